@@ -1,0 +1,79 @@
+// cfg2def: lists PELODRIN.CFG as a new PELODRIN.DEF, six lines an entry.
+#include "block_io.h"
+#include "config_entry.h"
+#include "console.h"
+#include "def_format.h"
+#include "os.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kDefName = "PELODRIN.DEF";
+constexpr std::string_view kCfgName = "PELODRIN.CFG";
+
+char CfgBlock[kBlockSize];
+char DefBlock[kBlockSize];
+
+BlockReader Cfg;
+BlockWriter Def;
+ConfigEntry Entry;
+unsigned char StoredEntry[kStoredEntrySize];
+
+// The position in the file against its size. Bytes still in the block were
+// below the size when they were read.
+bool CfgHasMore() {
+    if (UnreadBytes(Cfg) > 0) return true;
+    OsResult size = OsFileSize(Cfg.File);
+    if (size.Error) FailIo(size.Error, kCfg2DefTestCfgEnd);
+    return Cfg.Offset < static_cast<uint64_t>(size.Value);
+}
+
+void ReadStoredEntry() {
+    size_t have = 0;
+    while (have < kStoredEntrySize) {
+        if (UnreadBytes(Cfg) == 0 && RefillBlock(Cfg, kCfg2DefReadCfg) == 0) {
+            FailIo(kErrorPartialRead, kCfg2DefReadCfg);
+        }
+        size_t take = kStoredEntrySize - have;
+        if (take > UnreadBytes(Cfg)) take = UnreadBytes(Cfg);
+        memcpy(StoredEntry + have, Cfg.Buffer + Cfg.Start, take);
+        Cfg.Start += take;
+        have += take;
+    }
+}
+
+OsFile OpenCfg() {
+    char name[kCfgName.size() + 1];
+    OsResolveName(kCfgName.data(), name);
+    OsResult opened = OsOpenInput(name, true);
+    if (opened.Error) ReportMissingInput(kCfgName);
+    return OsFileOf(opened);
+}
+
+OsFile CreateDef() {
+    char name[kDefName.size() + 1];
+    OsResolveName(kDefName.data(), name);
+    return OpenOrFail(OsCreate(name), kCfg2DefCreateDef);
+}
+
+}  // namespace
+
+int main() {
+    OsStartup();
+    Cfg = {OpenCfg(), CfgBlock, sizeof CfgBlock};
+    Def = {CreateDef(), DefBlock, sizeof DefBlock, kCfg2DefWriteDef};
+    SetPendingOutput(&Def);
+    while (CfgHasMore()) {
+        ReadStoredEntry();
+        DecodeEntry(StoredEntry, Entry);
+        char* lines = ReserveBlock(Def, kMaxEntryLinesBytes);
+        CommitBlock(Def, static_cast<size_t>(WriteEntryLines(Entry, lines) - lines));
+    }
+    FlushBlock(Def);
+    SetPendingOutput(nullptr);
+    CloseOrFail(Def.File, kCfg2DefCloseDef);
+    CloseOrFail(Cfg.File, kCfg2DefCloseCfg);
+    EndRun("PELODRIN.DEF Completed.\r\n", kStatusCompleted);
+}

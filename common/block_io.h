@@ -1,0 +1,42 @@
+// Files read and written in large blocks. Every call either succeeds or ends
+// the program with the I/O failure report for the place it was given.
+#pragma once
+
+#include "console.h"
+#include "os.h"
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kBlockSize = 64 * 1024;
+
+struct BlockReader {
+    OsFile File;
+    char* Buffer;
+    size_t Capacity;
+    size_t Start = 0;  // next unread byte in Buffer
+    size_t End = 0;    // one past the last byte read into Buffer
+    uint64_t Offset = 0;  // file position: bytes read from the file so far
+};
+
+struct BlockWriter {
+    OsFile File;
+    char* Buffer;
+    size_t Capacity;
+    Place WritePlace;
+    size_t Used = 0;
+};
+
+// Replaces the buffer's contents with the next block of the file; returns its
+// size, 0 at the end of the file.
+size_t RefillBlock(BlockReader& reader, Place where);
+size_t UnreadBytes(const BlockReader& reader);
+
+void FlushBlock(BlockWriter& writer);
+// Room for size bytes (size <= Capacity) at the end of the buffer.
+char* ReserveBlock(BlockWriter& writer, size_t size);
+void CommitBlock(BlockWriter& writer, size_t size);
+void AppendBlock(BlockWriter& writer, const void* bytes, size_t size);
+
+OsFile OpenOrFail(OsResult opened, Place where);
+void CloseOrFail(OsFile file, Place where);

@@ -1,0 +1,47 @@
+// Console messages, the places named in I/O failure reports, and the one
+// way out of the program.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct BlockWriter;
+
+// "Runtime error NNN at SSSS:OOOO." names the failing operation by this
+// place: the segment tells the program, the offset the file (1x: the DEF
+// file, 2x: the CFG file) and the operation (x1 create, x2 read, x3 end
+// test, x4 write, x5 close).
+struct Place {
+    uint16_t Segment;
+    uint16_t Offset;
+};
+
+constexpr Place kDef2CfgReadDef{0x0001, 0x0012};
+constexpr Place kDef2CfgTestDefEnd{0x0001, 0x0013};
+constexpr Place kDef2CfgCloseDef{0x0001, 0x0015};
+constexpr Place kDef2CfgCreateCfg{0x0001, 0x0021};
+constexpr Place kDef2CfgWriteCfg{0x0001, 0x0024};
+constexpr Place kDef2CfgCloseCfg{0x0001, 0x0025};
+
+constexpr Place kCfg2DefCreateDef{0x0002, 0x0011};
+constexpr Place kCfg2DefWriteDef{0x0002, 0x0014};
+constexpr Place kCfg2DefCloseDef{0x0002, 0x0015};
+constexpr Place kCfg2DefReadCfg{0x0002, 0x0022};
+constexpr Place kCfg2DefTestCfgEnd{0x0002, 0x0023};
+constexpr Place kCfg2DefCloseCfg{0x0002, 0x0025};
+
+constexpr int kStatusCompleted = 0;
+constexpr int kStatusRejected = 1;  // missing input or a malformed value
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// The output file whose buffered bytes must reach the disk before the program
+// ends, whichever way it ends. nullptr once it is flushed for good.
+void SetPendingOutput(BlockWriter* writer);
+
+// Flushes the pending output, writes the message bytes and exits.
+[[noreturn]] void EndRun(std::string_view message, int status);
+// "NAME がありません！", exit status 1.
+[[noreturn]] void ReportMissingInput(std::string_view fileName);
+// "Runtime error NNN at SSSS:OOOO.", exit status NNN.
+[[noreturn]] void FailIo(int error, Place where);

@@ -1,0 +1,34 @@
+// The rules of the DEF text that both programs share: values of lines,
+// integers, flags, decimal writing and the written form of an entry.
+#pragma once
+
+#include "config_entry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kCtrlZ = '\x1a';
+constexpr size_t kMaxLineBytes = 80;
+
+// Text line, three integers of up to 6 bytes, two flags of up to 5, line ends.
+constexpr size_t kMaxEntryLinesBytes = kMaxTextBytes + 3 * 6 + 2 * 5 + 6 * 2;
+
+bool IsSjisLeadByte(unsigned char byte);
+// Capitals for a to z, except in the second byte of a double-byte character.
+// out receives text.size() bytes.
+void UpCaseSjis(std::string_view text, char* out);
+
+// The bytes before the first ";", less trailing spaces and tabs.
+std::string_view ValueOfLine(std::string_view line);
+// Decimal or "$" hexadecimal, 32 bits, kept to the low 16.
+bool ParseInteger(std::string_view value, int16_t& result);
+// "TRUE" or "FALSE" in any letter case.
+bool ParseFlag(std::string_view value, bool& result);
+
+char* WriteDecimal(int64_t value, char* out);
+// The six lines of one entry, each ended by CR LF; at most
+// kMaxEntryLinesBytes bytes. Returns the end of what was written.
+char* WriteEntryLines(const ConfigEntry& entry, char* out);

@@ -1,0 +1,59 @@
+// The one layer that talks to the operating system. Each call returns its
+// value or a DOS-style error number; nothing here reports or exits on its own
+// (OsExit aside), so the callers decide where a failure goes.
+//
+// Error numbers, the one table of them:
+//     2  file not found
+//     3  path not found
+//     4  too many open files
+//     5  access denied
+//     6  invalid handle
+//   100  a read delivered fewer bytes than a whole entry   (block_io.h)
+//   101  a write stored fewer bytes than it was given (disk full, too large)
+//   150  write-protected medium
+//   152  drive not ready (no such device)
+//   162  any other device or system failure
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct OsFile {
+    intptr_t Handle;
+};
+
+struct OsResult {
+    int64_t Value;  // meaningful only when Error is 0
+    int Error;
+};
+
+constexpr int kErrorPartialRead = 100;
+constexpr int kErrorShortWrite = 101;
+
+// Ctrl-C ends the run at once with status 255; a broken standard output never
+// ends it. Called first thing in main.
+void OsStartup();
+
+// Picks the name to use for one of the fixed upper-case file names: the name
+// itself where it exists, else the one directory entry that differs from it
+// only in letter case, else the name itself. out holds the name's length + 1.
+void OsResolveName(const char* upperName, char* out);
+
+// Opens an existing file for reading (and writing, if asked). A directory
+// cannot be opened this way.
+OsResult OsOpenInput(const char* name, bool writeAccess);
+OsResult OsCreate(const char* name);
+OsFile OsFileOf(const OsResult& opened);
+
+// Reads up to size bytes; 0 means end of file.
+OsResult OsRead(OsFile file, void* buffer, size_t size);
+// Stores all size bytes, going on after partial writes; returns an error number.
+int OsWriteAll(OsFile file, const void* buffer, size_t size);
+OsResult OsFileSize(OsFile file);
+int OsClose(OsFile file);
+
+// Standard output: best effort, failures are ignored.
+void OsWriteStdout(const void* buffer, size_t size);
+// From here on Ctrl-C no longer interrupts the run (its last message is due).
+void OsHoldInterrupts();
+[[noreturn]] void OsExit(int status);

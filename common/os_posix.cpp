@@ -1,0 +1,151 @@
+// POSIX backend of the operating-system layer (Linux, macOS).
+#include "os.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+static_assert(sizeof(off_t) == 8, "large files need a 64-bit off_t");
+
+static int DosError(int error) {
+    switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
+    case EMFILE: case ENFILE: return 4;
+    case EACCES: case EPERM: case EISDIR: case EEXIST: case ETXTBSY: return 5;
+    case EBADF: return 6;
+    case EROFS: return 150;
+    case ENXIO: case ENODEV: return 152;
+    case ENOSPC: case EFBIG: case EDQUOT: return kErrorShortWrite;
+    default: return 162;
+    }
+}
+
+static OsResult Failed(int error) {
+    return {0, DosError(error)};
+}
+
+static void EndOnInterrupt(int) {
+    _exit(255);
+}
+
+void OsStartup() {
+    struct sigaction action = {};
+    action.sa_handler = EndOnInterrupt;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+}
+
+static bool SameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        unsigned char x = *a, y = *b;
+        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
+        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
+        if (x != y) return false;
+    }
+    return *a == *b;
+}
+
+void OsResolveName(const char* upperName, char* out) {
+    size_t length = strlen(upperName);
+    memcpy(out, upperName, length + 1);
+    struct stat info;
+    if (lstat(upperName, &info) == 0) return;
+    DIR* dir = opendir(".");
+    if (!dir) return;
+    int matches = 0;
+    char found[64] = {};
+    while (struct dirent* entry = readdir(dir)) {
+        if (!SameIgnoringCase(entry->d_name, upperName)) continue;
+        if (++matches == 1) memcpy(found, entry->d_name, length + 1);
+    }
+    closedir(dir);
+    if (matches == 1) memcpy(out, found, length + 1);
+}
+
+static OsResult Opened(int fd) {
+    if (fd < 0) return Failed(errno);
+    return {fd, 0};
+}
+
+OsResult OsOpenInput(const char* name, bool writeAccess) {
+    int fd;
+    do fd = open(name, (writeAccess ? O_RDWR : O_RDONLY) | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Failed(errno);
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        return Failed(EISDIR);
+    }
+    return {fd, 0};
+}
+
+OsResult OsCreate(const char* name) {
+    int fd;
+    do fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    return Opened(fd);
+}
+
+OsFile OsFileOf(const OsResult& opened) {
+    return {static_cast<intptr_t>(opened.Value)};
+}
+
+OsResult OsRead(OsFile file, void* buffer, size_t size) {
+    for (;;) {
+        ssize_t got = read(static_cast<int>(file.Handle), buffer, size);
+        if (got >= 0) return {got, 0};
+        if (errno != EINTR) return Failed(errno);
+    }
+}
+
+int OsWriteAll(OsFile file, const void* buffer, size_t size) {
+    const char* from = static_cast<const char*>(buffer);
+    while (size > 0) {
+        ssize_t put = write(static_cast<int>(file.Handle), from, size);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return DosError(errno);
+        if (put == 0) return kErrorShortWrite;
+        from += put;
+        size -= static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+OsResult OsFileSize(OsFile file) {
+    struct stat info;
+    if (fstat(static_cast<int>(file.Handle), &info) != 0) return Failed(errno);
+    return {info.st_size, 0};
+}
+
+int OsClose(OsFile file) {
+    // A close interrupted by a signal has still released the descriptor.
+    if (close(static_cast<int>(file.Handle)) != 0 && errno != EINTR) return DosError(errno);
+    return 0;
+}
+
+void OsWriteStdout(const void* buffer, size_t size) {
+    OsWriteAll({STDOUT_FILENO}, buffer, size);
+}
+
+void OsHoldInterrupts() {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+}
+
+void OsExit(int status) {
+    _exit(status);
+}

@@ -1,0 +1,50 @@
+#include "def_text.h"
+
+#include <cstring>
+
+// Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
+static bool NextBlock(DefText& text, Place where) {
+    if (text.Ended) return false;
+    BlockReader& block = text.Block;
+    size_t size = RefillBlock(block, where);
+    if (const void* ctrlZ = memchr(block.Buffer, kCtrlZ, size)) {
+        block.End = static_cast<size_t>(static_cast<const char*>(ctrlZ) - block.Buffer);
+        text.Ended = true;
+    } else if (size == 0) {
+        text.Ended = true;
+    }
+    return block.End > 0;
+}
+
+static bool HaveBytes(DefText& text, Place where) {
+    return UnreadBytes(text.Block) > 0 || NextBlock(text, where);
+}
+
+bool TextEnded(DefText& text) {
+    return !HaveBytes(text, text.EndTestPlace);
+}
+
+static void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {
+    size_t room = kMaxLineBytes - line.Length;
+    if (size > room) size = room;
+    memcpy(line.Bytes + line.Length, bytes, size);
+    line.Length = static_cast<uint8_t>(line.Length + size);
+}
+
+void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line) {
+    BlockReader& block = text.Block;
+    line.Length = 0;
+    while (HaveBytes(text, text.ReadPlace)) {
+        const char* from = block.Buffer + block.Start;
+        size_t size = UnreadBytes(block);
+        const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
+        size_t length = cr ? static_cast<size_t>(cr - from) : size;
+        Keep(line, from, length);
+        block.Start += length;
+        if (cr) {
+            ++block.Start;
+            if (HaveBytes(text, text.ReadPlace) && block.Buffer[block.Start] == kLineFeed) ++block.Start;
+            return;
+        }
+    }
+}

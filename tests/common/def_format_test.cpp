@@ -1,0 +1,120 @@
+#include "def_format.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace {
+
+std::optional<int> Integer(std::string_view value) {
+    int16_t result;
+    if (!ParseInteger(value, result)) return std::nullopt;
+    return result;
+}
+
+TEST(ParseInteger, Table) {
+    struct Case {
+        std::string_view value;
+        std::optional<int> expected;
+    } cases[] = {
+        {"12", 12}, {"  12", 12}, {"\t12", {}}, {"+7", 7}, {"-0", 0}, {"0", 0}, {"-12", -12},
+        {"$7FFF", 32767}, {"$7fff", 32767}, {"-32768", -32768}, {"32767", 32767},
+        {"40000", -25536}, {"65535", -1}, {"$FFFF", -1}, {"65536", 0},
+        {"2147483647", -1}, {"2147483648", {}}, {"-2147483648", 0}, {"-2147483649", {}},
+        {"$FFFFFFFF", -1}, {"-$10", -16}, {"+$10", 16}, {"$000000000012", 18}, {"$100000000", {}},
+        {"00000000000000000000012", 12}, {"  -5", -5}, {"- 5", {}}, {"$-1", {}}, {"$ 1", {}},
+        {"12abc", {}}, {"1 2", {}}, {"$", {}}, {"-", {}}, {"+", {}}, {"+-1", {}}, {"--1", {}},
+        {"", {}}, {"   ", {}}, {"$G", {}}, {"1$", {}}, {"\xef\xbc\x91", {}}, {"12\t", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Integer(c.value), c.expected) << '"' << c.value << '"';
+}
+
+TEST(ParseFlag, Table) {
+    struct Case {
+        std::string_view value;
+        std::optional<bool> expected;
+    } cases[] = {
+        {"true", true}, {"True", true}, {"TRUE", true}, {"tRuE", true}, {"false", false}, {"FALSE", false},
+        {" TRUE", {}}, {"\tTRUE", {}}, {"T", {}}, {"1", {}}, {"YES", {}}, {"TRUEX", {}}, {"", {}},
+        {"TRUE;", {}}, {std::string_view("TRUE\0", 5), {}},
+    };
+    for (const Case& c : cases) {
+        bool flag = false;
+        bool ok = ParseFlag(c.value, flag);
+        EXPECT_EQ(ok ? std::optional<bool>(flag) : std::nullopt, c.expected) << '"' << c.value << '"';
+    }
+}
+
+std::string UpCased(std::string_view text) {
+    std::string out(text.size(), '?');
+    UpCaseSjis(text, out.data());
+    return out;
+}
+
+TEST(UpCaseSjis, LeavesTheSecondByteOfADoubleByteCharacterAlone) {
+    EXPECT_EQ(UpCased("abz{`AZ"), "ABZ{`AZ");
+    EXPECT_EQ(UpCased("\x82\x61" "a"), "\x82\x61" "A");
+    EXPECT_EQ(UpCased("\x9f\x61\xe0\x7a\xfc\x62" "b"), "\x9f\x61\xe0\x7a\xfc\x62" "B");
+    // 80 and A0..DF are single bytes: the letter after them is a letter.
+    EXPECT_EQ(UpCased("\x80" "a" "\xa0" "b" "\xdf" "c" "\xfd" "d"), "\x80" "A" "\xa0" "B" "\xdf" "C" "\xfd" "D");
+    // The second byte is taken as such whatever it is, even a lead byte.
+    EXPECT_EQ(UpCased("\x81\x81" "a"), "\x81\x81" "A");
+    EXPECT_EQ(UpCased("a\x81"), "A\x81");
+}
+
+TEST(IsSjisLeadByte, Ranges) {
+    for (int b = 0; b < 256; ++b) {
+        bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        EXPECT_EQ(IsSjisLeadByte(static_cast<unsigned char>(b)), lead) << b;
+    }
+}
+
+TEST(ValueOfLine, Table) {
+    std::string hundred = std::string(89, 'x') + ";" + std::string(10, 'y');
+    struct Case {
+        std::string_view line, value;
+    } cases[] = {
+        {"12   ; a comment", "12"}, {"   ; a comment", ""}, {"", ""}, {" \t \t", ""}, {";", ""},
+        {"  two spaces", "  two spaces"}, {"A;B", "A"}, {"in side  x", "in side  x"},
+        {"\tTRUE \t", "\tTRUE"}, {"a\nb\n", "a\nb\n"}, {"x\x82\x20", "x\x82"},
+        {std::string_view(hundred).substr(0, 80), std::string_view(hundred).substr(0, 80)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ValueOfLine(c.line), c.value) << '"' << c.line << '"';
+}
+
+std::string Lines(const ConfigEntry& entry) {
+    char out[kMaxEntryLinesBytes];
+    return {out, static_cast<size_t>(WriteEntryLines(entry, out) - out)};
+}
+
+TEST(WriteEntryLines, SixLinesEndedByCrLf) {
+    ConfigEntry entry;
+    entry.Text.Assign("AB");
+    entry.Int1 = 1;
+    entry.Bool1 = true;
+    entry.Int2 = -1;
+    entry.Int3 = 300;
+    EXPECT_EQ(Lines(entry), "AB\r\n1\r\nTRUE\r\nFALSE\r\n-1\r\n300\r\n");
+    entry = {};
+    EXPECT_EQ(Lines(entry), "\r\n0\r\nFALSE\r\nFALSE\r\n0\r\n0\r\n");
+}
+
+TEST(WriteEntryLines, LongestEntryFitsTheDeclaredBound) {
+    ConfigEntry entry;
+    entry.Text.Assign(std::string(40, '\x82'));
+    entry.Int1 = entry.Int2 = entry.Int3 = -32768;
+    entry.Bool1 = entry.Bool2 = false;
+    std::string lines = Lines(entry);
+    EXPECT_EQ(lines.size(), kMaxEntryLinesBytes);
+    EXPECT_EQ(lines.substr(42), "-32768\r\nFALSE\r\nFALSE\r\n-32768\r\n-32768\r\n");
+}
+
+TEST(WriteDecimal, NoSignForPositiveNoLeadingZeros) {
+    for (int64_t value : std::initializer_list<int64_t>{0, 7, -7, 32767, -32768, 1000, 2147483647, -2147483648LL, 100000}) {
+        char out[24];
+        EXPECT_EQ(std::string(out, WriteDecimal(value, out)), std::to_string(value));
+    }
+}
+
+}  // namespace

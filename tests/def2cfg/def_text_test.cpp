@@ -1,0 +1,79 @@
+#include "def_text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr Place kRead{0x0001, 0x0012};
+constexpr Place kEndTest{0x0001, 0x0013};
+
+// Reads every line of content with the reader's block cut to blockSize bytes.
+std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "def_text_test.def";
+    std::ofstream(path, std::ios::binary) << content;
+    OsResult opened = OsOpenInput(path.c_str(), false);
+    EXPECT_EQ(opened.Error, 0);
+    // Exactly blockSize bytes, so that a read past the block is caught by the sanitizers.
+    std::unique_ptr<char[]> buffer(new char[blockSize]);
+    DefText text;
+    text.Block = {OsFileOf(opened), buffer.get(), blockSize};
+    text.ReadPlace = kRead;
+    text.EndTestPlace = kEndTest;
+    std::vector<std::string> lines;
+    CountedString<kMaxLineBytes> line;
+    while (!TextEnded(text)) {
+        ReadLine(text, line);
+        lines.emplace_back(line.View());
+    }
+    OsClose(text.Block.File);
+    return lines;
+}
+
+struct Case {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+};
+
+std::vector<Case> Cases() {
+    std::string x100(100, 'x');
+    std::string x90z = std::string(85, 'x') + "\x1a" + "yyyy\r\nZ\r\n";
+    return {
+        {"empty", "", {}},
+        {"crlf", "A\r\nB\r\n", {"A", "B"}},
+        {"cr alone", "A\rB\r", {"A", "B"}},
+        {"no end on last line", "A\r\nB", {"A", "B"}},
+        {"lf after crlf is a byte", "A\r\n\nB\r\n", {"A", "\nB"}},
+        {"cr cr lf", "A\r\r\nB", {"A", "", "B"}},
+        {"blank lines", "\r\n\r\n", {"", ""}},
+        {"lf alone is a byte", "A\n\nB\nC\n", {"A\n\nB\nC\n"}},
+        {"lf endings are one line", "line one\nline two\n", {"line one\nline two\n"}},
+        {"ctrl-z in a line", std::string("AB\x1a" "CD\r\n", 7), {"AB"}},
+        {"ctrl-z after line end", "A\r\n\x1a" "B\r\n", {"A"}},
+        {"ctrl-z after cr", "A\r\x1a\nB", {"A"}},
+        {"ctrl-z first", "\x1a" "A\r\n", {}},
+        {"long line cut at 80", x100 + "\r\nY\r\n", {x100.substr(0, 80), "Y"}},
+        {"ctrl-z past byte 80", x90z, {std::string(80, 'x')}},
+        {"exactly 80", std::string(80, 'q') + "\r\n", {std::string(80, 'q')}},
+        {"81", std::string(81, 'q') + "\rE", {std::string(80, 'q'), "E"}},
+        {"nul bytes kept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+    };
+}
+
+TEST(DefText, LineRulesHoldAtEveryBlockSize) {
+    for (const Case& c : Cases()) {
+        size_t largest = c.content.size() + 2;
+        for (size_t blockSize = 1; blockSize <= largest; ++blockSize) {
+            EXPECT_EQ(LinesOf(c.content, blockSize), c.lines) << c.name << ", block of " << blockSize;
+        }
+        EXPECT_EQ(LinesOf(c.content, kBlockSize), c.lines) << c.name;
+    }
+}
+
+}  // namespace
