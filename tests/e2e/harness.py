@@ -1,0 +1,86 @@
+"""Runs the built programs for real, each in a fresh temporary directory."""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+PROGRAMS = {"def2cfg": os.environ.get("DEF2CFG", ""), "cfg2def": os.environ.get("CFG2DEF", "")}
+
+MISSING = b" \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x49\r\n"
+FAULTY = b") \x82\xc9\x8c\xeb\x82\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42\r\n"
+CFG_DONE = b"PELODRIN.CFG Completed.\r\n"
+DEF_DONE = b"PELODRIN.DEF Completed.\r\n"
+NOBODY = 65534
+
+
+def bad_value(line_no, line):
+    return b"PELODRIN.DEF (" + str(line_no).encode() + FAULTY + line + b"\r\n"
+
+
+def runtime_error(number, place):
+    return b"Runtime error %03d at %s.\r\n" % (number, place.encode())
+
+
+def entry(text=b"", int1=0, bool1=0, bool2=0, int2=0, int3=0, length=None, fill=b"\0"):
+    """The 49 stored bytes of one entry."""
+    length = len(text) if length is None else length
+    storage = (text + fill * 40)[:40]
+    def i16(v):
+        return (v & 0xFFFF).to_bytes(2, "little")
+    return bytes([length]) + storage + i16(int1) + bytes([bool1, bool2]) + i16(int2) + i16(int3)
+
+
+def def_lines(*lines):
+    return b"".join(line + b"\r\n" for line in lines)
+
+
+AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+class ProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pelodrin-e2e-")
+        os.chmod(self.dir, 0o777)
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def put(self, name, data, mode=None):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        if mode is not None:
+            os.chmod(self.path(name), mode)
+
+    def get(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def files(self):
+        return sorted(os.listdir(self.dir))
+
+    def run_program(self, program, unprivileged=False, args=(), **kwargs):
+        """Returns (exit status, standard output)."""
+        if unprivileged and AS_ROOT:
+            kwargs.update(user=NOBODY, group=NOBODY, extra_groups=[])
+        done = subprocess.run([PROGRAMS[program], *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+                              stdout=kwargs.pop("stdout", subprocess.PIPE), timeout=120, **kwargs)
+        return done.returncode, done.stdout
+
+    def expect(self, program, status, stdout, **kwargs):
+        self.assertEqual(self.run_program(program, **kwargs), (status, stdout))
+
+    def interrupt_while_blocked(self, program, settle=0.3):
+        """Starts the program, lets it block, sends SIGINT; returns (status, stdout)."""
+        proc = subprocess.Popen([PROGRAMS[program]], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE)
+        time.sleep(settle)
+        self.assertIsNone(proc.poll(), "the program should still be waiting")
+        proc.send_signal(signal.SIGINT)
+        out, _ = proc.communicate(timeout=30)
+        return proc.returncode, out
