@@ -17,7 +17,7 @@ struct CountedString {
 
     void Assign(std::string_view bytes) {
         Length = static_cast<uint8_t>(bytes.size() < N ? bytes.size() : N);
-        memcpy(Bytes, bytes.data(), Length);
+        if (Length > 0) memcpy(Bytes, bytes.data(), Length);
     }
     std::string_view View() const { return {Bytes, Length}; }
 };

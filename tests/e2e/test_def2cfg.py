@@ -134,7 +134,7 @@ class Def2CfgTest(ProgramTest):
 
     def test_ctrl_c_while_reading_a_fifo(self):
         os.mkfifo(self.path("PELODRIN.DEF"))
-        writer = subprocess.Popen(["sh", "-c", "printf 'AB\\r\\n1\\r\\n'; sleep 30"], cwd=self.dir,
+        writer = subprocess.Popen(["sh", "-c", "printf 'AB\\r\\n1\\r\\n'; exec sleep 30"], cwd=self.dir,
                                   stdout=os.open(self.path("PELODRIN.DEF"), os.O_RDWR))
         try:
             self.assertEqual(self.interrupt_while_blocked("def2cfg"), (255, b""))
