@@ -84,9 +84,10 @@ OsResult OsOpenInput(const char* name, bool writeAccess) {
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return Failed(errno);
     struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    int error = fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+    if (error) {
         close(fd);
-        return Failed(EISDIR);
+        return Failed(error);
     }
     return {fd, 0};
 }

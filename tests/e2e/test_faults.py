@@ -1,0 +1,110 @@
+"""Every file operation of both programs fails once, through a preloaded shim."""
+import os
+import unittest
+
+from harness import CFG_DONE, DEF_DONE, MISSING, PROGRAMS, ProgramTest, def_lines, entry, runtime_error
+
+SHIM = os.environ.get("FAULT_SHIM", "")
+EIO, EINTR, EACCES, ENOSPC, EROFS = 5, 4, 13, 28, 30
+
+
+def def_entry(i):
+    return def_lines(b"T%04d" % i, b"1", b"TRUE", b"FALSE", b"2", b"3")  # 29 bytes
+
+
+def cfg_entry(i):
+    return entry(b"T%04d" % i, 1, 1, 0, 2, 3)
+
+
+listed = def_entry  # cfg2def writes an entry back as the same 29 bytes
+
+
+SMALL_DEF = def_entry(0) + def_entry(1)
+SMALL_CFG = cfg_entry(0) + cfg_entry(1)
+# 2259 entries of 29 bytes end at 65511; the first block ends on the CR of the
+# fifth line of entry 2259, so the second read comes inside a line.
+BIG_DEF = b"".join(def_entry(i) for i in range(3000))
+BIG_CFG = b"".join(cfg_entry(i) for i in range(3000))
+# One entry and comments that fill the first block exactly: the second read
+# is an end test.
+PADDED_DEF = def_entry(0) + b";" + b"x" * (65536 - 29 - 3) + b"\r\n" + def_entry(1)
+
+
+@unittest.skipUnless(SHIM, "needs the fault shim")
+class FaultTest(ProgramTest):
+    def faulty(self, program, fault):
+        env = dict(os.environ, LD_PRELOAD=SHIM, PELODRIN_FAULT=fault)
+        return self.run_program(program, env=env)
+
+    def check(self, program, inputs, fault, status, stdout, outputs):
+        for name in os.listdir(self.dir):
+            os.remove(self.path(name))
+        for name, data in inputs.items():
+            self.put(name, data)
+        self.assertEqual(self.faulty(program, fault), (status, stdout), fault)
+        found = {name: self.get(name) for name in self.files() if name not in inputs}
+        self.assertEqual(found, outputs, fault)
+
+    def test_def2cfg(self):
+        blocks = 1338  # whole entries in one CFG block
+        cases = [
+            ({"PELODRIN.DEF": SMALL_DEF}, f"open:1:{EACCES}", 1, b"PELODRIN.DEF" + MISSING, {}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"open:2:{EROFS}", 150, runtime_error(150, "0001:0021"), {}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"read:1:{EIO}", 162, runtime_error(162, "0001:0013"), {"PELODRIN.CFG": b""}),
+            ({"PELODRIN.DEF": BIG_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0012"),
+             {"PELODRIN.CFG": BIG_CFG[:2259 * 49]}),
+            ({"PELODRIN.DEF": PADDED_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0013"),
+             {"PELODRIN.CFG": cfg_entry(0)}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"write:1:{ENOSPC}", 101, runtime_error(101, "0001:0024"), {"PELODRIN.CFG": b""}),
+            ({"PELODRIN.DEF": BIG_DEF}, f"write:1:{EIO}", 162, runtime_error(162, "0001:0024"), {"PELODRIN.CFG": b""}),
+            ({"PELODRIN.DEF": BIG_DEF}, f"write:2:{ENOSPC}", 101, runtime_error(101, "0001:0024"),
+             {"PELODRIN.CFG": BIG_CFG[:blocks * 49]}),
+            # The third write is the flush at the end.
+            ({"PELODRIN.DEF": BIG_DEF}, f"write:3:{ENOSPC}", 101, runtime_error(101, "0001:0024"),
+             {"PELODRIN.CFG": BIG_CFG[:2 * blocks * 49]}),
+            ({"PELODRIN.DEF": BIG_DEF}, f"write:4:{ENOSPC}", 0, CFG_DONE, {"PELODRIN.CFG": BIG_CFG}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"close:1:{EIO}", 162, runtime_error(162, "0001:0015"), {"PELODRIN.CFG": SMALL_CFG}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"close:2:{ENOSPC}", 101, runtime_error(101, "0001:0025"), {"PELODRIN.CFG": SMALL_CFG}),
+            # Interrupted and partial calls simply go on.
+            ({"PELODRIN.DEF": BIG_DEF}, f"read:2:{EINTR}", 0, CFG_DONE, {"PELODRIN.CFG": BIG_CFG}),
+            ({"PELODRIN.DEF": BIG_DEF}, f"write:1:{EINTR}", 0, CFG_DONE, {"PELODRIN.CFG": BIG_CFG}),
+            ({"PELODRIN.DEF": BIG_DEF}, "write:1:0", 0, CFG_DONE, {"PELODRIN.CFG": BIG_CFG}),
+            # The flush before a report fails: the write failure is what is reported.
+            ({"PELODRIN.DEF": SMALL_DEF + b"bad\r\n"}, f"write:1:{ENOSPC}", 101, runtime_error(101, "0001:0024"),
+             {"PELODRIN.CFG": b""}),
+        ]
+        for inputs, fault, status, stdout, outputs in cases:
+            with self.subTest(fault, size=len(next(iter(inputs.values())))):
+                self.check("def2cfg", inputs, fault, status, stdout, outputs)
+
+    def test_cfg2def(self):
+        whole = 65536 // 49  # entries read whole from the first block
+        first_block = (65536 - 80) // 29 + 1  # entries listed before the first write: room for 80 bytes each
+        listing = b"".join(listed(i) for i in range(3000))
+        cases = [
+            ({"PELODRIN.CFG": SMALL_CFG}, f"open:1:{EACCES}", 1, b"PELODRIN.CFG" + MISSING, {}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"open:2:{EROFS}", 150, runtime_error(150, "0002:0011"), {}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"fstat:1:{EIO}", 1, b"PELODRIN.CFG" + MISSING, {}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"fstat:2:{EIO}", 162, runtime_error(162, "0002:0023"), {"PELODRIN.DEF": b""}),
+            ({"PELODRIN.CFG": cfg_entry(0)}, f"fstat:3:{EIO}", 162, runtime_error(162, "0002:0023"),
+             {"PELODRIN.DEF": listed(0)}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"read:1:{EIO}", 162, runtime_error(162, "0002:0022"), {"PELODRIN.DEF": b""}),
+            ({"PELODRIN.CFG": BIG_CFG}, f"read:2:{EIO}", 162, runtime_error(162, "0002:0022"),
+             {"PELODRIN.DEF": listing[:whole * 29]}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"write:1:{ENOSPC}", 101, runtime_error(101, "0002:0014"), {"PELODRIN.DEF": b""}),
+            ({"PELODRIN.CFG": BIG_CFG}, f"write:2:{EROFS}", 150, runtime_error(150, "0002:0014"),
+             {"PELODRIN.DEF": listing[:first_block * 29]}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"close:1:{EIO}", 162, runtime_error(162, "0002:0015"),
+             {"PELODRIN.DEF": listed(0) + listed(1)}),
+            ({"PELODRIN.CFG": SMALL_CFG}, f"close:2:{EIO}", 162, runtime_error(162, "0002:0025"),
+             {"PELODRIN.DEF": listed(0) + listed(1)}),
+            ({"PELODRIN.CFG": BIG_CFG}, "write:1:0", 0, DEF_DONE, {"PELODRIN.DEF": listing}),
+            ({"PELODRIN.CFG": BIG_CFG}, f"read:3:{EINTR}", 0, DEF_DONE, {"PELODRIN.DEF": listing}),
+        ]
+        for inputs, fault, status, stdout, outputs in cases:
+            with self.subTest(fault, size=len(next(iter(inputs.values())))):
+                self.check("cfg2def", inputs, fault, status, stdout, outputs)
+
+
+if __name__ == "__main__":
+    unittest.main()
