@@ -8,6 +8,8 @@ import time
 import unittest
 
 PROGRAMS = {"def2cfg": os.environ.get("DEF2CFG", ""), "cfg2def": os.environ.get("CFG2DEF", "")}
+# A command the programs run under, such as valgrind.
+WRAPPER = os.environ.get("PROGRAM_WRAPPER", "").split()
 
 MISSING = b" \x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x49\r\n"
 FAULTY = b") \x82\xc9\x8c\xeb\x82\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42\r\n"
@@ -68,16 +70,17 @@ class ProgramTest(unittest.TestCase):
         """Returns (exit status, standard output)."""
         if unprivileged and AS_ROOT:
             kwargs.update(user=NOBODY, group=NOBODY, extra_groups=[])
-        done = subprocess.run([PROGRAMS[program], *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+        done = subprocess.run([*WRAPPER, PROGRAMS[program], *args], cwd=self.dir, stdin=subprocess.DEVNULL,
                               stdout=kwargs.pop("stdout", subprocess.PIPE), timeout=120, **kwargs)
         return done.returncode, done.stdout
 
     def expect(self, program, status, stdout, **kwargs):
         self.assertEqual(self.run_program(program, **kwargs), (status, stdout))
 
-    def interrupt_while_blocked(self, program, settle=0.3):
+    def interrupt_while_blocked(self, program):
         """Starts the program, lets it block, sends SIGINT; returns (status, stdout)."""
-        proc = subprocess.Popen([PROGRAMS[program]], cwd=self.dir, stdin=subprocess.DEVNULL,
+        settle = 3.0 if WRAPPER else 0.3
+        proc = subprocess.Popen([*WRAPPER, PROGRAMS[program]], cwd=self.dir, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE)
         time.sleep(settle)
         self.assertIsNone(proc.poll(), "the program should still be waiting")

@@ -3,7 +3,7 @@ import resource
 import subprocess
 import unittest
 
-from harness import (CFG_DONE, MISSING, ProgramTest, bad_value, def_lines, entry, runtime_error)
+from harness import (CFG_DONE, MISSING, WRAPPER, ProgramTest, bad_value, def_lines, entry, runtime_error)
 
 SAMPLE = def_lines(b"AB", b"1", b"TRUE", b"FALSE", b"-1", b"300")
 SAMPLE_CFG = entry(b"AB", 1, 1, 0, -1, 300)
@@ -120,6 +120,7 @@ class Def2CfgTest(ProgramTest):
         os.symlink("/dev/full", self.path("PELODRIN.CFG"))
         self.expect("def2cfg", 101, runtime_error(101, "0001:0024"))
 
+    @unittest.skipIf(WRAPPER, "the wrapper needs file descriptors of its own")
     def test_no_file_descriptor_left_for_the_cfg(self):
         self.put("PELODRIN.DEF", SAMPLE)
         def low_limit():
