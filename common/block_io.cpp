@@ -11,10 +11,6 @@ size_t RefillBlock(BlockReader& reader, Place where) {
     return reader.End;
 }
 
-size_t UnreadBytes(const BlockReader& reader) {
-    return reader.End - reader.Start;
-}
-
 void FlushBlock(BlockWriter& writer) {
     if (writer.Used == 0) return;
     size_t size = writer.Used;

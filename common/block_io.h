@@ -30,7 +30,9 @@ struct BlockWriter {
 // Replaces the buffer's contents with the next block of the file; returns its
 // size, 0 at the end of the file.
 size_t RefillBlock(BlockReader& reader, Place where);
-size_t UnreadBytes(const BlockReader& reader);
+inline size_t UnreadBytes(const BlockReader& reader) {
+    return reader.End - reader.Start;
+}
 
 void FlushBlock(BlockWriter& writer);
 // Room for size bytes (size <= Capacity) at the end of the buffer.

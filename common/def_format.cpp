@@ -8,16 +8,15 @@ bool IsSjisLeadByte(unsigned char byte) {
 }
 
 void UpCaseSjis(std::string_view text, char* out) {
-    bool secondByte = false;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (secondByte) {
-            secondByte = false;
-        } else {
-            secondByte = IsSjisLeadByte(byte);
-            if (byte >= 'a' && byte <= 'z') byte -= 'a' - 'A';
+    for (size_t at = 0; at < text.size(); ++at) {
+        unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (IsSjisLeadByte(byte)) {
+            out[at] = text[at];
+            // The byte after a lead byte is a second byte, whatever its value.
+            if (++at < text.size()) out[at] = text[at];
+            continue;
         }
-        *out++ = static_cast<char>(byte);
+        out[at] = static_cast<char>(static_cast<unsigned>(byte - 'a') < 26u ? byte - ('a' - 'A') : byte);
     }
 }
 
@@ -37,58 +36,61 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool ParseHex(std::string_view digits, uint32_t& bits) {
+// At most 32 significant bits; leading zeros do not count.
+bool ParseHex(const char* digit, const char* end, uint32_t& bits) {
     uint64_t value = 0;
-    for (char c : digits) {
-        int digit = HexDigit(c);
-        if (digit < 0) return false;
-        value = value << 4 | static_cast<unsigned>(digit);
+    for (; digit < end; ++digit) {
+        int nibble = HexDigit(*digit);
+        if (nibble < 0) return false;
+        value = value << 4 | static_cast<unsigned>(nibble);
         if (value > 0xFFFFFFFFu) return false;
     }
     bits = static_cast<uint32_t>(value);
-    return !digits.empty();
+    return true;
 }
 
-bool ParseDecimal(std::string_view digits, bool negative, uint32_t& bits) {
+bool ParseDecimal(const char* digit, const char* end, bool negative, uint32_t& bits) {
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
     uint64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
+    for (; digit < end; ++digit) {
+        unsigned decimal = static_cast<unsigned char>(*digit) - unsigned{'0'};
+        if (decimal > 9) return false;
+        value = value * 10 + decimal;
         if (value > limit) return false;
     }
     bits = static_cast<uint32_t>(value);
-    return !digits.empty();
+    return true;
 }
 
 }  // namespace
 
 bool ParseInteger(std::string_view value, int16_t& result) {
-    size_t at = value.find_first_not_of(' ');
-    if (at == std::string_view::npos) return false;
-    bool negative = value[at] == '-';
-    if (negative || value[at] == '+') ++at;
-    bool hex = at < value.size() && value[at] == '$';
-    std::string_view digits = value.substr(hex ? at + 1 : at);
+    const char* at = value.data();
+    const char* end = at + value.size();
+    while (at < end && *at == ' ') ++at;
+    bool negative = at < end && *at == '-';
+    if (at < end && (*at == '-' || *at == '+')) ++at;
+    bool hex = at < end && *at == '$';
+    if (hex) ++at;
     uint32_t bits;
-    if (!(hex ? ParseHex(digits, bits) : ParseDecimal(digits, negative, bits))) return false;
+    if (at == end) return false;
+    if (!(hex ? ParseHex(at, end, bits) : ParseDecimal(at, end, negative, bits))) return false;
     if (negative) bits = 0u - bits;
     result = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
     return true;
 }
 
 bool ParseFlag(std::string_view value, bool& result) {
-    char upper[kMaxLineBytes];
-    if (value.size() > sizeof upper) return false;
-    UpCaseSjis(value, upper);
-    std::string_view word(upper, value.size());
-    if (word == "TRUE") {
+    char upper[5];
+    if (value.size() == 4) {
+        UpCaseSjis(value, upper);
         result = true;
-        return true;
+        return memcmp(upper, "TRUE", 4) == 0;
     }
-    if (word == "FALSE") {
+    if (value.size() == 5) {
+        UpCaseSjis(value, upper);
         result = false;
-        return true;
+        return memcmp(upper, "FALSE", 5) == 0;
     }
     return false;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 // Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
-static bool NextBlock(DefText& text, Place where) {
+bool NextBlock(DefText& text, Place where) {
     if (text.Ended) return false;
     BlockReader& block = text.Block;
     size_t size = RefillBlock(block, where);
@@ -14,14 +14,6 @@ static bool NextBlock(DefText& text, Place where) {
         text.Ended = true;
     }
     return block.End > 0;
-}
-
-static bool HaveBytes(DefText& text, Place where) {
-    return UnreadBytes(text.Block) > 0 || NextBlock(text, where);
-}
-
-bool TextEnded(DefText& text) {
-    return !HaveBytes(text, text.EndTestPlace);
 }
 
 static void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {

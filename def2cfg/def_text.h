@@ -15,7 +15,17 @@ struct DefText {
     bool Ended = false;  // end of file or Ctrl-Z reached: nothing more is read
 };
 
-bool TextEnded(DefText& text);
+// Reads the next block, cut at a Ctrl-Z; false when the text has ended.
+bool NextBlock(DefText& text, Place where);
+
+inline bool HaveBytes(DefText& text, Place where) {
+    return UnreadBytes(text.Block) > 0 || NextBlock(text, where);
+}
+
+inline bool TextEnded(DefText& text) {
+    return !HaveBytes(text, text.EndTestPlace);
+}
+
 // Reads the next line into line: its first 80 bytes; the rest of it and its
 // line end are consumed.
 void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line);

@@ -43,6 +43,7 @@ struct Case {
 
 std::vector<Case> Cases() {
     std::string x100(100, 'x');
+    std::string q80(80, 'q');
     std::string x90z = std::string(85, 'x') + "\x1a" + "yyyy\r\nZ\r\n";
     return {
         {"empty", "", {}},
@@ -60,8 +61,8 @@ std::vector<Case> Cases() {
         {"ctrl-z first", "\x1a" "A\r\n", {}},
         {"long line cut at 80", x100 + "\r\nY\r\n", {x100.substr(0, 80), "Y"}},
         {"ctrl-z past byte 80", x90z, {std::string(80, 'x')}},
-        {"exactly 80", std::string(80, 'q') + "\r\n", {std::string(80, 'q')}},
-        {"81", std::string(81, 'q') + "\rE", {std::string(80, 'q'), "E"}},
+        {"exactly 80", q80 + "\r\n", {q80}},
+        {"81", q80 + "q\rE", {q80, "E"}},
         {"nul bytes kept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
     };
 }

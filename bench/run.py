@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Times def2cfg and cfg2def beside the tools users already have.
+
+Generates reproducible data of 1 thousand, 100 thousand and 1 million
+entries, then runs, paired run by run on the same data:
+  def2cfg  beside  wc -l (same DEF), base64 -d and xxd -r -p (CFG as text)
+  cfg2def  beside  base64 and xxd -p (same CFG)
+and prints median wall times, ratios and peak RSS (/usr/bin/time -f %M).
+The time of a run includes that of /usr/bin/time, the same for every tool.
+Usage: bench/run.py [--runs N] [--sizes ...]
+"""
+import argparse
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+TEXTS = ["ゲームを始める", "続きから遊ぶ", "音楽の設定", "Keyboard layout", "終了", "効果音 ON/OFF",
+         "画面モード 640x400", "Save slot", "ＭＩＤＩ音源", "Joystick"]
+
+
+def generate(count, seed=1):
+    """Returns (DEF bytes, CFG bytes) for count entries."""
+    rng = random.Random(seed)
+    out, cfg = [], bytearray()
+    carry = bytearray(40)
+    for i in range(count):
+        if i % 10 == 0:
+            out.append(b"; --- group %d -----------------------------------\r\n\r\n" % (i // 10))
+        text = ("%s %d" % (rng.choice(TEXTS), i)).encode("cp932")[:40]
+        int1, int2, int3 = rng.randint(0, 200), rng.randint(-32768, 32767), rng.randint(0, 255)
+        b1, b2 = rng.random() < 0.8, rng.random() < 0.3
+        hexed = rng.random() < 0.3
+        out.append(b"%s\r\n%d\r\n%s\r\n%s\r\n%s\r\n%d%s\r\n" % (
+            text, int1, b"TRUE" if b1 else b"false", b"TRUE" if b2 else b"FALSE",
+            (b"$%X" % (int2 & 0xFFFF)) if hexed else (b"%d" % int2), int3,
+            b"    ; key" if i % 7 == 0 else b""))
+        carry[:len(text)] = text
+        cfg += bytes([len(text)]) + carry + (int1 & 0xFFFF).to_bytes(2, "little") + bytes([b1, b2]) \
+            + (int2 & 0xFFFF).to_bytes(2, "little") + (int3 & 0xFFFF).to_bytes(2, "little")
+    return b"".join(out), bytes(cfg)
+
+
+def run(argv, cwd, stdin=None, stdout=None):
+    """Returns (seconds, peak RSS in KiB) of one run, measured by /usr/bin/time."""
+    with open(stdin, "rb") if stdin else open(os.devnull, "rb") as fin, \
+            open(stdout, "wb") if stdout else open(os.devnull, "wb") as fout, \
+            tempfile.NamedTemporaryFile("r") as report:
+        start = time.perf_counter()
+        status = subprocess.call(["/usr/bin/time", "-o", report.name, "-f", "%M", *argv],
+                                 cwd=cwd, stdin=fin, stdout=fout)
+        seconds = time.perf_counter() - start
+        peak = int(report.read().split()[-1])
+    if status != 0:
+        sys.exit(f"{argv[0]} failed with status {status}")
+    return seconds, peak
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--sizes", type=int, nargs="+", default=[1000, 100000, 1000000])
+    args = parser.parse_args()
+    def2cfg = os.path.abspath(os.path.join(args.build, "def2cfg"))
+    cfg2def = os.path.abspath(os.path.join(args.build, "cfg2def"))
+    for tool in ("wc", "base64", "xxd", "/usr/bin/time"):
+        if not shutil.which(tool):
+            sys.exit(f"{tool} is needed (Debian: coreutils, xxd, time)")
+
+    rows = []
+    rss = {}
+    for count in args.sizes:
+        work = tempfile.mkdtemp(prefix="pelodrin-bench-")
+        definition, cfg = generate(count)
+        src = os.path.join(work, "src")
+        os.mkdir(src)
+        for name, data in (("in.def", definition), ("in.cfg", cfg)):
+            with open(os.path.join(src, name), "wb") as f:
+                f.write(data)
+        subprocess.run(["base64", os.path.join(src, "in.cfg")], stdout=open(os.path.join(src, "in.b64"), "wb"), check=True)
+        subprocess.run(["xxd", "-p", os.path.join(src, "in.cfg")], stdout=open(os.path.join(src, "in.hex"), "wb"), check=True)
+        d2c = os.path.join(work, "d2c")
+        c2d = os.path.join(work, "c2d")
+        for folder, name, source in ((d2c, "PELODRIN.DEF", "in.def"), (c2d, "PELODRIN.CFG", "in.cfg")):
+            os.mkdir(folder)
+            shutil.copy(os.path.join(src, source), os.path.join(folder, name))
+
+        jobs = {
+            "def2cfg": lambda: run([def2cfg], d2c),
+            "wc -l": lambda: run(["wc", "-l", os.path.join(src, "in.def")], src),
+            "base64 -d": lambda: run(["base64", "-d", os.path.join(src, "in.b64")], src, stdout=os.path.join(work, "out.b")),
+            "xxd -r -p": lambda: run(["xxd", "-r", "-p", os.path.join(src, "in.hex")], src, stdout=os.path.join(work, "out.x")),
+            "cfg2def": lambda: run([cfg2def], c2d),
+            "base64": lambda: run(["base64", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.b64")),
+            "xxd -p": lambda: run(["xxd", "-p", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.hex")),
+        }
+        times = {name: [] for name in jobs}
+        peak = {name: 0 for name in jobs}
+        for _ in range(args.runs):
+            for name, job in jobs.items():
+                seconds, kib = job()
+                times[name].append(seconds)
+                peak[name] = max(peak[name], kib)
+        with open(os.path.join(d2c, "PELODRIN.CFG"), "rb") as f:
+            if f.read() != cfg:
+                sys.exit("def2cfg gave a different CFG than the generator")
+        median = {name: statistics.median(t) for name, t in times.items()}
+        rows.append((count, len(definition), len(cfg), median, peak))
+        rss[count] = (peak["def2cfg"], peak["cfg2def"])
+        shutil.rmtree(work)
+
+    print("| entries | DEF MB | CFG MB | program | median ms | peak RSS KiB | ratios |")
+    print("|---:|---:|---:|---|---:|---:|---|")
+    for count, def_size, cfg_size, median, peak in rows:
+        for name, t in median.items():
+            ratio = ""
+            if name == "def2cfg":
+                ratio = "%.2f x wc -l, %.2f x base64 -d, %.2f x xxd -r -p" % (
+                    t / median["wc -l"], t / median["base64 -d"], t / median["xxd -r -p"])
+            elif name == "cfg2def":
+                ratio = "%.2f x base64, %.2f x xxd -p" % (t / median["base64"], t / median["xxd -p"])
+            print("| %d | %.1f | %.1f | %s | %.2f | %d | %s |" % (
+                count, def_size / 1e6, cfg_size / 1e6, name, t * 1000, peak[name], ratio))
+
+    if len(rss) > 1:
+        small, large = min(rss), max(rss)
+        growth = [rss[large][i] - rss[small][i] for i in range(2)]
+        print(f"\npeak RSS growth from {small} to {large} entries: def2cfg {growth[0]} KiB, cfg2def {growth[1]} KiB")
+    last = rows[-1][3]
+    targets = [
+        ("def2cfg <= 4 x wc -l", last["def2cfg"] <= 4 * last["wc -l"]),
+        ("def2cfg <= 0.5 x base64 -d", last["def2cfg"] <= 0.5 * last["base64 -d"]),
+        ("cfg2def <= 1 x base64", last["cfg2def"] <= last["base64"]),
+    ]
+    if len(rss) > 1:
+        targets.append(("peak RSS flat within 256 KiB", max(growth) <= 256))
+    for name, met in targets:
+        print(f"{'met' if met else 'MISSED'}: {name} (at {rows[-1][0]} entries)")
+
+
+if __name__ == "__main__":
+    main()
