@@ -17,7 +17,7 @@ constexpr Place kEndTest{0x0001, 0x0013};
 std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
     std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "def_text_test.def";
     std::ofstream(path, std::ios::binary) << content;
-    OsResult opened = OsOpenInput(path.c_str(), false);
+    OsResult opened = OsOpenInput(path.string().c_str(), false);
     EXPECT_EQ(opened.Error, 0);
     // Exactly blockSize bytes, so that a read past the block is caught by the sanitizers.
     std::unique_ptr<char[]> buffer(new char[blockSize]);

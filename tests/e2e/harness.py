@@ -40,6 +40,13 @@ def def_lines(*lines):
 
 
 AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+# The Windows build runs under Wine: file modes, other users, FIFOs and
+# signals are POSIX matters, and Windows finds names in any letter case.
+WINDOWS = os.environ.get("TARGET_OS") == "windows"
+
+
+def posix_only(reason):
+    return unittest.skipIf(WINDOWS, "POSIX only: " + reason)
 
 
 class ProgramTest(unittest.TestCase):

@@ -2,7 +2,7 @@ import os
 import random
 import unittest
 
-from harness import (CFG_DONE, DEF_DONE, MISSING, ProgramTest, bad_value, def_lines, entry, runtime_error)
+from harness import (posix_only, CFG_DONE, DEF_DONE, MISSING, ProgramTest, bad_value, def_lines, entry, runtime_error)
 
 SAMPLE_CFG = entry(b"AB", 1, 1, 0, -1, 300)
 SAMPLE_DEF = b"AB\r\n1\r\nTRUE\r\nFALSE\r\n-1\r\n300\r\n"
@@ -47,11 +47,13 @@ class Cfg2DefTest(ProgramTest):
         self.expect("cfg2def", 1, b"PELODRIN.CFG" + MISSING)
         self.assertEqual(self.get("PELODRIN.DEF"), b"old")
 
-    def test_cfg_that_cannot_be_opened_for_writing_counts_as_missing(self):
+    def test_cfg_that_is_a_directory_counts_as_missing(self):
         os.mkdir(self.path("PELODRIN.CFG"))
         self.expect("cfg2def", 1, b"PELODRIN.CFG" + MISSING)
         self.assertEqual(self.files(), ["PELODRIN.CFG"])
-        os.rmdir(self.path("PELODRIN.CFG"))
+
+    @posix_only("file modes and another user")
+    def test_read_only_cfg_counts_as_missing(self):
         self.put("PELODRIN.CFG", SAMPLE_CFG, mode=0o444)
         self.expect("cfg2def", 1, b"PELODRIN.CFG" + MISSING, unprivileged=True)
         self.assertEqual(self.files(), ["PELODRIN.CFG"])
@@ -71,6 +73,7 @@ class Cfg2DefTest(ProgramTest):
         os.symlink("/dev/full", self.path("PELODRIN.DEF"))
         self.expect("cfg2def", 101, runtime_error(101, "0002:0014"))
 
+    @posix_only("SIGINT and FIFOs")
     def test_ctrl_c_while_creating_a_fifo_def(self):
         self.put("PELODRIN.CFG", SAMPLE_CFG)
         os.mkfifo(self.path("PELODRIN.DEF"))

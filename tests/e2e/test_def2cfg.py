@@ -3,7 +3,7 @@ import resource
 import subprocess
 import unittest
 
-from harness import (CFG_DONE, MISSING, WRAPPER, ProgramTest, bad_value, def_lines, entry, runtime_error)
+from harness import (posix_only, CFG_DONE, MISSING, WRAPPER, ProgramTest, bad_value, def_lines, entry, runtime_error)
 
 SAMPLE = def_lines(b"AB", b"1", b"TRUE", b"FALSE", b"-1", b"300")
 SAMPLE_CFG = entry(b"AB", 1, 1, 0, -1, 300)
@@ -91,10 +91,13 @@ class Def2CfgTest(ProgramTest):
         self.assertEqual(self.get("PELODRIN.CFG"), b"old contents")
         self.assertEqual(self.files(), ["PELODRIN.CFG"])
 
-    def test_def_that_cannot_be_opened_counts_as_missing(self):
+    def test_def_that_is_a_directory_counts_as_missing(self):
         os.mkdir(self.path("PELODRIN.DEF"))
         self.expect("def2cfg", 1, b"PELODRIN.DEF" + MISSING)
-        os.rmdir(self.path("PELODRIN.DEF"))
+        self.assertEqual(self.files(), ["PELODRIN.DEF"])
+
+    @posix_only("file modes and another user")
+    def test_unreadable_def_counts_as_missing(self):
         self.put("PELODRIN.DEF", SAMPLE, mode=0o000)
         self.expect("def2cfg", 1, b"PELODRIN.DEF" + MISSING, unprivileged=True)
         self.assertEqual(self.files(), ["PELODRIN.DEF"])
@@ -104,6 +107,7 @@ class Def2CfgTest(ProgramTest):
         os.mkdir(self.path("PELODRIN.CFG"))
         self.expect("def2cfg", 5, runtime_error(5, "0001:0021"))
 
+    @posix_only("file modes and another user")
     def test_cfg_without_write_permission(self):
         self.put("PELODRIN.DEF", SAMPLE)
         self.put("PELODRIN.CFG", b"old", mode=0o444)
@@ -121,6 +125,7 @@ class Def2CfgTest(ProgramTest):
         self.expect("def2cfg", 101, runtime_error(101, "0001:0024"))
 
     @unittest.skipIf(WRAPPER, "the wrapper needs file descriptors of its own")
+    @posix_only("RLIMIT_NOFILE")
     def test_no_file_descriptor_left_for_the_cfg(self):
         self.put("PELODRIN.DEF", SAMPLE)
         def low_limit():
@@ -128,11 +133,13 @@ class Def2CfgTest(ProgramTest):
         self.expect("def2cfg", 4, runtime_error(4, "0001:0021"), preexec_fn=low_limit)
         self.assertEqual(self.files(), ["PELODRIN.DEF"])
 
+    @posix_only("SIGINT and FIFOs")
     def test_ctrl_c_while_waiting_on_a_fifo(self):
         os.mkfifo(self.path("PELODRIN.DEF"))
         self.assertEqual(self.interrupt_while_blocked("def2cfg"), (255, b""))
         self.assertEqual(self.files(), ["PELODRIN.DEF"])
 
+    @posix_only("SIGINT and FIFOs")
     def test_ctrl_c_while_reading_a_fifo(self):
         os.mkfifo(self.path("PELODRIN.DEF"))
         writer = subprocess.Popen(["sh", "-c", "printf 'AB\\r\\n1\\r\\n'; exec sleep 30"], cwd=self.dir,
@@ -151,6 +158,7 @@ class Def2CfgTest(ProgramTest):
         self.assertEqual(self.files(), ["Pelodrin.Cfg", "pelodrin.def"])
         self.assertEqual(self.get("Pelodrin.Cfg"), SAMPLE_CFG)
 
+    @posix_only("names that differ only in letter case")
     def test_exact_name_wins_and_ambiguous_names_are_not_guessed(self):
         self.put("PELODRIN.DEF", SAMPLE)
         self.put("pelodrin.def", b"")

@@ -1,0 +1,117 @@
+// Windows backend of the operating-system layer, on the Win32 API alone.
+#include "os.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+// Win32 error codes are DOS numbers already; device errors and a full disk
+// are told apart as the DOS tools did.
+int DosError(DWORD error) {
+    if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
+        return 150 + static_cast<int>(error - ERROR_WRITE_PROTECT);
+    }
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return kErrorShortWrite;
+    if (error == 0 || error > 255) return 162;
+    return static_cast<int>(error);
+}
+
+OsResult Failed() {
+    return {0, DosError(GetLastError())};
+}
+
+HANDLE HandleOf(OsFile file) {
+    return reinterpret_cast<HANDLE>(file.Handle);
+}
+
+volatile LONG InterruptsHeld = 0;
+
+BOOL WINAPI EndOnInterrupt(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    // Once the last message is due, the run ends by its own status.
+    if (InterruptsHeld) return TRUE;
+    ExitProcess(255);
+}
+
+OsResult Opened(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) return Failed();
+    return {reinterpret_cast<intptr_t>(handle), 0};
+}
+
+}  // namespace
+
+void OsStartup() {
+    SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
+}
+
+// Windows matches file names in any letter case by itself.
+void OsResolveName(const char* upperName, char* out) {
+    memcpy(out, upperName, strlen(upperName) + 1);
+}
+
+OsResult OsOpenInput(const char* name, bool writeAccess) {
+    DWORD access = GENERIC_READ | (writeAccess ? GENERIC_WRITE : 0);
+    // A directory cannot be opened this way: that fails with access denied.
+    return Opened(CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+}
+
+OsResult OsCreate(const char* name) {
+    return Opened(CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+OsFile OsFileOf(const OsResult& opened) {
+    return {static_cast<intptr_t>(opened.Value)};
+}
+
+OsResult OsRead(OsFile file, void* buffer, size_t size) {
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(file), buffer, static_cast<DWORD>(size), &got, nullptr)) {
+        if (GetLastError() == ERROR_BROKEN_PIPE) return {0, 0};
+        return Failed();
+    }
+    return {static_cast<int64_t>(got), 0};
+}
+
+int OsWriteAll(OsFile file, const void* buffer, size_t size) {
+    const char* from = static_cast<const char*>(buffer);
+    while (size > 0) {
+        DWORD put = 0;
+        if (!WriteFile(HandleOf(file), from, static_cast<DWORD>(size), &put, nullptr)) {
+            return DosError(GetLastError());
+        }
+        if (put == 0) return kErrorShortWrite;
+        from += put;
+        size -= put;
+    }
+    return 0;
+}
+
+OsResult OsFileSize(OsFile file) {
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(HandleOf(file), &size)) return Failed();
+    return {size.QuadPart, 0};
+}
+
+int OsClose(OsFile file) {
+    if (!CloseHandle(HandleOf(file))) return DosError(GetLastError());
+    return 0;
+}
+
+void OsWriteStdout(const void* buffer, size_t size) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+    OsWriteAll({reinterpret_cast<intptr_t>(out)}, buffer, size);
+}
+
+void OsHoldInterrupts() {
+    InterruptsHeld = 1;
+}
+
+void OsExit(int status) {
+    ExitProcess(static_cast<UINT>(status));
+}
