@@ -23,7 +23,8 @@ static void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t s
     line.Length = static_cast<uint8_t>(line.Length + size);
 }
 
-void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line) {
+// A line that may run over the edge of the block.
+static void ReadLineAcrossBlocks(DefText& text, CountedString<kMaxLineBytes>& line) {
     BlockReader& block = text.Block;
     line.Length = 0;
     while (HaveBytes(text, text.ReadPlace)) {
@@ -39,4 +40,23 @@ void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line) {
             return;
         }
     }
+}
+
+void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line) {
+    BlockReader& block = text.Block;
+    const char* from = block.Buffer + block.Start;
+    size_t size = UnreadBytes(block);
+    const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
+    // The usual case: the line and the byte after its CR are in the block.
+    if (!cr || cr + 1 == block.Buffer + block.End) return ReadLineAcrossBlocks(text, line);
+    size_t length = static_cast<size_t>(cr - from);
+    line.Length = static_cast<uint8_t>(length < kMaxLineBytes ? length : kMaxLineBytes);
+    // A copy of constant size is cheaper; the bytes past Length do not count.
+    if (size >= kMaxLineBytes) {
+        memcpy(line.Bytes, from, kMaxLineBytes);
+    } else {
+        memcpy(line.Bytes, from, line.Length);
+    }
+    block.Start += length + 1;
+    if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
 }
