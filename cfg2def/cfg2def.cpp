@@ -44,26 +44,12 @@ void ReadStoredEntry() {
     }
 }
 
-OsFile OpenCfg() {
-    char name[kCfgName.size() + 1];
-    OsResolveName(kCfgName.data(), name);
-    OsResult opened = OsOpenInput(name, true);
-    if (opened.Error) ReportMissingInput(kCfgName);
-    return OsFileOf(opened);
-}
-
-OsFile CreateDef() {
-    char name[kDefName.size() + 1];
-    OsResolveName(kDefName.data(), name);
-    return OpenOrFail(OsCreate(name), kCfg2DefCreateDef);
-}
-
 }  // namespace
 
 int main() {
     OsStartup();
-    Cfg = {OpenCfg(), CfgBlock, sizeof CfgBlock};
-    Def = {CreateDef(), DefBlock, sizeof DefBlock, kCfg2DefWriteDef};
+    Cfg = {OpenInputOrReport(kCfgName, true), CfgBlock, sizeof CfgBlock};
+    Def = {CreateOrFail(kDefName, kCfg2DefCreateDef), DefBlock, sizeof DefBlock, kCfg2DefWriteDef};
     SetPendingOutput(&Def);
     while (CfgHasMore()) {
         ReadStoredEntry();

@@ -32,9 +32,33 @@ void AppendBlock(BlockWriter& writer, const void* bytes, size_t size) {
     CommitBlock(writer, size);
 }
 
-OsFile OpenOrFail(OsResult opened, Place where) {
-    if (opened.Error) FailIo(opened.Error, where);
+namespace {
+
+constexpr size_t kMaxNameBytes = 15;
+
+struct FileName {
+    char Bytes[kMaxNameBytes + 1];
+};
+
+FileName Resolved(std::string_view upperName) {
+    FileName upper = {}, resolved = {};
+    upperName.copy(upper.Bytes, kMaxNameBytes);
+    OsResolveName(upper.Bytes, resolved.Bytes);
+    return resolved;
+}
+
+}  // namespace
+
+OsFile OpenInputOrReport(std::string_view upperName, bool writeAccess) {
+    OsResult opened = OsOpenInput(Resolved(upperName).Bytes, writeAccess);
+    if (opened.Error) ReportMissingInput(upperName);
     return OsFileOf(opened);
+}
+
+OsFile CreateOrFail(std::string_view upperName, Place where) {
+    OsResult created = OsCreate(Resolved(upperName).Bytes);
+    if (created.Error) FailIo(created.Error, where);
+    return OsFileOf(created);
 }
 
 void CloseOrFail(OsFile file, Place where) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 constexpr size_t kBlockSize = 64 * 1024;
 
@@ -40,5 +41,9 @@ char* ReserveBlock(BlockWriter& writer, size_t size);
 void CommitBlock(BlockWriter& writer, size_t size);
 void AppendBlock(BlockWriter& writer, const void* bytes, size_t size);
 
-OsFile OpenOrFail(OsResult opened, Place where);
+// Open one of the fixed upper-case names, as the letter-case rule finds it.
+// A missing input ends the run with the missing-input message; a failed
+// create with the I/O failure report for where.
+OsFile OpenInputOrReport(std::string_view upperName, bool writeAccess);
+OsFile CreateOrFail(std::string_view upperName, Place where);
 void CloseOrFail(OsFile file, Place where);

@@ -72,28 +72,14 @@ void ReadEntry() {
     Entry.Int3 = ReadInteger();
 }
 
-OsFile OpenDef() {
-    char name[kDefName.size() + 1];
-    OsResolveName(kDefName.data(), name);
-    OsResult opened = OsOpenInput(name, false);
-    if (opened.Error) ReportMissingInput(kDefName);
-    return OsFileOf(opened);
-}
-
-OsFile CreateCfg() {
-    char name[kCfgName.size() + 1];
-    OsResolveName(kCfgName.data(), name);
-    return OpenOrFail(OsCreate(name), kDef2CfgCreateCfg);
-}
-
 }  // namespace
 
 int main() {
     OsStartup();
-    Def.Block = {OpenDef(), DefBlock, sizeof DefBlock};
+    Def.Block = {OpenInputOrReport(kDefName, false), DefBlock, sizeof DefBlock};
     Def.ReadPlace = kDef2CfgReadDef;
     Def.EndTestPlace = kDef2CfgTestDefEnd;
-    Cfg = {CreateCfg(), CfgBlock, sizeof CfgBlock, kDef2CfgWriteCfg};
+    Cfg = {CreateOrFail(kCfgName, kDef2CfgCreateCfg), CfgBlock, sizeof CfgBlock, kDef2CfgWriteCfg};
     SetPendingOutput(&Cfg);
     do {
         ReadEntry();
