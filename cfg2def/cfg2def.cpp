@@ -31,6 +31,11 @@ bool CfgHasMore() {
 }
 
 void ReadStoredEntry() {
+    if (UnreadBytes(Cfg) >= kStoredEntrySize) {
+        memcpy(StoredEntry, Cfg.Buffer + Cfg.Start, kStoredEntrySize);
+        Cfg.Start += kStoredEntrySize;
+        return;
+    }
     size_t have = 0;
     while (have < kStoredEntrySize) {
         if (UnreadBytes(Cfg) == 0 && RefillBlock(Cfg, kCfg2DefReadCfg) == 0) {

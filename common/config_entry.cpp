@@ -31,8 +31,9 @@ void EncodeEntry(const ConfigEntry& entry, unsigned char* stored) {
 }
 
 void DecodeEntry(const unsigned char* stored, ConfigEntry& entry) {
-    size_t length = stored[0] < kMaxTextBytes ? stored[0] : kMaxTextBytes;
-    entry.Text.Assign({reinterpret_cast<const char*>(stored + 1), length});
+    // All the storage is copied, in one constant-size move; only Length bytes count.
+    memcpy(entry.Text.Bytes, stored + 1, kMaxTextBytes);
+    entry.Text.Length = stored[0] < kMaxTextBytes ? stored[0] : kMaxTextBytes;
     entry.Int1 = GetInt16(stored + kInt1At);
     entry.Bool1 = stored[kBool1At] != 0;
     entry.Bool2 = stored[kBool2At] != 0;

@@ -50,13 +50,15 @@ bool ParseHex(const char* digit, const char* end, uint32_t& bits) {
 }
 
 bool ParseDecimal(const char* digit, const char* end, bool negative, uint32_t& bits) {
+    // Nine digits or fewer cannot pass the limit; only longer numbers are watched.
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
+    const bool watch = end - digit > 9;
     uint64_t value = 0;
     for (; digit < end; ++digit) {
         unsigned decimal = static_cast<unsigned char>(*digit) - unsigned{'0'};
         if (decimal > 9) return false;
         value = value * 10 + decimal;
-        if (value > limit) return false;
+        if (watch && value > limit) return false;
     }
     bits = static_cast<uint32_t>(value);
     return true;
@@ -80,46 +82,52 @@ bool ParseInteger(std::string_view value, int16_t& result) {
     return true;
 }
 
+// Gives what comparing UpCaseSjis(value) with the word gives, without the
+// conversion: the words are ASCII letters, so a match can hold no lead byte
+// (nor, then, a second byte), and for ASCII bytes b | 20 equals the small
+// letter exactly when b is that letter in either case.
+static bool IsWordInAnyCase(std::string_view value, std::string_view smallWord) {
+    if (value.size() != smallWord.size()) return false;
+    for (size_t at = 0; at < value.size(); ++at) {
+        if ((value[at] | 0x20) != smallWord[at]) return false;
+    }
+    return true;
+}
+
 bool ParseFlag(std::string_view value, bool& result) {
-    char upper[5];
-    if (value.size() == 4) {
-        UpCaseSjis(value, upper);
-        result = true;
-        return memcmp(upper, "TRUE", 4) == 0;
-    }
-    if (value.size() == 5) {
-        UpCaseSjis(value, upper);
-        result = false;
-        return memcmp(upper, "FALSE", 5) == 0;
-    }
-    return false;
+    result = value.size() == 4;
+    return IsWordInAnyCase(value, result ? "true" : "false");
 }
 
 char* WriteDecimal(int64_t value, char* out) {
     return std::to_chars(out, out + 20, value).ptr;
 }
 
-static char* PutLine(char* out, std::string_view bytes) {
-    memcpy(out, bytes.data(), bytes.size());
-    out += bytes.size();
+static char* PutLineEnd(char* out) {
     *out++ = kCarriageReturn;
     *out++ = kLineFeed;
     return out;
+}
+
+// The writers below copy a constant number of bytes, cheaper than an exact
+// copy; what lands past the line is overwritten by the next one, and all of
+// it stays within kMaxEntryLinesBytes.
+static char* PutTextLine(char* out, const CountedString<kMaxTextBytes>& text) {
+    memcpy(out, text.Bytes, kMaxTextBytes);
+    return PutLineEnd(out + text.Length);
 }
 
 static char* PutNumberLine(char* out, int16_t value) {
-    out = WriteDecimal(value, out);
-    *out++ = kCarriageReturn;
-    *out++ = kLineFeed;
-    return out;
+    return PutLineEnd(WriteDecimal(value, out));
 }
 
 static char* PutFlagLine(char* out, bool flag) {
-    return PutLine(out, flag ? "TRUE" : "FALSE");
+    memcpy(out, flag ? "TRUE\r\n\r" : "FALSE\r\n", 8);
+    return out + (flag ? 6 : 7);
 }
 
 char* WriteEntryLines(const ConfigEntry& entry, char* out) {
-    out = PutLine(out, entry.Text.View());
+    out = PutTextLine(out, entry.Text);
     out = PutNumberLine(out, entry.Int1);
     out = PutFlagLine(out, entry.Bool1);
     out = PutFlagLine(out, entry.Bool2);

@@ -46,8 +46,13 @@ void CheckValue(std::string_view value) {
         Require(ParseInteger({written, static_cast<size_t>(WriteDecimal(number, written) - written)}, again));
         Require(again == number);
     }
+    // A flag is whatever UpCaseSjis turns into TRUE or FALSE.
     bool flag;
-    if (ParseFlag(value, flag)) Require(value.size() == (flag ? 4u : 5u));
+    std::string upper(value.size(), '\0');
+    UpCaseSjis(value, upper.data());
+    bool isFlag = upper == "TRUE" || upper == "FALSE";
+    Require(ParseFlag(value, flag) == isFlag);
+    if (isFlag) Require(flag == (upper == "TRUE"));
 }
 
 }  // namespace
