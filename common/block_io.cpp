@@ -1,5 +1,6 @@
 #include "block_io.h"
 
+#include <atomic>
 #include <cstring>
 
 size_t RefillBlock(BlockReader& reader, Place where) {
@@ -13,9 +14,12 @@ size_t RefillBlock(BlockReader& reader, Place where) {
 
 void FlushBlock(BlockWriter& writer) {
     if (writer.Used == 0) return;
-    size_t size = writer.Used;
+    OsFlushing(true);
+    int error = OsWriteAll(writer.File, writer.Buffer, writer.Used);
     writer.Used = 0;
-    if (int error = OsWriteAll(writer.File, writer.Buffer, size)) FailIo(error, writer.WritePlace);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    OsFlushing(false);
+    if (error) FailIo(error, writer.WritePlace);
 }
 
 char* ReserveBlock(BlockWriter& writer, size_t size) {
@@ -23,8 +27,10 @@ char* ReserveBlock(BlockWriter& writer, size_t size) {
     return writer.Buffer + writer.Used;
 }
 
+// Used counts only bytes already in place: Ctrl-C writes out that many.
 void CommitBlock(BlockWriter& writer, size_t size) {
-    writer.Used += size;
+    std::atomic_signal_fence(std::memory_order_release);
+    writer.Used = writer.Used + size;
 }
 
 void AppendBlock(BlockWriter& writer, const void* bytes, size_t size) {

@@ -25,7 +25,7 @@ struct BlockWriter {
     char* Buffer;
     size_t Capacity;
     Place WritePlace;
-    size_t Used = 0;
+    volatile size_t Used = 0;  // also read by the Ctrl-C handler
 };
 
 // Replaces the buffer's contents with the next block of the file; returns its

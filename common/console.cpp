@@ -6,9 +6,12 @@
 #include <cstring>
 
 static BlockWriter* PendingOutput = nullptr;
+static OsInterruptOutput InterruptOutput;
 
 void SetPendingOutput(BlockWriter* writer) {
     PendingOutput = writer;
+    if (writer) InterruptOutput = {writer->File, writer->Buffer, &writer->Used};
+    OsSetInterruptOutput(writer ? &InterruptOutput : nullptr);
 }
 
 void EndRun(std::string_view message, int status) {

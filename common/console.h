@@ -36,7 +36,8 @@ constexpr int kStatusRejected = 1;  // missing input or a malformed value
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // The output file whose buffered bytes must reach the disk before the program
-// ends, whichever way it ends. nullptr once it is flushed for good.
+// ends, whichever way it ends, Ctrl-C included. nullptr once it is flushed
+// for good.
 void SetPendingOutput(BlockWriter* writer);
 
 // Flushes the pending output, writes the message bytes and exits.

@@ -34,6 +34,18 @@ constexpr int kErrorShortWrite = 101;
 // ends it. Called first thing in main.
 void OsStartup();
 
+// The output whose completed bytes, the first *Size of Buffer, Ctrl-C writes
+// to File before it ends the run, so that an interrupted run leaves what a
+// failing one leaves. The run brackets each write of that buffer with
+// OsFlushing(true) and OsFlushing(false), so that no byte goes out twice.
+struct OsInterruptOutput {
+    OsFile File;
+    const char* Buffer;
+    const volatile size_t* Size;
+};
+void OsSetInterruptOutput(const OsInterruptOutput* output);  // nullptr: none
+void OsFlushing(bool flushing);
+
 // Picks the name to use for one of the fixed upper-case file names: the name
 // itself where it exists, else the one directory entry that differs from it
 // only in letter case, else the name itself. out holds the name's length + 1.

@@ -30,8 +30,23 @@ static OsResult Failed(int error) {
     return {0, DosError(error)};
 }
 
+static const OsInterruptOutput* volatile InterruptOutput = nullptr;
+static volatile sig_atomic_t Flushing = 0;
+
+// Runs on the interrupted thread: while a flush of its own is under way the
+// run's bytes are already on their way out.
 static void EndOnInterrupt(int) {
+    const OsInterruptOutput* output = InterruptOutput;
+    if (output && !Flushing) OsWriteAll(output->File, output->Buffer, *output->Size);
     _exit(255);
+}
+
+void OsSetInterruptOutput(const OsInterruptOutput* output) {
+    InterruptOutput = output;
+}
+
+void OsFlushing(bool flushing) {
+    Flushing = flushing;
 }
 
 void OsStartup() {

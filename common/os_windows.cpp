@@ -28,11 +28,24 @@ HANDLE HandleOf(OsFile file) {
 }
 
 volatile LONG InterruptsHeld = 0;
+const OsInterruptOutput* volatile InterruptOutput = nullptr;
+
+// The control handler runs on a thread of its own, beside the run: the two
+// agree through FlushState which of them writes the run's buffer.
+enum : LONG { kIdle, kRunFlushing, kInterrupted };
+volatile LONG FlushState = kIdle;
 
 BOOL WINAPI EndOnInterrupt(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     // Once the last message is due, the run ends by its own status.
     if (InterruptsHeld) return TRUE;
+    // A flush of the run's own gets a second to finish; a stuck one is cut off.
+    for (int waited = 0; waited < 1000; ++waited) {
+        if (InterlockedCompareExchange(&FlushState, kInterrupted, kIdle) != kRunFlushing) break;
+        Sleep(1);
+    }
+    const OsInterruptOutput* output = InterruptOutput;
+    if (output && FlushState == kInterrupted) OsWriteAll(output->File, output->Buffer, *output->Size);
     ExitProcess(255);
 }
 
@@ -45,6 +58,19 @@ OsResult Opened(HANDLE handle) {
 
 void OsStartup() {
     SetConsoleCtrlHandler(EndOnInterrupt, TRUE);
+}
+
+void OsSetInterruptOutput(const OsInterruptOutput* output) {
+    InterruptOutput = output;
+}
+
+void OsFlushing(bool flushing) {
+    if (!flushing) {
+        InterlockedExchange(&FlushState, kIdle);
+        return;
+    }
+    // Once Ctrl-C has taken the buffer, the handler ends the run.
+    if (InterlockedCompareExchange(&FlushState, kRunFlushing, kIdle) == kInterrupted) Sleep(INFINITE);
 }
 
 // Windows matches file names in any letter case by itself.

@@ -140,13 +140,15 @@ class Def2CfgTest(ProgramTest):
         self.assertEqual(self.files(), ["PELODRIN.DEF"])
 
     @posix_only("SIGINT and FIFOs")
-    def test_ctrl_c_while_reading_a_fifo(self):
+    def test_ctrl_c_keeps_the_completed_entries(self):
+        # Two whole entries and the start of a third arrive, then the writer stalls.
         os.mkfifo(self.path("PELODRIN.DEF"))
-        writer = subprocess.Popen(["sh", "-c", "printf 'AB\\r\\n1\\r\\n'; exec sleep 30"], cwd=self.dir,
+        sent = (SAMPLE * 2 + b"AB\r\n1\r\n").decode("latin-1").replace("\r", "\\r").replace("\n", "\\n")
+        writer = subprocess.Popen(["sh", "-c", f"printf '{sent}'; exec sleep 30"], cwd=self.dir,
                                   stdout=os.open(self.path("PELODRIN.DEF"), os.O_RDWR))
         try:
             self.assertEqual(self.interrupt_while_blocked("def2cfg"), (255, b""))
-            self.assertEqual(self.get("PELODRIN.CFG"), b"")
+            self.assertEqual(self.get("PELODRIN.CFG"), SAMPLE_CFG * 2)
         finally:
             writer.kill()
             writer.wait()
