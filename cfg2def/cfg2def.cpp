@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr std::string_view kDefName = "PELODRIN.DEF";
-constexpr std::string_view kCfgName = "PELODRIN.CFG";
-
 char CfgBlock[kBlockSize];
 char DefBlock[kBlockSize];
 

@@ -7,6 +7,10 @@
 
 struct BlockWriter;
 
+// The two files, always in the current directory, named in capitals.
+inline constexpr std::string_view kDefName = "PELODRIN.DEF";
+inline constexpr std::string_view kCfgName = "PELODRIN.CFG";
+
 // "Runtime error NNN at SSSS:OOOO." names the failing operation by this
 // place: the segment tells the program, the offset the file (1x: the DEF
 // file, 2x: the CFG file) and the operation (x1 create, x2 read, x3 end

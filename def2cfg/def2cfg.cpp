@@ -1,3 +1,5 @@
+// def2cfg: compiles PELODRIN.DEF into PELODRIN.CFG, checking every value and
+// naming the first malformed one.
 #include "block_io.h"
 #include "config_entry.h"
 #include "console.h"
@@ -8,9 +10,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr std::string_view kDefName = "PELODRIN.DEF";
-constexpr std::string_view kCfgName = "PELODRIN.CFG";
 
 // Whole entries only, so the CFG file never holds a part of one between
 // flushes.
