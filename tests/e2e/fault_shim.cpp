@@ -25,11 +25,11 @@ struct Fault {
 Fault& TheFault() {
     static Fault fault = [] {
         Fault f;
-        const char* spec = getenv("PELODRIN_FAULT");
-        if (!spec) return f;
-        const char* colon = strchr(spec, ':');
-        if (!colon || colon - spec >= static_cast<long>(sizeof f.function)) return f;
-        memcpy(f.function, spec, static_cast<size_t>(colon - spec));
+        const char* setting = getenv("PELODRIN_FAULT");
+        if (!setting) return f;
+        const char* colon = strchr(setting, ':');
+        if (!colon || colon - setting >= static_cast<long>(sizeof f.function)) return f;
+        memcpy(f.function, setting, static_cast<size_t>(colon - setting));
         char* rest;
         f.call = strtol(colon + 1, &rest, 10);
         if (*rest == ':') f.error = static_cast<int>(strtol(rest + 1, nullptr, 10));
