@@ -49,7 +49,16 @@ void OsFlushing(bool flushing) {
     Flushing = flushing;
 }
 
+// A standard descriptor that came closed would be reused by the first file
+// opened, and the messages would land in that file.
+static void KeepStandardDescriptorsOpen() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) != fd) return;
+    }
+}
+
 void OsStartup() {
+    KeepStandardDescriptorsOpen();
     struct sigaction action = {};
     action.sa_handler = EndOnInterrupt;
     sigemptyset(&action.sa_mask);

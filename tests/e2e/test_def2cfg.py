@@ -185,6 +185,16 @@ class Def2CfgTest(ProgramTest):
             self.put("PELODRIN.DEF", SAMPLE.replace(b"TRUE", b"X"))
             self.assertEqual(self.run_program("def2cfg", stdout=full)[0], 1)
 
+    @posix_only("closed descriptors")
+    def test_closed_standard_descriptors_do_not_receive_files(self):
+        # Were 0 and 1 reused for the two files, the report would land in the CFG file.
+        self.put("PELODRIN.DEF", SAMPLE + SAMPLE.replace(b"300", b"x"))
+        def close_standard():
+            os.close(0)
+            os.close(1)
+        status, _ = self.run_program("def2cfg", preexec_fn=close_standard, stdout=None)
+        self.assertEqual((status, self.get("PELODRIN.CFG")), (1, SAMPLE_CFG))
+
     def test_large_input_streams_through_block_edges(self):
         one = SAMPLE.replace(b"AB", b"\x93\xfa\x96\x7b\x8c\xea text ; comment")
         self.put("PELODRIN.DEF", b"; header\r\n" + one * 20000)
