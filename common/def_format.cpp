@@ -50,15 +50,24 @@ bool ParseHex(const char* digit, const char* end, uint32_t& bits) {
 }
 
 bool ParseDecimal(const char* digit, const char* end, bool negative, uint32_t& bits) {
-    // Nine digits or fewer cannot pass the limit; only longer numbers are watched.
+    // Nine digits or fewer cannot pass the limit, nor 32 bits.
+    if (end - digit <= 9) {
+        uint32_t value = 0;
+        for (; digit < end; ++digit) {
+            unsigned decimal = static_cast<unsigned char>(*digit) - unsigned{'0'};
+            if (decimal > 9) return false;
+            value = value * 10 + decimal;
+        }
+        bits = value;
+        return true;
+    }
     const uint64_t limit = negative ? 2147483648u : 2147483647u;
-    const bool watch = end - digit > 9;
     uint64_t value = 0;
     for (; digit < end; ++digit) {
         unsigned decimal = static_cast<unsigned char>(*digit) - unsigned{'0'};
         if (decimal > 9) return false;
         value = value * 10 + decimal;
-        if (watch && value > limit) return false;
+        if (value > limit) return false;
     }
     bits = static_cast<uint32_t>(value);
     return true;
@@ -85,10 +94,17 @@ bool ParseInteger(std::string_view value, int16_t& result) {
 // Gives what comparing UpCaseSjis(value) with the word gives, without the
 // conversion: the words are ASCII letters, so a match can hold no lead byte
 // (nor, then, a second byte), and for ASCII bytes b | 20 equals the small
-// letter exactly when b is that letter in either case.
+// letter exactly when b is that letter in either case. Four bytes a step.
 static bool IsWordInAnyCase(std::string_view value, std::string_view smallWord) {
     if (value.size() != smallWord.size()) return false;
-    for (size_t at = 0; at < value.size(); ++at) {
+    uint32_t got, want;
+    size_t at = 0;
+    for (; at + 4 <= value.size(); at += 4) {
+        memcpy(&got, value.data() + at, 4);
+        memcpy(&want, smallWord.data() + at, 4);
+        if ((got | 0x20202020u) != want) return false;
+    }
+    for (; at < value.size(); ++at) {
         if ((value[at] | 0x20) != smallWord[at]) return false;
     }
     return true;

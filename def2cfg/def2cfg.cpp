@@ -22,7 +22,7 @@ DefText Def;
 BlockWriter Cfg;
 // The true count of lines read, however many there are.
 int64_t LineNo = 0;
-CountedString<kMaxLineBytes> CurrentLine;
+DefLine CurrentLine;
 ConfigEntry Entry;
 unsigned char StoredEntry[kStoredEntrySize];
 

@@ -3,8 +3,16 @@
 #include <cstring>
 
 // Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
+static void SaveLastLine(DefText& text) {
+    DefLine* line = text.LastLine;
+    if (!line || line->Bytes == line->Saved.Bytes) return;
+    line->Saved.Assign(line->View());
+    line->Bytes = line->Saved.Bytes;
+}
+
 bool NextBlock(DefText& text, Place where) {
     if (text.Ended) return false;
+    SaveLastLine(text);
     BlockReader& block = text.Block;
     size_t size = RefillBlock(block, where);
     if (const void* ctrlZ = memchr(block.Buffer, kCtrlZ, size)) {
@@ -23,16 +31,20 @@ static void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t s
     line.Length = static_cast<uint8_t>(line.Length + size);
 }
 
-// A line that may run over the edge of the block.
-static void ReadLineAcrossBlocks(DefText& text, CountedString<kMaxLineBytes>& line) {
+// A line that may run over the edge of the block is put together in the
+// line's own storage.
+static void ReadLineAcrossBlocks(DefText& text, DefLine& line) {
     BlockReader& block = text.Block;
+    line.Saved.Length = 0;
+    line.Bytes = line.Saved.Bytes;
     line.Length = 0;
     while (HaveBytes(text, text.ReadPlace)) {
         const char* from = block.Buffer + block.Start;
         size_t size = UnreadBytes(block);
         const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
         size_t length = cr ? static_cast<size_t>(cr - from) : size;
-        Keep(line, from, length);
+        Keep(line.Saved, from, length);
+        line.Length = line.Saved.Length;
         block.Start += length;
         if (cr) {
             ++block.Start;
@@ -42,21 +54,17 @@ static void ReadLineAcrossBlocks(DefText& text, CountedString<kMaxLineBytes>& li
     }
 }
 
-void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line) {
+void ReadLine(DefText& text, DefLine& line) {
     BlockReader& block = text.Block;
+    text.LastLine = &line;
     const char* from = block.Buffer + block.Start;
     size_t size = UnreadBytes(block);
     const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
     // The usual case: the line and the byte after its CR are in the block.
     if (!cr || cr + 1 == block.Buffer + block.End) return ReadLineAcrossBlocks(text, line);
     size_t length = static_cast<size_t>(cr - from);
+    line.Bytes = from;
     line.Length = static_cast<uint8_t>(length < kMaxLineBytes ? length : kMaxLineBytes);
-    // A copy of constant size is cheaper; the bytes past Length do not count.
-    if (size >= kMaxLineBytes) {
-        memcpy(line.Bytes, from, kMaxLineBytes);
-    } else {
-        memcpy(line.Bytes, from, line.Length);
-    }
     block.Start += length + 1;
     if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
 }

@@ -8,11 +8,25 @@
 #include "config_entry.h"
 #include "def_format.h"
 
+#include <string_view>
+
+// A line as read: its first 80 bytes. They stay where they are in the block
+// and are saved into the line's own storage before that block is replaced,
+// so a line is never copied unless it has to be.
+struct DefLine {
+    const char* Bytes = nullptr;
+    uint8_t Length = 0;
+    CountedString<kMaxLineBytes> Saved;
+
+    std::string_view View() const { return {Bytes, Length}; }
+};
+
 struct DefText {
     BlockReader Block;
     Place ReadPlace;
     Place EndTestPlace;
     bool Ended = false;  // end of file or Ctrl-Z reached: nothing more is read
+    DefLine* LastLine = nullptr;  // saved before the block is refilled
 };
 
 // Reads the next block, cut at a Ctrl-Z; false when the text has ended.
@@ -27,5 +41,5 @@ inline bool TextEnded(DefText& text) {
 }
 
 // Reads the next line into line: its first 80 bytes; the rest of it and its
-// line end are consumed.
-void ReadLine(DefText& text, CountedString<kMaxLineBytes>& line);
+// line end are consumed. line stays valid until the next ReadLine.
+void ReadLine(DefText& text, DefLine& line);

@@ -26,7 +26,7 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
     text.ReadPlace = kRead;
     text.EndTestPlace = kEndTest;
     std::vector<std::string> lines;
-    CountedString<kMaxLineBytes> line;
+    DefLine line;
     while (!TextEnded(text)) {
         ReadLine(text, line);
         lines.emplace_back(line.View());

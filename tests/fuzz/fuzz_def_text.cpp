@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<std::string> expected = ModelLines(text);
     size_t count = 0;
-    CountedString<kMaxLineBytes> line;
+    DefLine line;
     while (!TextEnded(def)) {
         ReadLine(def, line);
         Require(count < expected.size() && line.View() == expected[count]);
