@@ -43,14 +43,15 @@ ConfigEntry ReadBack(std::string_view lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Exactly sized, so that a read or write past either is caught.
+    std::unique_ptr<unsigned char[]> stored(new unsigned char[kStoredEntrySize]);
+    std::unique_ptr<char[]> lines(new char[kMaxEntryLinesBytes]);
     for (; size >= kStoredEntrySize; data += kStoredEntrySize, size -= kStoredEntrySize) {
-        std::unique_ptr<unsigned char[]> stored(new unsigned char[kStoredEntrySize]);
         memcpy(stored.get(), data, kStoredEntrySize);
         ConfigEntry entry;
         DecodeEntry(stored.get(), entry);
         Require(entry.Text.Length <= kMaxTextBytes);
 
-        std::unique_ptr<char[]> lines(new char[kMaxEntryLinesBytes]);
         size_t length = static_cast<size_t>(WriteEntryLines(entry, lines.get()) - lines.get());
         Require(length <= kMaxEntryLinesBytes);
         std::string_view written(lines.get(), length);
