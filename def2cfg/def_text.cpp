@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-// Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
 static void SaveLastLine(DefText& text) {
     DefLine* line = text.LastLine;
     if (!line || line->Bytes == line->Saved.Bytes) return;
@@ -10,6 +9,7 @@ static void SaveLastLine(DefText& text) {
     line->Bytes = line->Saved.Bytes;
 }
 
+// Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
 bool NextBlock(DefText& text, Place where) {
     if (text.Ended) return false;
     SaveLastLine(text);
