@@ -40,12 +40,15 @@ BOOL WINAPI EndOnInterrupt(DWORD event) {
     // Once the last message is due, the run ends by its own status.
     if (InterruptsHeld) return TRUE;
     // A flush of the run's own gets a second to finish; a stuck one is cut off.
-    for (int waited = 0; waited < 1000; ++waited) {
-        if (InterlockedCompareExchange(&FlushState, kInterrupted, kIdle) != kRunFlushing) break;
-        Sleep(1);
+    LONG seen = kRunFlushing;
+    for (int waited = 0; waited < 1000 && seen == kRunFlushing; ++waited) {
+        seen = InterlockedCompareExchange(&FlushState, kInterrupted, kIdle);
+        if (seen == kRunFlushing) Sleep(1);
     }
+    // Only the handler that took the buffer writes it; a later Ctrl-C waits for it.
+    if (seen == kInterrupted) Sleep(INFINITE);
     const OsInterruptOutput* output = InterruptOutput;
-    if (output && FlushState == kInterrupted) OsWriteAll(output->File, output->Buffer, *output->Size);
+    if (seen == kIdle && output) OsWriteAll(output->File, output->Buffer, *output->Size);
     ExitProcess(255);
 }
 
