@@ -31,6 +31,10 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
         ReadLine(text, line);
         lines.emplace_back(line.View());
     }
+    // The end test may have read a block over the last line: it must survive that.
+    if (!lines.empty()) {
+        EXPECT_EQ(line.View(), lines.back()) << "last line after the end test";
+    }
     OsClose(text.Block.File);
     return lines;
 }
@@ -64,6 +68,7 @@ std::vector<Case> Cases() {
         {"exactly 80", q80 + "\r\n", {q80}},
         {"81", q80 + "q\rE", {q80, "E"}},
         {"nul bytes kept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        {"ctrl-z in the next block", "last line\r\n\x1a" "and junk after it\r\n", {"last line"}},
     };
 }
 

@@ -83,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CheckValue(value);
     }
     Require(count == expected.size());
+    // The last line stays readable after the end test read past it.
+    Require(count == 0 || line.View() == expected.back());
     close(fd);
     return 0;
 }
