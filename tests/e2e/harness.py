@@ -84,6 +84,19 @@ class ProgramTest(unittest.TestCase):
     def expect(self, program, status, stdout, **kwargs):
         self.assertEqual(self.run_program(program, **kwargs), (status, stdout))
 
+    def interrupt_mid_run(self, program, output):
+        """Starts a long run, sends SIGINT once its output has grown; returns (status, stdout)."""
+        proc = subprocess.Popen([*WRAPPER, PROGRAMS[program]], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE)
+        deadline = time.monotonic() + 60
+        while proc.poll() is None and time.monotonic() < deadline:
+            if os.path.exists(self.path(output)) and os.path.getsize(self.path(output)) > 0:
+                break
+            time.sleep(0.001)
+        proc.send_signal(signal.SIGINT)
+        out, _ = proc.communicate(timeout=60)
+        return proc.returncode, out
+
     def interrupt_while_blocked(self, program):
         """Starts the program, lets it block, sends SIGINT; returns (status, stdout)."""
         settle = 3.0 if WRAPPER else 0.3

@@ -79,6 +79,15 @@ class Cfg2DefTest(ProgramTest):
         os.mkfifo(self.path("PELODRIN.DEF"))
         self.assertEqual(self.interrupt_while_blocked("cfg2def"), (255, b""))
 
+    def test_ctrl_c_in_the_middle_of_a_long_run(self):
+        count = 2000000
+        self.put("PELODRIN.CFG", SAMPLE_CFG * count)
+        self.assertEqual(self.interrupt_mid_run("cfg2def", "PELODRIN.DEF"), (255, b""))
+        written = self.get("PELODRIN.DEF")
+        # The lines of whole entries only.
+        self.assertTrue(0 < len(written) < len(SAMPLE_DEF) * count and len(written) % len(SAMPLE_DEF) == 0)
+        self.assertEqual(written, SAMPLE_DEF * (len(written) // len(SAMPLE_DEF)))
+
     def test_letter_case_of_file_names(self):
         self.put("pelodrin.cfg", SAMPLE_CFG)
         self.put("PeloDrin.def", b"old")

@@ -153,6 +153,14 @@ class Def2CfgTest(ProgramTest):
             writer.kill()
             writer.wait()
 
+    def test_ctrl_c_in_the_middle_of_a_long_run(self):
+        count = 1000000
+        self.put("PELODRIN.DEF", SAMPLE * count)
+        self.assertEqual(self.interrupt_mid_run("def2cfg", "PELODRIN.CFG"), (255, b""))
+        written = self.get("PELODRIN.CFG")
+        self.assertTrue(0 < len(written) < 49 * count and len(written) % 49 == 0, len(written))
+        self.assertEqual(written, SAMPLE_CFG * (len(written) // 49))
+
     def test_letter_case_of_file_names(self):
         self.put("pelodrin.def", SAMPLE)
         self.put("Pelodrin.Cfg", b"old")
