@@ -2,7 +2,7 @@
 import os
 import unittest
 
-from harness import CFG_DONE, DEF_DONE, MISSING, PROGRAMS, ProgramTest, def_lines, entry, runtime_error
+from harness import CFG_DONE, DEF_DONE, MISSING, ProgramTest, def_lines, entry, runtime_error
 
 SHIM = os.environ.get("FAULT_SHIM", "")
 EIO, EINTR, EACCES, ENOSPC, EROFS = 5, 4, 13, 28, 30
