@@ -7,6 +7,8 @@ entries, then runs, paired run by run on the same data:
   cfg2def  beside  base64 and xxd -p (same CFG)
 and prints median wall times, ratios and peak RSS (/usr/bin/time -f %M).
 The time of a run includes that of /usr/bin/time, the same for every tool.
+Every tool writes a new file: the output of the run before is removed before
+the clock starts, as the shell's redirection truncates it before the tool runs.
 Usage: bench/run.py [--runs N] [--sizes ...]
 """
 import argparse
@@ -45,8 +47,11 @@ def generate(count, seed=1):
     return b"".join(out), bytes(cfg)
 
 
-def run(argv, cwd, stdin=None, stdout=None):
+def run(argv, cwd, stdin=None, stdout=None, output=None):
     """Returns (seconds, peak RSS in KiB) of one run, measured by /usr/bin/time."""
+    for old in (stdout, output):
+        if old and os.path.exists(old):
+            os.remove(old)
     with open(stdin, "rb") if stdin else open(os.devnull, "rb") as fin, \
             open(stdout, "wb") if stdout else open(os.devnull, "wb") as fout, \
             tempfile.NamedTemporaryFile("r") as report:
@@ -92,11 +97,11 @@ def main():
             shutil.copy(os.path.join(src, source), os.path.join(folder, name))
 
         jobs = {
-            "def2cfg": lambda: run([def2cfg], d2c),
+            "def2cfg": lambda: run([def2cfg], d2c, output=os.path.join(d2c, "PELODRIN.CFG")),
             "wc -l": lambda: run(["wc", "-l", os.path.join(src, "in.def")], src),
             "base64 -d": lambda: run(["base64", "-d", os.path.join(src, "in.b64")], src, stdout=os.path.join(work, "out.b")),
             "xxd -r -p": lambda: run(["xxd", "-r", "-p", os.path.join(src, "in.hex")], src, stdout=os.path.join(work, "out.x")),
-            "cfg2def": lambda: run([cfg2def], c2d),
+            "cfg2def": lambda: run([cfg2def], c2d, output=os.path.join(c2d, "PELODRIN.DEF")),
             "base64": lambda: run(["base64", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.b64")),
             "xxd -p": lambda: run(["xxd", "-p", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.hex")),
         }

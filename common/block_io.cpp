@@ -1,7 +1,6 @@
 #include "block_io.h"
 
 #include <atomic>
-#include <cstring>
 
 size_t RefillBlock(BlockReader& reader, Place where) {
     OsResult got = OsRead(reader.File, reader.Buffer, reader.Capacity);
@@ -31,11 +30,6 @@ char* ReserveBlock(BlockWriter& writer, size_t size) {
 void CommitBlock(BlockWriter& writer, size_t size) {
     std::atomic_signal_fence(std::memory_order_release);
     writer.Used = writer.Used + size;
-}
-
-void AppendBlock(BlockWriter& writer, const void* bytes, size_t size) {
-    memcpy(ReserveBlock(writer, size), bytes, size);
-    CommitBlock(writer, size);
 }
 
 namespace {

@@ -39,7 +39,6 @@ void FlushBlock(BlockWriter& writer);
 // Room for size bytes (size <= Capacity) at the end of the buffer.
 char* ReserveBlock(BlockWriter& writer, size_t size);
 void CommitBlock(BlockWriter& writer, size_t size);
-void AppendBlock(BlockWriter& writer, const void* bytes, size_t size);
 
 // Open one of the fixed upper-case names, as the letter-case rule finds it.
 // A missing input ends the run with the missing-input message; a failed

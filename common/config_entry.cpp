@@ -22,7 +22,7 @@ int16_t GetInt16(const unsigned char* at) {
 
 void EncodeEntry(const ConfigEntry& entry, unsigned char* stored) {
     stored[0] = entry.Text.Length;
-    memcpy(stored + 1, entry.Text.Bytes, entry.Text.Length);
+    memcpy(stored + 1, entry.Text.Bytes, kMaxTextBytes);
     PutInt16(stored + kInt1At, entry.Int1);
     stored[kBool1At] = entry.Bool1 ? 1 : 0;
     stored[kBool2At] = entry.Bool2 ? 1 : 0;

@@ -34,9 +34,9 @@ struct ConfigEntry {
     int16_t Int3 = 0;
 };
 
-// Writes the length byte, the first Length text bytes and the values into a
-// buffer that the caller reuses across entries: the text bytes past Length
-// keep whatever the buffer held there.
+// Writes the length byte, all the text storage and the values. The storage
+// past Length holds what longer texts assigned before left there, so the
+// entries of one run carry those bytes on, in one constant-size move.
 void EncodeEntry(const ConfigEntry& entry, unsigned char* stored);
 // A length byte above 40 reads as 40: the storage holds no more.
 void DecodeEntry(const unsigned char* stored, ConfigEntry& entry);

@@ -1,5 +1,6 @@
 #include "def_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -23,8 +24,12 @@ void UpCaseSjis(std::string_view text, char* out) {
 std::string_view ValueOfLine(std::string_view line) {
     size_t end = line.find(';');
     if (end == std::string_view::npos) end = line.size();
-    while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
-    return line.substr(0, end);
+    return {line.data(), TrimmedLength(line.data(), end)};
+}
+
+size_t TrimmedLength(const char* bytes, size_t size) {
+    while (size > 0 && (bytes[size - 1] == ' ' || bytes[size - 1] == '\t')) --size;
+    return size;
 }
 
 namespace {
@@ -73,7 +78,49 @@ bool ParseDecimal(const char* digit, const char* end, bool negative, uint32_t& b
     return true;
 }
 
+constexpr uint64_t EachByte(unsigned char byte) {
+    return 0x0101010101010101u * byte;
+}
+
+// The first byte of memory in the lowest bits.
+uint64_t LoadWord(const char* bytes) {
+    uint64_t word;
+    memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// Up to eight decimal digits, after a "-" or not, taken from one word: the
+// front is filled with "0" digits, all eight bytes are checked at once and
+// then combined in pairs, fours and eights. False for any other shape.
+bool ParseShortDecimal(std::string_view value, uint32_t& bits) {
+    if (value.empty() || value.size() > kLineWordBytes) return false;
+    uint64_t word = LoadWord(value.data());
+    bool negative = value.data()[0] == '-';
+    size_t digits = value.size() - (negative ? 1 : 0);
+    if (digits == 0) return false;
+    if (negative) word >>= 8;
+    unsigned filler = static_cast<unsigned>(8 * (8 - digits));
+    word = word << filler | (EachByte('0') & ((uint64_t{1} << filler) - 1));
+    uint64_t high = EachByte(0xF0);
+    if (((word & high) | (((word + EachByte(0x06)) & high) >> 4)) != EachByte(0x33)) return false;
+    word -= EachByte('0');
+    word = word * 10 + (word >> 8);
+    const uint64_t pairs = 0x000000FF000000FFu;
+    word = ((word & pairs) * (100 + (1000000ull << 32)) + ((word >> 16) & pairs) * (1 + (10000ull << 32))) >> 32;
+    bits = static_cast<uint32_t>(word);
+    if (negative) bits = 0u - bits;
+    return true;
+}
+
 }  // namespace
+
+bool ParseLineInteger(std::string_view value, int16_t& result) {
+    uint32_t bits;
+    if (!ParseShortDecimal(value, bits)) return ParseInteger(value, result);
+    result = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
+    return true;
+}
 
 bool ParseInteger(std::string_view value, int16_t& result) {
     const char* at = value.data();
@@ -91,28 +138,26 @@ bool ParseInteger(std::string_view value, int16_t& result) {
     return true;
 }
 
-// Gives what comparing UpCaseSjis(value) with the word gives, without the
-// conversion: the words are ASCII letters, so a match can hold no lead byte
-// (nor, then, a second byte), and for ASCII bytes b | 20 equals the small
-// letter exactly when b is that letter in either case. Four bytes a step.
-static bool IsWordInAnyCase(std::string_view value, std::string_view smallWord) {
-    if (value.size() != smallWord.size()) return false;
-    uint32_t got, want;
-    size_t at = 0;
-    for (; at + 4 <= value.size(); at += 4) {
-        memcpy(&got, value.data() + at, 4);
-        memcpy(&want, smallWord.data() + at, 4);
-        if ((got | 0x20202020u) != want) return false;
-    }
-    for (; at < value.size(); ++at) {
-        if ((value[at] | 0x20) != smallWord[at]) return false;
-    }
-    return true;
-}
-
+// Gives what comparing UpCaseSjis(value) with TRUE or FALSE gives, without
+// the conversion: the words are ASCII letters, so a match can hold no lead
+// byte (nor, then, a second byte), and for ASCII bytes b | 20 equals the
+// small letter exactly when b is that letter in either case.
 bool ParseFlag(std::string_view value, bool& result) {
-    result = value.size() == 4;
-    return IsWordInAnyCase(value, result ? "true" : "false");
+    constexpr uint32_t kSmall = 0x20202020u;
+    uint32_t head, smallTrue, smallFals;
+    memcpy(&smallTrue, "true", 4);
+    memcpy(&smallFals, "fals", 4);
+    if (value.size() == 4) {
+        memcpy(&head, value.data(), 4);
+        result = true;
+        return (head | kSmall) == smallTrue;
+    }
+    if (value.size() == 5) {
+        memcpy(&head, value.data(), 4);
+        result = false;
+        return (head | kSmall) == smallFals && (value[4] | 0x20) == 'e';
+    }
+    return false;
 }
 
 char* WriteDecimal(int64_t value, char* out) {

@@ -12,6 +12,9 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = '\x1a';
 constexpr size_t kMaxLineBytes = 80;
+// Bytes that can be read at the start of every line the DEF reader hands
+// out, whatever its length, so that a short value is loaded as one word.
+constexpr size_t kLineWordBytes = 8;
 
 // Text line, three integers of up to 6 bytes, two flags of up to 5, line ends.
 constexpr size_t kMaxEntryLinesBytes = kMaxTextBytes + 3 * 6 + 2 * 5 + 6 * 2;
@@ -23,8 +26,12 @@ void UpCaseSjis(std::string_view text, char* out);
 
 // The bytes before the first ";", less trailing spaces and tabs.
 std::string_view ValueOfLine(std::string_view line);
+// size less the spaces and tabs that end bytes[0, size).
+size_t TrimmedLength(const char* bytes, size_t size);
 // Decimal or "$" hexadecimal, 32 bits, kept to the low 16.
 bool ParseInteger(std::string_view value, int16_t& result);
+// The same for a value at whose start kLineWordBytes bytes can be read.
+bool ParseLineInteger(std::string_view value, int16_t& result);
 // "TRUE" or "FALSE" in any letter case.
 bool ParseFlag(std::string_view value, bool& result);
 

@@ -11,9 +11,10 @@
 
 namespace {
 
-// Whole entries only, so the CFG file never holds a part of one between
-// flushes.
-constexpr size_t kCfgBlockSize = (kBlockSize / kStoredEntrySize + 1) * kStoredEntrySize;
+// Whole entries, so the CFG file never holds a part of one between flushes,
+// and whole 4 KiB pages, which the system stores much faster than a write
+// that ends inside a page: 4096 entries of 49 bytes are 49 pages.
+constexpr size_t kCfgBlockSize = 4096 * kStoredEntrySize;
 
 char DefBlock[kBlockSize];
 char CfgBlock[kCfgBlockSize];
@@ -24,7 +25,6 @@ BlockWriter Cfg;
 int64_t LineNo = 0;
 DefLine CurrentLine;
 ConfigEntry Entry;
-unsigned char StoredEntry[kStoredEntrySize];
 
 [[noreturn]] void ReportBadValue() {
     static constexpr std::string_view kFaulty = ") \x82\xc9\x8c\xeb\x82\xe8\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb7\x81\x42";
@@ -40,19 +40,18 @@ unsigned char StoredEntry[kStoredEntrySize];
     EndRun({report, static_cast<size_t>(out - report)}, kStatusRejected);
 }
 
-std::string_view ReadItem() {
-    std::string_view value;
-    while (value.empty() && !TextEnded(Def)) {
+[[gnu::always_inline]] inline std::string_view ReadItem() {
+    while (!TextEnded(Def)) {
         ++LineNo;
         ReadLine(Def, CurrentLine);
-        value = ValueOfLine(CurrentLine.View());
+        if (CurrentLine.ValueLength > 0) return CurrentLine.Value();
     }
-    return value;
+    return {};
 }
 
 int16_t ReadInteger() {
     int16_t number;
-    if (!ParseInteger(ReadItem(), number)) ReportBadValue();
+    if (!ParseLineInteger(ReadItem(), number)) ReportBadValue();
     return number;
 }
 
@@ -82,8 +81,8 @@ int main() {
     SetPendingOutput(&Cfg);
     do {
         ReadEntry();
-        EncodeEntry(Entry, StoredEntry);
-        AppendBlock(Cfg, StoredEntry, sizeof StoredEntry);
+        EncodeEntry(Entry, reinterpret_cast<unsigned char*>(ReserveBlock(Cfg, kStoredEntrySize)));
+        CommitBlock(Cfg, kStoredEntrySize);
     } while (!TextEnded(Def));
     FlushBlock(Cfg);
     SetPendingOutput(nullptr);

@@ -2,12 +2,23 @@
 
 #include <cstring>
 
-static void SaveLastLine(DefText& text) {
+namespace {
+
+void SaveLastLine(DefText& text) {
     DefLine* line = text.LastLine;
     if (!line || line->Bytes == line->Saved.Bytes) return;
     line->Saved.Assign(line->View());
     line->Bytes = line->Saved.Bytes;
 }
+
+void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {
+    size_t room = kMaxLineBytes - line.Length;
+    if (size > room) size = room;
+    memcpy(line.Bytes + line.Length, bytes, size);
+    line.Length = static_cast<uint8_t>(line.Length + size);
+}
+
+}  // namespace
 
 // Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
 bool NextBlock(DefText& text, Place where) {
@@ -22,13 +33,6 @@ bool NextBlock(DefText& text, Place where) {
         text.Ended = true;
     }
     return block.End > 0;
-}
-
-static void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {
-    size_t room = kMaxLineBytes - line.Length;
-    if (size > room) size = room;
-    memcpy(line.Bytes + line.Length, bytes, size);
-    line.Length = static_cast<uint8_t>(line.Length + size);
 }
 
 // A line that may run over the edge of the block is put together in the
@@ -54,17 +58,20 @@ static void ReadLineAcrossBlocks(DefText& text, DefLine& line) {
     }
 }
 
-void ReadLine(DefText& text, DefLine& line) {
+void ReadLineInGeneral(DefText& text, DefLine& line) {
     BlockReader& block = text.Block;
-    text.LastLine = &line;
     const char* from = block.Buffer + block.Start;
     size_t size = UnreadBytes(block);
     const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
-    // The usual case: the line and the byte after its CR are in the block.
-    if (!cr || cr + 1 == block.Buffer + block.End) return ReadLineAcrossBlocks(text, line);
-    size_t length = static_cast<size_t>(cr - from);
-    line.Bytes = from;
-    line.Length = static_cast<uint8_t>(length < kMaxLineBytes ? length : kMaxLineBytes);
-    block.Start += length + 1;
-    if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
+    // The line, the byte after its CR and a word are in the block: the line stays there.
+    if (cr && cr + 1 < block.Buffer + block.End && size >= kLineWordBytes) {
+        size_t length = static_cast<size_t>(cr - from);
+        line.Bytes = from;
+        line.Length = static_cast<uint8_t>(length < kMaxLineBytes ? length : kMaxLineBytes);
+        block.Start += length + 1;
+        if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
+    } else {
+        ReadLineAcrossBlocks(text, line);
+    }
+    line.ValueLength = static_cast<uint8_t>(ValueOfLine(line.View()).size());
 }

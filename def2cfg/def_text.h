@@ -8,17 +8,26 @@
 #include "config_entry.h"
 #include "def_format.h"
 
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
-// A line as read: its first 80 bytes. They stay where they are in the block
-// and are saved into the line's own storage before that block is replaced,
-// so a line is never copied unless it has to be.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// A line as read: its first 80 bytes, and of those the value. They stay
+// where they are in the block and are saved into the line's own storage
+// before that block is replaced, so a line is never copied unless it has to
+// be. At least kLineWordBytes bytes can be read at Bytes, whatever Length.
 struct DefLine {
     const char* Bytes = nullptr;
     uint8_t Length = 0;
+    uint8_t ValueLength = 0;
     CountedString<kMaxLineBytes> Saved;
 
     std::string_view View() const { return {Bytes, Length}; }
+    std::string_view Value() const { return {Bytes, ValueLength}; }
 };
 
 struct DefText {
@@ -40,6 +49,43 @@ inline bool TextEnded(DefText& text) {
     return !HaveBytes(text, text.EndTestPlace);
 }
 
-// Reads the next line into line: its first 80 bytes; the rest of it and its
-// line end are consumed. line stays valid until the next ReadLine.
-void ReadLine(DefText& text, DefLine& line);
+[[gnu::noinline]] void ReadLineInGeneral(DefText& text, DefLine& line);
+
+// A bit for each of the 32 bytes at from that is a CR or ";". Without
+// 16-byte compares it is always 0, which sends every line the general way.
+inline uint32_t LineStops32(const char* from) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn), semicolon = _mm_set1_epi8(';');
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+    uint32_t lowStops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, cr), _mm_cmpeq_epi8(low, semicolon))));
+    uint32_t highStops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, cr), _mm_cmpeq_epi8(high, semicolon))));
+    return lowStops | highStops << 16;
+#else
+    (void)from;
+    return 0;
+#endif
+}
+
+// Reads the next line into line: its first 80 bytes and its value; the rest
+// of it and its line end are consumed. line stays valid until the next
+// ReadLine.
+inline void ReadLine(DefText& text, DefLine& line) {
+    BlockReader& block = text.Block;
+    text.LastLine = &line;
+    const char* from = block.Buffer + block.Start;
+    // Most lines are short and free of ";": a CR is the first stop among the
+    // next 32 bytes, with the byte after it still in the block.
+    if (UnreadBytes(block) > 32) {
+        uint32_t stops = LineStops32(from);
+        size_t end = static_cast<size_t>(std::countr_zero(stops));
+        if (stops != 0 && from[end] == kCarriageReturn) {
+            line.Bytes = from;
+            line.Length = static_cast<uint8_t>(end);
+            line.ValueLength = static_cast<uint8_t>(TrimmedLength(from, end));
+            block.Start += end + (from[end + 1] == kLineFeed ? 2 : 1);
+            return;
+        }
+    }
+    ReadLineInGeneral(text, line);
+}

@@ -28,13 +28,13 @@ TEST(EncodeEntry, PacksFieldsLittleEndianAtOddOffsets) {
     EXPECT_EQ(Bytes(stored, sizeof stored), expected);
 }
 
-TEST(EncodeEntry, ReusedBufferKeepsBytesPastAShorterText) {
-    unsigned char stored[kStoredEntrySize] = {};
+TEST(EncodeEntry, StorageCarriesBytesPastAShorterText) {
+    unsigned char stored[kStoredEntrySize];
+    memset(stored, 0xEE, sizeof stored);
     ConfigEntry entry = Sample("ABCDEFGH");
-    EncodeEntry(entry, stored);
     entry.Text.Assign("XY");
     EncodeEntry(entry, stored);
-    EXPECT_EQ(Bytes(stored, 10), std::string("\x02XYCDEFGH\x00", 10));
+    EXPECT_EQ(Bytes(stored, 41), std::string("\x02XYCDEFGH", 9) + std::string(32, '\0'));
 }
 
 TEST(CountedString, KeepsFirstBytesEvenInsideADoubleByteCharacter) {

@@ -7,10 +7,20 @@
 
 namespace {
 
-std::optional<int> Integer(std::string_view value) {
+std::optional<int> Parsed(bool (*parse)(std::string_view, int16_t&), std::string_view value) {
     int16_t result;
-    if (!ParseInteger(value, result)) return std::nullopt;
+    if (!parse(value, result)) return std::nullopt;
     return result;
+}
+
+// Both parsers must agree. The line parser loads a word at the value's start,
+// so its copy is followed by digits that would change the result if counted.
+std::optional<int> Integer(std::string_view value) {
+    std::string padded = std::string(value) + std::string(kLineWordBytes, '7');
+    std::optional<int> line = Parsed(ParseLineInteger, {padded.data(), value.size()});
+    std::optional<int> plain = Parsed(ParseInteger, value);
+    EXPECT_EQ(line, plain) << '"' << value << "\" as a line value";
+    return plain;
 }
 
 TEST(ParseInteger, Table) {
@@ -26,6 +36,11 @@ TEST(ParseInteger, Table) {
         {"00000000000000000000012", 12}, {"  -5", -5}, {"- 5", {}}, {"$-1", {}}, {"$ 1", {}},
         {"12abc", {}}, {"1 2", {}}, {"$", {}}, {"-", {}}, {"+", {}}, {"+-1", {}}, {"--1", {}},
         {"", {}}, {"   ", {}}, {"$G", {}}, {"1$", {}}, {"\xef\xbc\x91", {}}, {"12\t", {}},
+        // Digits are 0x30 to 0x39: the bytes on either side, and bytes whose
+        // low half is a digit.
+        {"/", {}}, {":", {}}, {"1/", {}}, {"9:", {}}, {"\x31\xb1", {}}, {"\xb1", {}}, {"\x01", {}}, {"p", {}},
+        {"12345678", 24910}, {"99999999", -7937}, {"-9999999", 27009}, {"-1234567", 10617},
+        {"123456789", -13035}, {"00000001", 1}, {"-0000001", -1}, {"1234567a", {}}, {"a2345678", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Integer(c.value), c.expected) << '"' << c.value << '"';
 }

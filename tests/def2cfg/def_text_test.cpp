@@ -30,6 +30,9 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
     while (!TextEnded(text)) {
         ReadLine(text, line);
         lines.emplace_back(line.View());
+        EXPECT_EQ(line.Value(), ValueOfLine(line.View())) << "value of line " << lines.size();
+        // The promised word at the start of the line; the sanitizers catch a short one.
+        std::string word(line.Bytes, kLineWordBytes);
     }
     // The end test may have read a block over the last line: it must survive that.
     if (!lines.empty()) {
@@ -69,6 +72,8 @@ std::vector<Case> Cases() {
         {"81", q80 + "q\rE", {q80, "E"}},
         {"nul bytes kept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
         {"ctrl-z in the next block", "last line\r\n\x1a" "and junk after it\r\n", {"last line"}},
+        {"values and comments", "12 ; c\r\n;\r\n \t;x\r\nab\t \r\n; ; \r\n", {"12 ; c", ";", " \t;x", "ab\t ", "; ; "}},
+        {"semicolon past byte 80", x100 + ";\r\n" + q80.substr(0, 78) + " ;\r\n", {x100.substr(0, 80), q80.substr(0, 78) + " ;"}},
     };
 }
 

@@ -23,8 +23,10 @@ SMALL_DEF = def_entry(0) + def_entry(1)
 SMALL_CFG = cfg_entry(0) + cfg_entry(1)
 # 2259 entries of 29 bytes end at 65511; the first block ends on the CR of the
 # fifth line of entry 2259, so the second read comes inside a line.
-BIG_DEF = b"".join(def_entry(i) for i in range(3000))
-BIG_CFG = b"".join(cfg_entry(i) for i in range(3000))
+# def2cfg writes blocks of 4096 entries: this is two whole blocks and a part.
+BIG_COUNT = 9000
+BIG_DEF = b"".join(def_entry(i) for i in range(BIG_COUNT))
+BIG_CFG = b"".join(cfg_entry(i) for i in range(BIG_COUNT))
 # One entry and comments that fill the first block exactly: the second read
 # is an end test.
 PADDED_DEF = def_entry(0) + b";" + b"x" * (65536 - 29 - 3) + b"\r\n" + def_entry(1)
@@ -46,7 +48,7 @@ class FaultTest(ProgramTest):
         self.assertEqual(found, outputs, fault)
 
     def test_def2cfg(self):
-        blocks = 1338  # whole entries in one CFG block
+        blocks = 4096  # whole entries in one CFG block
         cases = [
             ({"PELODRIN.DEF": SMALL_DEF}, f"open:1:{EACCES}", 1, b"PELODRIN.DEF" + MISSING, {}),
             ({"PELODRIN.DEF": SMALL_DEF}, f"open:2:{EROFS}", 150, runtime_error(150, "0001:0021"), {}),
@@ -80,7 +82,7 @@ class FaultTest(ProgramTest):
     def test_cfg2def(self):
         whole = 65536 // 49  # entries read whole from the first block
         first_block = (65536 - 80) // 29 + 1  # entries listed before the first write: room for 80 bytes each
-        listing = b"".join(listed(i) for i in range(3000))
+        listing = b"".join(listed(i) for i in range(BIG_COUNT))
         cases = [
             ({"PELODRIN.CFG": SMALL_CFG}, f"open:1:{EACCES}", 1, b"PELODRIN.CFG" + MISSING, {}),
             ({"PELODRIN.CFG": SMALL_CFG}, f"open:2:{EROFS}", 150, runtime_error(150, "0002:0011"), {}),

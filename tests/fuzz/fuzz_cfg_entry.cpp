@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unsigned char again[kStoredEntrySize];
         memcpy(again, stored.get(), kStoredEntrySize);
         EncodeEntry(entry, again);
+        Require(memcmp(again + 1, stored.get() + 1, kMaxTextBytes) == 0);
         Require(memcmp(again + 41, stored.get() + 41, 8) == 0 || stored[43] > 1 || stored[44] > 1);
         if (!Carried(entry.Text.View())) continue;
         ConfigEntry back = ReadBack(written);

@@ -40,7 +40,13 @@ void Require(bool holds) {
 
 void CheckValue(std::string_view value) {
     int16_t number;
-    if (ParseInteger(value, number)) {
+    // The line parser, with the word it may load filled with digits.
+    std::string padded = std::string(value) + std::string(kLineWordBytes, '5');
+    int16_t lineNumber;
+    bool parsed = ParseInteger(value, number);
+    Require(ParseLineInteger({padded.data(), value.size()}, lineNumber) == parsed);
+    Require(!parsed || lineNumber == number);
+    if (parsed) {
         char written[24];
         int16_t again;
         Require(ParseInteger({written, static_cast<size_t>(WriteDecimal(number, written) - written)}, again));
@@ -80,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++count;
         std::string_view value = ValueOfLine(line.View());
         Require(value.find(';') == std::string_view::npos);
+        Require(line.Value() == value);
+        Require(std::string(line.Bytes, kLineWordBytes).size() == kLineWordBytes);
         CheckValue(value);
     }
     Require(count == expected.size());
