@@ -1,5 +1,6 @@
 #include "def_format.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -28,17 +29,28 @@ std::string_view ValueOfLine(std::string_view line) {
 }
 
 size_t TrimmedLength(const char* bytes, size_t size) {
-    while (size > 0 && (bytes[size - 1] == ' ' || bytes[size - 1] == '\t')) --size;
+    // A last byte above the space stays: one look usually settles it.
+    while (size > 0 && static_cast<unsigned char>(bytes[size - 1]) <= ' ') {
+        if (bytes[size - 1] != ' ' && bytes[size - 1] != '\t') break;
+        --size;
+    }
     return size;
 }
 
 namespace {
 
+// A table rather than comparisons: digits and letters come in no order the
+// processor could foresee.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) digits['A' + i] = digits['a' + i] = static_cast<int8_t>(10 + i);
+    return digits;
+}();
+
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 // At most 32 significant bits; leading zeros do not count.
@@ -91,25 +103,23 @@ uint64_t LoadWord(const char* bytes) {
 }
 
 // Up to eight decimal digits, after a "-" or not, taken from one word: the
-// front is filled with "0" digits, all eight bytes are checked at once and
-// then combined in pairs, fours and eights. False for any other shape.
+// digits are moved to its top, every byte is checked at once (digits become
+// 0 to 9 and the empty front 0) and they are combined in pairs, fours and
+// eights. False for any other shape. Free of branches on the digits, whose
+// count and sign vary from line to line.
 bool ParseShortDecimal(std::string_view value, uint32_t& bits) {
-    if (value.empty() || value.size() > kLineWordBytes) return false;
+    if (value.empty()) return false;
     uint64_t word = LoadWord(value.data());
-    bool negative = value.data()[0] == '-';
-    size_t digits = value.size() - (negative ? 1 : 0);
-    if (digits == 0) return false;
-    if (negative) word >>= 8;
+    unsigned negative = static_cast<uint8_t>(word) == '-';
+    size_t digits = value.size() - negative;
+    if (digits - 1 >= kLineWordBytes - negative) return false;
     unsigned filler = static_cast<unsigned>(8 * (8 - digits));
-    word = word << filler | (EachByte('0') & ((uint64_t{1} << filler) - 1));
-    uint64_t high = EachByte(0xF0);
-    if (((word & high) | (((word + EachByte(0x06)) & high) >> 4)) != EachByte(0x33)) return false;
-    word -= EachByte('0');
+    word = (word >> (8 * negative)) << filler ^ EachByte('0') << filler;
+    if (((word + EachByte(0x76)) | word) & EachByte(0x80)) return false;
     word = word * 10 + (word >> 8);
     const uint64_t pairs = 0x000000FF000000FFu;
     word = ((word & pairs) * (100 + (1000000ull << 32)) + ((word >> 16) & pairs) * (1 + (10000ull << 32))) >> 32;
-    bits = static_cast<uint32_t>(word);
-    if (negative) bits = 0u - bits;
+    bits = (static_cast<uint32_t>(word) ^ (0u - negative)) + negative;
     return true;
 }
 
@@ -158,6 +168,15 @@ bool ParseFlag(std::string_view value, bool& result) {
         return (head | kSmall) == smallFals && (value[4] | 0x20) == 'e';
     }
     return false;
+}
+
+bool ParseLineFlag(std::string_view value, bool& result) {
+    if (value.size() - 4 > 1) return false;
+    uint64_t small = (LoadWord(value.data()) | EachByte(0x20)) & ((uint64_t{1} << (8 * value.size())) - 1);
+    bool isTrue = small == LoadWord("true\0\0\0\0");
+    bool isFalse = small == LoadWord("false\0\0\0");
+    result = isTrue;
+    return isTrue | isFalse;
 }
 
 char* WriteDecimal(int64_t value, char* out) {

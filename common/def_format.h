@@ -34,6 +34,9 @@ bool ParseInteger(std::string_view value, int16_t& result);
 bool ParseLineInteger(std::string_view value, int16_t& result);
 // "TRUE" or "FALSE" in any letter case.
 bool ParseFlag(std::string_view value, bool& result);
+// The same for a value at whose start kLineWordBytes bytes can be read,
+// without a branch on which of the two it is.
+bool ParseLineFlag(std::string_view value, bool& result);
 
 char* WriteDecimal(int64_t value, char* out);
 // The six lines of one entry, each ended by CR LF; at most

@@ -57,7 +57,7 @@ int16_t ReadInteger() {
 
 bool ReadBoolean() {
     bool flag;
-    if (!ParseFlag(ReadItem(), flag)) ReportBadValue();
+    if (!ParseLineFlag(ReadItem(), flag)) ReportBadValue();
     return flag;
 }
 

@@ -51,20 +51,23 @@ inline bool TextEnded(DefText& text) {
 
 [[gnu::noinline]] void ReadLineInGeneral(DefText& text, DefLine& line);
 
-// A bit for each of the 32 bytes at from that is a CR or ";". Without
+// A bit for each of the 16 bytes at from that is a CR or ";". Without
 // 16-byte compares it is always 0, which sends every line the general way.
-inline uint32_t LineStops32(const char* from) {
+inline uint32_t LineStops16(const char* from) {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8(kCarriageReturn), semicolon = _mm_set1_epi8(';');
-    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-    uint32_t lowStops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(low, cr), _mm_cmpeq_epi8(low, semicolon))));
-    uint32_t highStops = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(high, cr), _mm_cmpeq_epi8(high, semicolon))));
-    return lowStops | highStops << 16;
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCarriageReturn)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
+    return static_cast<uint32_t>(_mm_movemask_epi8(stops));
 #else
     (void)from;
     return 0;
 #endif
+}
+
+// The same for the 32 bytes at from, as far as the first stop.
+inline uint32_t LineStops32(const char* from) {
+    uint32_t stops = LineStops16(from);
+    return stops != 0 ? stops : LineStops16(from + 16) << 16;
 }
 
 // Reads the next line into line: its first 80 bytes and its value; the rest

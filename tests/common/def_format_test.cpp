@@ -52,12 +52,18 @@ TEST(ParseFlag, Table) {
     } cases[] = {
         {"true", true}, {"True", true}, {"TRUE", true}, {"tRuE", true}, {"false", false}, {"FALSE", false},
         {" TRUE", {}}, {"\tTRUE", {}}, {"T", {}}, {"1", {}}, {"YES", {}}, {"TRUEX", {}}, {"", {}},
-        {"TRUE;", {}}, {std::string_view("TRUE\0", 5), {}},
+        {"TRUE;", {}}, {std::string_view("TRUE\0", 5), {}}, {"fAlSe", false}, {"FALS", {}}, {"TRU", {}},
+        {"FALSEE", {}}, {"\x82\x73RUE", {}}, {"\xd4RUE", {}}, {"\x14RUE", {}}, {"TRU\xc5", {}},
     };
     for (const Case& c : cases) {
         bool flag = false;
         bool ok = ParseFlag(c.value, flag);
         EXPECT_EQ(ok ? std::optional<bool>(flag) : std::nullopt, c.expected) << '"' << c.value << '"';
+        // The line parser may load a word: what follows the value must not count.
+        std::string padded = std::string(c.value) + "eeeeeeee";
+        bool lineFlag = false;
+        bool lineOk = ParseLineFlag({padded.data(), c.value.size()}, lineFlag);
+        EXPECT_EQ(lineOk ? std::optional<bool>(lineFlag) : std::nullopt, c.expected) << '"' << c.value << "\" as a line value";
     }
 }
 

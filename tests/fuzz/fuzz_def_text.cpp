@@ -59,6 +59,9 @@ void CheckValue(std::string_view value) {
     bool isFlag = upper == "TRUE" || upper == "FALSE";
     Require(ParseFlag(value, flag) == isFlag);
     if (isFlag) Require(flag == (upper == "TRUE"));
+    bool lineFlag;
+    Require(ParseLineFlag({padded.data(), value.size()}, lineFlag) == isFlag);
+    if (isFlag) Require(lineFlag == flag);
 }
 
 }  // namespace
