@@ -23,7 +23,6 @@ DefText Def;
 BlockWriter Cfg;
 // The true count of lines read, however many there are.
 int64_t LineNo = 0;
-DefLine CurrentLine;
 ConfigEntry Entry;
 
 [[noreturn]] void ReportBadValue() {
@@ -35,7 +34,7 @@ ConfigEntry Entry;
     out = WriteDecimal(LineNo, out);
     out += kFaulty.copy(out, kFaulty.size());
     out += kLineEnd.copy(out, kLineEnd.size());
-    out += CurrentLine.View().copy(out, CurrentLine.Length);
+    out += Def.Line.View().copy(out, Def.Line.Length);
     out += kLineEnd.copy(out, kLineEnd.size());
     EndRun({report, static_cast<size_t>(out - report)}, kStatusRejected);
 }
@@ -43,8 +42,8 @@ ConfigEntry Entry;
 [[gnu::always_inline]] inline std::string_view ReadItem() {
     while (!TextEnded(Def)) {
         ++LineNo;
-        ReadLine(Def, CurrentLine);
-        if (CurrentLine.ValueLength > 0) return CurrentLine.Value();
+        ReadLine(Def);
+        if (Def.Line.ValueLength > 0) return Def.Line.Value();
     }
     return {};
 }

@@ -4,11 +4,10 @@
 
 namespace {
 
-void SaveLastLine(DefText& text) {
-    DefLine* line = text.LastLine;
-    if (!line || line->Bytes == line->Saved.Bytes) return;
-    line->Saved.Assign(line->View());
-    line->Bytes = line->Saved.Bytes;
+void SaveLine(DefLine& line) {
+    if (line.Bytes == line.Saved.Bytes) return;
+    line.Saved.Assign(line.View());
+    line.Bytes = line.Saved.Bytes;
 }
 
 void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {
@@ -23,7 +22,7 @@ void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {
 // Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
 bool NextBlock(DefText& text, Place where) {
     if (text.Ended) return false;
-    SaveLastLine(text);
+    SaveLine(text.Line);
     BlockReader& block = text.Block;
     size_t size = RefillBlock(block, where);
     if (const void* ctrlZ = memchr(block.Buffer, kCtrlZ, size)) {
@@ -37,8 +36,9 @@ bool NextBlock(DefText& text, Place where) {
 
 // A line that may run over the edge of the block is put together in the
 // line's own storage.
-static void ReadLineAcrossBlocks(DefText& text, DefLine& line) {
+static void ReadLineAcrossBlocks(DefText& text) {
     BlockReader& block = text.Block;
+    DefLine& line = text.Line;
     line.Saved.Length = 0;
     line.Bytes = line.Saved.Bytes;
     line.Length = 0;
@@ -58,8 +58,9 @@ static void ReadLineAcrossBlocks(DefText& text, DefLine& line) {
     }
 }
 
-void ReadLineInGeneral(DefText& text, DefLine& line) {
+void ReadLineInGeneral(DefText& text) {
     BlockReader& block = text.Block;
+    DefLine& line = text.Line;
     const char* from = block.Buffer + block.Start;
     size_t size = UnreadBytes(block);
     const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
@@ -71,7 +72,7 @@ void ReadLineInGeneral(DefText& text, DefLine& line) {
         block.Start += length + 1;
         if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
     } else {
-        ReadLineAcrossBlocks(text, line);
+        ReadLineAcrossBlocks(text);
     }
     line.ValueLength = static_cast<uint8_t>(ValueOfLine(line.View()).size());
 }

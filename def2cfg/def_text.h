@@ -35,7 +35,7 @@ struct DefText {
     Place ReadPlace;
     Place EndTestPlace;
     bool Ended = false;  // end of file or Ctrl-Z reached: nothing more is read
-    DefLine* LastLine = nullptr;  // saved before the block is refilled
+    DefLine Line;  // the last line read, saved before the block is refilled
 };
 
 // Reads the next block, cut at a Ctrl-Z; false when the text has ended.
@@ -49,7 +49,7 @@ inline bool TextEnded(DefText& text) {
     return !HaveBytes(text, text.EndTestPlace);
 }
 
-[[gnu::noinline]] void ReadLineInGeneral(DefText& text, DefLine& line);
+[[gnu::noinline]] void ReadLineInGeneral(DefText& text);
 
 // A bit for each of the 16 bytes at from that is a CR or ";". Without
 // 16-byte compares it is always 0, which sends every line the general way.
@@ -70,12 +70,11 @@ inline uint32_t LineStops32(const char* from) {
     return stops != 0 ? stops : LineStops16(from + 16) << 16;
 }
 
-// Reads the next line into line: its first 80 bytes and its value; the rest
-// of it and its line end are consumed. line stays valid until the next
-// ReadLine.
-inline void ReadLine(DefText& text, DefLine& line) {
+// Reads the next line into text.Line: its first 80 bytes and its value; the
+// rest of it and its line end are consumed.
+inline void ReadLine(DefText& text) {
     BlockReader& block = text.Block;
-    text.LastLine = &line;
+    DefLine& line = text.Line;
     const char* from = block.Buffer + block.Start;
     // Most lines are short and free of ";": a CR is the first stop among the
     // next 32 bytes, with the byte after it still in the block.
@@ -90,5 +89,5 @@ inline void ReadLine(DefText& text, DefLine& line) {
             return;
         }
     }
-    ReadLineInGeneral(text, line);
+    ReadLineInGeneral(text);
 }

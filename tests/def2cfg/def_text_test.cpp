@@ -26,9 +26,9 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
     text.ReadPlace = kRead;
     text.EndTestPlace = kEndTest;
     std::vector<std::string> lines;
-    DefLine line;
+    const DefLine& line = text.Line;
     while (!TextEnded(text)) {
-        ReadLine(text, line);
+        ReadLine(text);
         lines.emplace_back(line.View());
         EXPECT_EQ(line.Value(), ValueOfLine(line.View())) << "value of line " << lines.size();
         // The promised word at the start of the line; the sanitizers catch a short one.

@@ -82,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<std::string> expected = ModelLines(text);
     size_t count = 0;
-    DefLine line;
+    const DefLine& line = def.Line;
     while (!TextEnded(def)) {
-        ReadLine(def, line);
+        ReadLine(def);
         Require(count < expected.size() && line.View() == expected[count]);
         ++count;
         std::string_view value = ValueOfLine(line.View());
