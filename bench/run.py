@@ -5,6 +5,7 @@ Generates reproducible data of 1 thousand, 100 thousand and 1 million
 entries, then runs, paired run by run on the same data:
   def2cfg  beside  wc -l (same DEF), base64 -d and xxd -r -p (CFG as text)
   cfg2def  beside  base64 and xxd -p (same CFG)
+and dd copying the CFG in large blocks: what reading and writing alone cost.
 and prints median wall times, ratios and peak RSS (/usr/bin/time -f %M).
 The time of a run includes that of /usr/bin/time, the same for every tool.
 Every tool writes a new file: the output of the run before is removed before
@@ -74,7 +75,7 @@ def main():
     args = parser.parse_args()
     def2cfg = os.path.abspath(os.path.join(args.build, "def2cfg"))
     cfg2def = os.path.abspath(os.path.join(args.build, "cfg2def"))
-    for tool in ("wc", "base64", "xxd", "/usr/bin/time"):
+    for tool in ("wc", "base64", "xxd", "dd", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is needed (Debian: coreutils, xxd, time)")
 
@@ -101,6 +102,8 @@ def main():
             "wc -l": lambda: run(["wc", "-l", os.path.join(src, "in.def")], src),
             "base64 -d": lambda: run(["base64", "-d", os.path.join(src, "in.b64")], src, stdout=os.path.join(work, "out.b")),
             "xxd -r -p": lambda: run(["xxd", "-r", "-p", os.path.join(src, "in.hex")], src, stdout=os.path.join(work, "out.x")),
+            "dd (copy CFG)": lambda: run(["dd", "if=" + os.path.join(src, "in.cfg"), "of=" + os.path.join(work, "out.dd"),
+                                          "bs=200704", "status=none"], src, output=os.path.join(work, "out.dd")),
             "cfg2def": lambda: run([cfg2def], c2d, output=os.path.join(c2d, "PELODRIN.DEF")),
             "base64": lambda: run(["base64", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.b64")),
             "xxd -p": lambda: run(["xxd", "-p", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.hex")),
@@ -126,8 +129,10 @@ def main():
         for name, t in median.items():
             ratio = ""
             if name == "def2cfg":
-                ratio = "%.2f x wc -l, %.2f x base64 -d, %.2f x xxd -r -p" % (
-                    t / median["wc -l"], t / median["base64 -d"], t / median["xxd -r -p"])
+                ratio = "%.2f x wc -l, %.2f x base64 -d, %.2f x xxd -r -p, %.2f x dd" % (
+                    t / median["wc -l"], t / median["base64 -d"], t / median["xxd -r -p"], t / median["dd (copy CFG)"])
+            elif name == "dd (copy CFG)":
+                ratio = "%.2f x wc -l" % (t / median["wc -l"])
             elif name == "cfg2def":
                 ratio = "%.2f x base64, %.2f x xxd -p" % (t / median["base64"], t / median["xxd -p"])
             print("| %d | %.1f | %.1f | %s | %.2f | %d | %s |" % (
