@@ -76,15 +76,21 @@ inline void ReadLine(DefText& text) {
     BlockReader& block = text.Block;
     DefLine& line = text.Line;
     const char* from = block.Buffer + block.Start;
-    // Most lines are short and free of ";": a CR is the first stop among the
-    // next 32 bytes, with the byte after it still in the block.
+    // Most lines are short: among the next 32 bytes the first stop is the
+    // CR, or a ";" with the CR as the next stop, and the byte after the CR
+    // is still in the block.
     if (UnreadBytes(block) > 32) {
         uint32_t stops = LineStops32(from);
-        size_t end = static_cast<size_t>(std::countr_zero(stops));
+        size_t valueEnd = static_cast<size_t>(std::countr_zero(stops));
+        size_t end = valueEnd;
+        if (stops != 0 && from[end] == ';') {
+            stops &= stops - 1;
+            end = static_cast<size_t>(std::countr_zero(stops));
+        }
         if (stops != 0 && from[end] == kCarriageReturn) {
             line.Bytes = from;
             line.Length = static_cast<uint8_t>(end);
-            line.ValueLength = static_cast<uint8_t>(TrimmedLength(from, end));
+            line.ValueLength = static_cast<uint8_t>(TrimmedLength(from, valueEnd));
             block.Start += end + (from[end + 1] == kLineFeed ? 2 : 1);
             return;
         }
