@@ -30,12 +30,22 @@ struct DefLine {
     std::string_view Value() const { return {Bytes, ValueLength}; }
 };
 
+// The 64 bytes of the block from Start on, as bits: which are CRs and which
+// are ";"s. Lines are found from these bits rather than from the bytes, so
+// that finding the end of a line does not wait for the line before it.
+struct LineWindow {
+    size_t Start = 0;
+    uint64_t Crs = 0;  // those not yet passed
+    uint64_t Semicolons = 0;
+};
+
 struct DefText {
     BlockReader Block;
     Place ReadPlace;
     Place EndTestPlace;
     bool Ended = false;  // end of file or Ctrl-Z reached: nothing more is read
     DefLine Line;  // the last line read, saved before the block is refilled
+    LineWindow Window;
 };
 
 // Reads the next block, cut at a Ctrl-Z; false when the text has ended.
@@ -49,51 +59,62 @@ inline bool TextEnded(DefText& text) {
     return !HaveBytes(text, text.EndTestPlace);
 }
 
+// Every other line; kept out of line so that the usual one stays short.
 [[gnu::noinline]] void ReadLineInGeneral(DefText& text);
 
-// A bit for each of the 16 bytes at from that is a CR or ";". Without
-// 16-byte compares it is always 0, which sends every line the general way.
-inline uint32_t LineStops16(const char* from) {
 #if defined(__SSE2__)
+// A bit for each of the 16 bytes at from that equals byte.
+inline uint64_t BitsOf16(const char* from, char byte) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(kCarriageReturn)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';')));
-    return static_cast<uint32_t>(_mm_movemask_epi8(stops));
-#else
-    (void)from;
-    return 0;
-#endif
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
 }
 
-// The same for the 32 bytes at from, as far as the first stop.
-inline uint32_t LineStops32(const char* from) {
-    uint32_t stops = LineStops16(from);
-    return stops != 0 ? stops : LineStops16(from + 16) << 16;
+// The same for the 64 bytes at from.
+inline uint64_t BitsOf64(const char* from, char byte) {
+    return BitsOf16(from, byte) | BitsOf16(from + 16, byte) << 16 | BitsOf16(from + 32, byte) << 32 |
+           BitsOf16(from + 48, byte) << 48;
+}
+#endif
+
+// Sets the window on the next 64 bytes of the block; false when they are
+// not all in it, or hold no CR. Without 16-byte compares it is always false,
+// which sends every line the general way.
+inline bool LoadWindow(DefText& text) {
+#if defined(__SSE2__)
+    const BlockReader& block = text.Block;
+    if (UnreadBytes(block) < 64) return false;
+    const char* from = block.Buffer + block.Start;
+    text.Window = {block.Start, BitsOf64(from, kCarriageReturn), BitsOf64(from, ';')};
+    return text.Window.Crs != 0;
+#else
+    (void)text;
+    return false;
+#endif
 }
 
 // Reads the next line into text.Line: its first 80 bytes and its value; the
 // rest of it and its line end are consumed.
 inline void ReadLine(DefText& text) {
     BlockReader& block = text.Block;
-    DefLine& line = text.Line;
-    const char* from = block.Buffer + block.Start;
-    // Most lines are short: among the next 32 bytes the first stop is the
-    // CR, or a ";" with the CR as the next stop, and the byte after the CR
-    // is still in the block.
-    if (UnreadBytes(block) > 32) {
-        uint32_t stops = LineStops32(from);
-        size_t valueEnd = static_cast<size_t>(std::countr_zero(stops));
-        size_t end = valueEnd;
-        if (stops != 0 && from[end] == ';') {
-            stops &= stops - 1;
-            end = static_cast<size_t>(std::countr_zero(stops));
-        }
-        if (stops != 0 && from[end] == kCarriageReturn) {
-            line.Bytes = from;
-            line.Length = static_cast<uint8_t>(end);
-            line.ValueLength = static_cast<uint8_t>(TrimmedLength(from, valueEnd));
-            block.Start += end + (from[end + 1] == kLineFeed ? 2 : 1);
+    LineWindow& window = text.Window;
+    // The usual line: its CR is in the window, and the byte after the CR
+    // and a word from the line's start are in the block. It is shorter
+    // than 64 bytes, so none of it is cut.
+    if (window.Crs != 0 || LoadWindow(text)) {
+        size_t cr = window.Start + static_cast<size_t>(std::countr_zero(window.Crs));
+        if (cr + kLineWordBytes <= block.End) {
+            window.Crs &= window.Crs - 1;
+            size_t length = cr - block.Start;
+            uint64_t semicolons = window.Semicolons >> (block.Start - window.Start);
+            size_t valueEnd = static_cast<size_t>(std::countr_zero(semicolons | uint64_t{1} << length));
+            DefLine& line = text.Line;
+            line.Bytes = block.Buffer + block.Start;
+            line.Length = static_cast<uint8_t>(length);
+            line.ValueLength = static_cast<uint8_t>(TrimmedLength(line.Bytes, valueEnd));
+            block.Start = cr + (block.Buffer[cr + 1] == kLineFeed ? 2 : 1);
             return;
         }
     }
+    window.Crs = 0;
     ReadLineInGeneral(text);
 }
