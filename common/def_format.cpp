@@ -173,10 +173,8 @@ bool ParseFlag(std::string_view value, bool& result) {
 bool ParseLineFlag(std::string_view value, bool& result) {
     if (value.size() - 4 > 1) return false;
     uint64_t small = (LoadWord(value.data()) | EachByte(0x20)) & ((uint64_t{1} << (8 * value.size())) - 1);
-    bool isTrue = small == LoadWord("true\0\0\0\0");
-    bool isFalse = small == LoadWord("false\0\0\0");
-    result = isTrue;
-    return isTrue | isFalse;
+    result = value.size() == 4;
+    return small == LoadWord(result ? "true\0\0\0\0" : "false\0\0\0");
 }
 
 char* WriteDecimal(int64_t value, char* out) {
