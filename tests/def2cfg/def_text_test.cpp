@@ -48,6 +48,35 @@ struct Case {
     std::vector<std::string> lines;
 };
 
+// Runs of short lines of every kind, longer than the reader's 64-byte
+// window of line ends, and lines whose ends fall on and about its edge.
+Case ShortLines() {
+    Case c{"short lines past the window", "", {}};
+    for (int i = 0; i < 12; ++i) {
+        c.content += "T" + std::to_string(i) + "\r\n12 ; c\r\n\r\nA\r\r\nx\n y\r;;\r\n \t \r\n";
+        c.lines.insert(c.lines.end(), {"T" + std::to_string(i), "12 ; c", "", "A", "", "x\n y", ";;", " \t "});
+    }
+    for (size_t length = 60; length <= 66; ++length) {
+        std::string line(length, 'w');
+        line[length / 2] = ';';
+        c.content += line + "\r\n";
+        c.lines.push_back(line);
+    }
+    return c;
+}
+
+// Line ends past a Ctrl-Z in the same 64 bytes are not lines.
+Case CtrlZAmongShortLines() {
+    Case c{"ctrl-z among short lines", "", {}};
+    for (int i = 0; i < 30; ++i) {
+        c.content += "V" + std::to_string(i) + "\r\n";
+        c.lines.push_back("V" + std::to_string(i));
+    }
+    c.content += "cut\x1a" "Z\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\nZ\r\n";
+    c.lines.push_back("cut");
+    return c;
+}
+
 std::vector<Case> Cases() {
     std::string x100(100, 'x');
     std::string q80(80, 'q');
@@ -74,6 +103,8 @@ std::vector<Case> Cases() {
         {"ctrl-z in the next block", "last line\r\n\x1a" "and junk after it\r\n", {"last line"}},
         {"values and comments", "12 ; c\r\n;\r\n \t;x\r\nab\t \r\n; ; \r\n", {"12 ; c", ";", " \t;x", "ab\t ", "; ; "}},
         {"semicolon past byte 80", x100 + ";\r\n" + q80.substr(0, 78) + " ;\r\n", {x100.substr(0, 80), q80.substr(0, 78) + " ;"}},
+        ShortLines(),
+        CtrlZAmongShortLines(),
     };
 }
 
