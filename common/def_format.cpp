@@ -181,6 +181,33 @@ char* WriteDecimal(int64_t value, char* out) {
     return std::to_chars(out, out + 20, value).ptr;
 }
 
+namespace {
+
+// "00" to "99", the first digit in the lower byte.
+constexpr std::array<uint16_t, 100> kDigitPairs = [] {
+    std::array<uint16_t, 100> pairs{};
+    for (int i = 0; i < 100; ++i) pairs[i] = static_cast<uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+    return pairs;
+}();
+
+void StoreWord(char* at, uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    memcpy(at, &word, sizeof word);
+}
+
+}  // namespace
+
+char* WriteShortDecimal(int16_t value, char* out) {
+    uint32_t negative = value < 0 ? 1 : 0;
+    uint32_t magnitude = (static_cast<uint32_t>(int32_t{value}) ^ (0u - negative)) + negative;
+    uint32_t low = magnitude % 10000;
+    uint64_t digits = ('0' + magnitude / 10000) | uint64_t{kDigitPairs[low / 100]} << 8 | uint64_t{kDigitPairs[low % 100]} << 24;
+    uint32_t length = 1 + (magnitude >= 10) + (magnitude >= 100) + (magnitude >= 1000) + (magnitude >= 10000);
+    digits >>= 8 * (5 - length);
+    StoreWord(out, digits << (8 * negative) | (negative ? '-' : 0));
+    return out + length + negative;
+}
+
 static char* PutLineEnd(char* out) {
     *out++ = kCarriageReturn;
     *out++ = kLineFeed;
@@ -196,7 +223,7 @@ static char* PutTextLine(char* out, const CountedString<kMaxTextBytes>& text) {
 }
 
 static char* PutNumberLine(char* out, int16_t value) {
-    return PutLineEnd(WriteDecimal(value, out));
+    return PutLineEnd(WriteShortDecimal(value, out));
 }
 
 static char* PutFlagLine(char* out, bool flag) {

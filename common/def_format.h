@@ -39,6 +39,9 @@ bool ParseFlag(std::string_view value, bool& result);
 bool ParseLineFlag(std::string_view value, bool& result);
 
 char* WriteDecimal(int64_t value, char* out);
+// The same for a 16-bit value, without a branch on its digits: at most six
+// bytes, but eight are stored at out.
+char* WriteShortDecimal(int16_t value, char* out);
 // The six lines of one entry, each ended by CR LF; at most
 // kMaxEntryLinesBytes bytes. Returns the end of what was written.
 char* WriteEntryLines(const ConfigEntry& entry, char* out);

@@ -131,6 +131,14 @@ TEST(WriteEntryLines, LongestEntryFitsTheDeclaredBound) {
     EXPECT_EQ(lines.substr(42), "-32768\r\nFALSE\r\nFALSE\r\n-32768\r\n-32768\r\n");
 }
 
+TEST(WriteShortDecimal, EveryValueAsToString) {
+    for (int value = -32768; value <= 32767; ++value) {
+        char out[8];
+        char* end = WriteShortDecimal(static_cast<int16_t>(value), out);
+        ASSERT_EQ(std::string(out, end), std::to_string(value));
+    }
+}
+
 TEST(WriteDecimal, NoSignForPositiveNoLeadingZeros) {
     for (int64_t value : std::initializer_list<int64_t>{0, 7, -7, 32767, -32768, 1000, 2147483647, -2147483648LL, 100000}) {
         char out[24];
