@@ -112,9 +112,9 @@ bool ParseShortDecimal(std::string_view value, uint32_t& bits) {
     uint64_t word = LoadWord(value.data());
     unsigned negative = static_cast<uint8_t>(word) == '-';
     size_t digits = value.size() - negative;
-    if (digits - 1 >= kLineWordBytes - negative) return false;
+    if (digits == 0 || value.size() > kLineWordBytes) return false;
     unsigned filler = static_cast<unsigned>(8 * (8 - digits));
-    word = (word >> (8 * negative)) << filler ^ EachByte('0') << filler;
+    word = ((word >> (8 * negative)) << filler) ^ (EachByte('0') << filler);
     if (((word + EachByte(0x76)) | word) & EachByte(0x80)) return false;
     word = word * 10 + (word >> 8);
     const uint64_t pairs = 0x000000FF000000FFu;
@@ -171,7 +171,7 @@ bool ParseFlag(std::string_view value, bool& result) {
 }
 
 bool ParseLineFlag(std::string_view value, bool& result) {
-    if (value.size() - 4 > 1) return false;
+    if (value.size() - 4 > 1) return false;  // 4 or 5 bytes, in one compare that does not tell which
     uint64_t small = (LoadWord(value.data()) | EachByte(0x20)) & ((uint64_t{1} << (8 * value.size())) - 1);
     result = value.size() == 4;
     return small == LoadWord(result ? "true\0\0\0\0" : "false\0\0\0");
