@@ -40,9 +40,8 @@ ConfigEntry Entry;
 }
 
 [[gnu::always_inline]] inline std::string_view ReadItem() {
-    while (!TextEnded(Def)) {
+    while (ReadLine(Def)) {
         ++LineNo;
-        ReadLine(Def);
         if (Def.Line.ValueLength > 0) return Def.Line.Value();
     }
     return {};

@@ -93,8 +93,8 @@ inline bool LoadWindow(DefText& text) {
 }
 
 // Reads the next line into text.Line: its first 80 bytes and its value; the
-// rest of it and its line end are consumed.
-inline void ReadLine(DefText& text) {
+// rest of it and its line end are consumed. False when the text has ended.
+inline bool ReadLine(DefText& text) {
     BlockReader& block = text.Block;
     LineWindow& window = text.Window;
     // The usual line: its CR is in the window, and the byte after the CR
@@ -112,9 +112,11 @@ inline void ReadLine(DefText& text) {
             line.Length = static_cast<uint8_t>(length);
             line.ValueLength = static_cast<uint8_t>(TrimmedLength(line.Bytes, valueEnd));
             block.Start = cr + (block.Buffer[cr + 1] == kLineFeed ? 2 : 1);
-            return;
+            return true;
         }
     }
     window.Crs = 0;
+    if (TextEnded(text)) return false;
     ReadLineInGeneral(text);
+    return true;
 }

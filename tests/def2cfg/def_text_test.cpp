@@ -27,8 +27,7 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
     text.EndTestPlace = kEndTest;
     std::vector<std::string> lines;
     const DefLine& line = text.Line;
-    while (!TextEnded(text)) {
-        ReadLine(text);
+    while (ReadLine(text)) {
         lines.emplace_back(line.View());
         EXPECT_EQ(line.Value(), ValueOfLine(line.View())) << "value of line " << lines.size();
         // The promised word at the start of the line; the sanitizers catch a short one.

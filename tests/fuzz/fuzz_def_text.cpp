@@ -83,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> expected = ModelLines(text);
     size_t count = 0;
     const DefLine& line = def.Line;
-    while (!TextEnded(def)) {
-        ReadLine(def);
+    while (ReadLine(def)) {
         Require(count < expected.size() && line.View() == expected[count]);
         ++count;
         std::string_view value = ValueOfLine(line.View());
