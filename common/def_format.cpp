@@ -102,11 +102,21 @@ uint64_t LoadWord(const char* bytes) {
     return word;
 }
 
+// Eight digit values of one base, one a byte, the first in the lowest,
+// combined in pairs, fours and eights into their number.
+uint32_t CombineDigits(uint64_t digits, uint64_t base) {
+    uint64_t pairs = digits * base + (digits >> 8);
+    const uint64_t everyFourth = 0x000000FF000000FFu;
+    uint64_t high = base * base + (base * base * base * base * base * base << 32);
+    uint64_t low = 1 + (base * base * base * base << 32);
+    return static_cast<uint32_t>(((pairs & everyFourth) * high + ((pairs >> 16) & everyFourth) * low) >> 32);
+}
+
 // Up to eight decimal digits, after a "-" or not, taken from one word: the
 // digits are moved to its top, every byte is checked at once (digits become
-// 0 to 9 and the empty front 0) and they are combined in pairs, fours and
-// eights. False for any other shape. Free of branches on the digits, whose
-// count and sign vary from line to line.
+// 0 to 9 and the empty front 0) and they are combined. False for any other
+// shape. Free of branches on the digits, whose count and sign vary from
+// line to line.
 bool ParseShortDecimal(std::string_view value, uint32_t& bits) {
     if (value.empty()) return false;
     uint64_t word = LoadWord(value.data());
@@ -116,10 +126,24 @@ bool ParseShortDecimal(std::string_view value, uint32_t& bits) {
     unsigned filler = static_cast<unsigned>(8 * (8 - digits));
     word = ((word >> (8 * negative)) << filler) ^ (EachByte('0') << filler);
     if (((word + EachByte(0x76)) | word) & EachByte(0x80)) return false;
-    word = word * 10 + (word >> 8);
-    const uint64_t pairs = 0x000000FF000000FFu;
-    word = ((word & pairs) * (100 + (1000000ull << 32)) + ((word >> 16) & pairs) * (1 + (10000ull << 32))) >> 32;
-    bits = (static_cast<uint32_t>(word) ^ (0u - negative)) + negative;
+    bits = (CombineDigits(word, 10) ^ (0u - negative)) + negative;
+    return true;
+}
+
+// A "$" and up to seven hex digits, the same way: the front is filled with
+// "0"s, and every byte must be ASCII and a digit (its low half is its value)
+// or a letter A to F in either case (its low half plus 9).
+bool ParseShortHex(std::string_view value, uint32_t& bits) {
+    if (value.size() < 2 || value.size() > kLineWordBytes || value[0] != '$') return false;
+    uint64_t word = LoadWord(value.data());
+    unsigned filler = static_cast<unsigned>(8 * (kLineWordBytes + 1 - value.size()));
+    word = ((word >> 8) << filler) | (EachByte('0') & ((uint64_t{1} << filler) - 1));
+    uint64_t digit = word ^ EachByte('0');                     // 0 to 9 for a digit
+    uint64_t letter = (word | EachByte(0x20)) ^ EachByte(0x60);  // 1 to 6 for a letter
+    uint64_t isDigit = ~(digit + EachByte(0x76)) & EachByte(0x80);
+    uint64_t isLetter = (letter + EachByte(0x7F)) & ~(letter + EachByte(0x79)) & EachByte(0x80);
+    if ((word & EachByte(0x80)) || (isDigit | isLetter) != EachByte(0x80)) return false;
+    bits = CombineDigits((word & EachByte(0x0F)) + (isLetter >> 7) * 9, 16);
     return true;
 }
 
@@ -127,7 +151,7 @@ bool ParseShortDecimal(std::string_view value, uint32_t& bits) {
 
 bool ParseLineInteger(std::string_view value, int16_t& result) {
     uint32_t bits;
-    if (!ParseShortDecimal(value, bits)) return ParseInteger(value, result);
+    if (!ParseShortDecimal(value, bits) && !ParseShortHex(value, bits)) return ParseInteger(value, result);
     result = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
     return true;
 }
