@@ -50,6 +50,26 @@ TEST(ParseInteger, Table) {
     for (const Case& c : cases) EXPECT_EQ(Integer(c.value), c.expected) << '"' << c.value << '"';
 }
 
+// Every byte value in two places of a short value, after "$", "-" or
+// nothing: the word parsers must agree with the plain one on each.
+TEST(ParseLineInteger, AgreesOnEveryPairOfBytes) {
+    for (std::string_view prefix : {"$", "-", "", "$1", "1"}) {
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                std::string value = std::string(prefix) + char(first) + char(second);
+                std::string padded = value + std::string(kLineWordBytes, '7');
+                int16_t line = 0, plain = 0;
+                bool lineOk = ParseLineInteger({padded.data(), value.size()}, line);
+                bool plainOk = ParseInteger(value, plain);
+                ASSERT_EQ(lineOk, plainOk) << '"' << value << '"';
+                if (plainOk) {
+                    ASSERT_EQ(line, plain) << '"' << value << '"';
+                }
+            }
+        }
+    }
+}
+
 TEST(ParseFlag, Table) {
     struct Case {
         std::string_view value;
