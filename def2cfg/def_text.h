@@ -5,6 +5,7 @@
 #pragma once
 
 #include "block_io.h"
+#include "byte_masks.h"
 #include "config_entry.h"
 #include "def_format.h"
 
@@ -12,9 +13,6 @@
 #include <cstdint>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 // A line as read: its first 80 bytes, and of those the value. They stay
 // where they are in the block and are saved into the line's own storage
@@ -62,34 +60,14 @@ inline bool TextEnded(DefText& text) {
 // Every other line; kept out of line so that the usual one stays short.
 [[gnu::noinline]] void ReadLineInGeneral(DefText& text);
 
-#if defined(__SSE2__)
-// A bit for each of the 16 bytes at from that equals byte.
-inline uint64_t BitsOf16(const char* from, char byte) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
-}
-
-// The same for the 64 bytes at from.
-inline uint64_t BitsOf64(const char* from, char byte) {
-    return BitsOf16(from, byte) | BitsOf16(from + 16, byte) << 16 | BitsOf16(from + 32, byte) << 32 |
-           BitsOf16(from + 48, byte) << 48;
-}
-#endif
-
 // Sets the window on the next 64 bytes of the block; false when they are
-// not all in it, or hold no CR. Without 16-byte compares it is always false,
-// which sends every line the general way.
+// not all in it, or hold no CR.
 inline bool LoadWindow(DefText& text) {
-#if defined(__SSE2__)
     const BlockReader& block = text.Block;
     if (UnreadBytes(block) < 64) return false;
     const char* from = block.Buffer + block.Start;
-    text.Window = {block.Start, BitsOf64(from, kCarriageReturn), BitsOf64(from, ';')};
+    text.Window = {block.Start, ByteMask64(from, kCarriageReturn), ByteMask64(from, ';')};
     return text.Window.Crs != 0;
-#else
-    (void)text;
-    return false;
-#endif
 }
 
 // Reads the next line into text.Line: its first 80 bytes and its value; the
