@@ -72,7 +72,8 @@ inline bool LoadWindow(DefText& text) {
 
 // Reads the next line into text.Line: its first 80 bytes and its value; the
 // rest of it and its line end are consumed. False when the text has ended.
-inline bool ReadLine(DefText& text) {
+// Always inlined: a call costs about as much as the usual line does.
+[[gnu::always_inline]] inline bool ReadLine(DefText& text) {
     BlockReader& block = text.Block;
     LineWindow& window = text.Window;
     // The usual line: its CR is in the window, and the byte after the CR
