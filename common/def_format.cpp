@@ -172,28 +172,19 @@ bool ParseInteger(std::string_view value, int16_t& result) {
     return true;
 }
 
-// Gives what comparing UpCaseSjis(value) with TRUE or FALSE gives, without
-// the conversion: the words are ASCII letters, so a match can hold no lead
-// byte (nor, then, a second byte), and for ASCII bytes b | 20 equals the
-// small letter exactly when b is that letter in either case.
 bool ParseFlag(std::string_view value, bool& result) {
-    constexpr uint32_t kSmall = 0x20202020u;
-    uint32_t head, smallTrue, smallFals;
-    memcpy(&smallTrue, "true", 4);
-    memcpy(&smallFals, "fals", 4);
-    if (value.size() == 4) {
-        memcpy(&head, value.data(), 4);
-        result = true;
-        return (head | kSmall) == smallTrue;
-    }
-    if (value.size() == 5) {
-        memcpy(&head, value.data(), 4);
-        result = false;
-        return (head | kSmall) == smallFals && (value[4] | 0x20) == 'e';
-    }
-    return false;
+    char upper[5];
+    if (value.size() != 4 && value.size() != 5) return false;
+    UpCaseSjis(value, upper);
+    std::string_view word(upper, value.size());
+    result = word == "TRUE";
+    return result || word == "FALSE";
 }
 
+// Gives what ParseFlag gives, without the conversion: the words are ASCII
+// letters, so a match can hold no lead byte (nor, then, a second byte), and
+// for ASCII bytes b | 20 equals the small letter exactly when b is that
+// letter in either case.
 bool ParseLineFlag(std::string_view value, bool& result) {
     if (value.size() - 4 > 1) return false;  // 4 or 5 bytes, in one compare that does not tell which
     uint64_t small = (LoadWord(value.data()) | EachByte(0x20)) & ((uint64_t{1} << (8 * value.size())) - 1);
