@@ -21,6 +21,22 @@ void FlushBlock(BlockWriter& writer) {
     if (error) FailIo(error, writer.WritePlace);
 }
 
+static BlockWriter* PendingOutput = nullptr;
+static OsInterruptOutput InterruptOutput;
+
+static void FlushPendingOutput() {
+    BlockWriter* writer = PendingOutput;
+    PendingOutput = nullptr;
+    FlushBlock(*writer);
+}
+
+void SetPendingOutput(BlockWriter* writer) {
+    PendingOutput = writer;
+    if (writer) InterruptOutput = {writer->File, writer->Buffer, &writer->Used};
+    OsSetInterruptOutput(writer ? &InterruptOutput : nullptr);
+    SetBeforeEnd(writer ? FlushPendingOutput : nullptr);
+}
+
 char* ReserveBlock(BlockWriter& writer, size_t size) {
     if (writer.Capacity - writer.Used < size) FlushBlock(writer);
     return writer.Buffer + writer.Used;

@@ -36,6 +36,10 @@ inline size_t UnreadBytes(const BlockReader& reader) {
 }
 
 void FlushBlock(BlockWriter& writer);
+// The output whose buffered bytes must reach the disk before the program
+// ends, whichever way it ends, Ctrl-C included. nullptr once it is flushed
+// for good.
+void SetPendingOutput(BlockWriter* writer);
 // Room for size bytes (size <= Capacity) at the end of the buffer.
 char* ReserveBlock(BlockWriter& writer, size_t size);
 void CommitBlock(BlockWriter& writer, size_t size);

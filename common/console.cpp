@@ -1,23 +1,25 @@
 #include "console.h"
 
-#include "block_io.h"
 #include "os.h"
 
 #include <cstring>
 
-static BlockWriter* PendingOutput = nullptr;
-static OsInterruptOutput InterruptOutput;
+static BeforeEndHook BeforeEnd = nullptr;
+static IoFailureReport IoReport = nullptr;
 
-void SetPendingOutput(BlockWriter* writer) {
-    PendingOutput = writer;
-    if (writer) InterruptOutput = {writer->File, writer->Buffer, &writer->Used};
-    OsSetInterruptOutput(writer ? &InterruptOutput : nullptr);
+void SetBeforeEnd(BeforeEndHook hook) {
+    BeforeEnd = hook;
+}
+
+void SetIoFailureReport(IoFailureReport report) {
+    IoReport = report;
 }
 
 void EndRun(std::string_view message, int status) {
-    if (BlockWriter* writer = PendingOutput) {
-        PendingOutput = nullptr;
-        FlushBlock(*writer);
+    // Cleared first: a failure inside the hook ends the run through here again.
+    if (BeforeEndHook hook = BeforeEnd) {
+        BeforeEnd = nullptr;
+        hook();
     }
     OsHoldInterrupts();
     OsWriteStdout(message.data(), message.size());
@@ -39,6 +41,7 @@ static char* PutHex4(char* out, uint16_t value) {
 }
 
 void FailIo(int error, Place where) {
+    if (IoReport) IoReport(error, where);
     error &= 0xFF;
     char message[] = "Runtime error NNN at SSSS:OOOO.\r\n";
     message[14] = static_cast<char>('0' + error / 100);

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-struct BlockWriter;
-
 // The two files, always in the current directory, named in capitals.
 inline constexpr std::string_view kDefName = "PELODRIN.DEF";
 inline constexpr std::string_view kCfgName = "PELODRIN.CFG";
@@ -39,12 +37,17 @@ constexpr int kStatusRejected = 1;  // missing input or a malformed value
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// The output file whose buffered bytes must reach the disk before the program
-// ends, whichever way it ends, Ctrl-C included. nullptr once it is flushed
-// for good.
-void SetPendingOutput(BlockWriter* writer);
+// Runs once, before the last message of the run is written, however the run
+// ends: the block writer flushes its pending output here. nullptr: nothing.
+using BeforeEndHook = void (*)();
+void SetBeforeEnd(BeforeEndHook hook);
 
-// Flushes the pending output, writes the message bytes and exits.
+// A program that reports its I/O failures in words of its own sets this; the
+// report must end the run. nullptr: the "Runtime error" report.
+using IoFailureReport = void (*)(int error, Place where);
+void SetIoFailureReport(IoFailureReport report);
+
+// Runs the hook before the end, writes the message bytes and exits.
 [[noreturn]] void EndRun(std::string_view message, int status);
 // "NAME がありません！", exit status 1.
 [[noreturn]] void ReportMissingInput(std::string_view fileName);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,7 +17,10 @@ constexpr Place kEndTest{0x0001, 0x0013};
 
 // Reads every line of content with the reader's block cut to blockSize bytes.
 std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
-    std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "def_text_test.def";
+    // A file of each test's own and process's own: copies of the suite may run side by side.
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+        (std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(getpid()) + ".def");
     std::ofstream(path, std::ios::binary) << content;
     OsResult opened = OsOpenInput(path.string().c_str(), false);
     EXPECT_EQ(opened.Error, 0);
@@ -38,6 +43,7 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
         EXPECT_EQ(line.View(), lines.back()) << "last line after the end test";
     }
     OsClose(text.Block.File);
+    std::filesystem::remove(path);
     return lines;
 }
 
