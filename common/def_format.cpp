@@ -157,6 +157,13 @@ bool ParseLineInteger(std::string_view value, int16_t& result) {
 }
 
 bool ParseInteger(std::string_view value, int16_t& result) {
+    int32_t number;
+    if (!ParseInteger32(value, number)) return false;
+    result = static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(number) & 0xFFFF));
+    return true;
+}
+
+bool ParseInteger32(std::string_view value, int32_t& result) {
     const char* at = value.data();
     const char* end = at + value.size();
     while (at < end && *at == ' ') ++at;
@@ -168,7 +175,7 @@ bool ParseInteger(std::string_view value, int16_t& result) {
     if (at == end) return false;
     if (!(hex ? ParseHex(at, end, bits) : ParseDecimal(at, end, negative, bits))) return false;
     if (negative) bits = 0u - bits;
-    result = static_cast<int16_t>(static_cast<uint16_t>(bits & 0xFFFF));
+    result = static_cast<int32_t>(bits);
     return true;
 }
 

@@ -30,6 +30,8 @@ std::string_view ValueOfLine(std::string_view line);
 size_t TrimmedLength(const char* bytes, size_t size);
 // Decimal or "$" hexadecimal, 32 bits, kept to the low 16.
 bool ParseInteger(std::string_view value, int16_t& result);
+// The whole 32-bit value, before it is kept to 16 bits.
+bool ParseInteger32(std::string_view value, int32_t& result);
 // The same for a value at whose start kLineWordBytes bytes can be read.
 bool ParseLineInteger(std::string_view value, int16_t& result);
 // "TRUE" or "FALSE" in any letter case.

@@ -10,11 +10,29 @@ void SaveLine(DefLine& line) {
     line.Bytes = line.Saved.Bytes;
 }
 
-void Keep(CountedString<kMaxLineBytes>& line, const char* bytes, size_t size) {
-    size_t room = kMaxLineBytes - line.Length;
-    if (size > room) size = room;
-    memcpy(line.Bytes + line.Length, bytes, size);
-    line.Length = static_cast<uint8_t>(line.Length + size);
+void StartLine(DefLine& line) {
+    line.DroppedBytes = 0;
+    line.DroppedValue = false;
+}
+
+// Bytes past the first 80 of a line, whose first 80 bytes are at line.Bytes.
+void NoteDropped(DefLine& line, const char* bytes, size_t size) {
+    if (size == 0) return;
+    if (line.DroppedBytes == 0) line.DroppedInComment = memchr(line.Bytes, ';', kMaxLineBytes) != nullptr;
+    line.DroppedBytes += size;
+    for (size_t at = 0; at < size && !line.DroppedInComment; ++at) {
+        if (bytes[at] == ';') line.DroppedInComment = true;
+        else if (bytes[at] != ' ' && bytes[at] != '\t') line.DroppedValue = true;
+    }
+}
+
+void Keep(DefLine& line, const char* bytes, size_t size) {
+    CountedString<kMaxLineBytes>& saved = line.Saved;
+    size_t room = kMaxLineBytes - saved.Length;
+    size_t kept = size > room ? room : size;
+    memcpy(saved.Bytes + saved.Length, bytes, kept);
+    saved.Length = static_cast<uint8_t>(saved.Length + kept);
+    NoteDropped(line, bytes + kept, size - kept);
 }
 
 }  // namespace
@@ -25,8 +43,10 @@ bool NextBlock(DefText& text, Place where) {
     SaveLine(text.Line);
     BlockReader& block = text.Block;
     size_t size = RefillBlock(block, where);
+    text.BlockOffset = block.Offset - size;
     if (const void* ctrlZ = memchr(block.Buffer, kCtrlZ, size)) {
         block.End = static_cast<size_t>(static_cast<const char*>(ctrlZ) - block.Buffer);
+        text.CtrlZOffset = static_cast<int64_t>(text.BlockOffset + block.End);
         text.Ended = true;
     } else if (size == 0) {
         text.Ended = true;
@@ -42,12 +62,13 @@ static void ReadLineAcrossBlocks(DefText& text) {
     line.Saved.Length = 0;
     line.Bytes = line.Saved.Bytes;
     line.Length = 0;
+    StartLine(line);
     while (HaveBytes(text, text.ReadPlace)) {
         const char* from = block.Buffer + block.Start;
         size_t size = UnreadBytes(block);
         const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
         size_t length = cr ? static_cast<size_t>(cr - from) : size;
-        Keep(line.Saved, from, length);
+        Keep(line, from, length);
         line.Length = line.Saved.Length;
         block.Start += length;
         if (cr) {
@@ -69,6 +90,8 @@ void ReadLineInGeneral(DefText& text) {
         size_t length = static_cast<size_t>(cr - from);
         line.Bytes = from;
         line.Length = static_cast<uint8_t>(length < kMaxLineBytes ? length : kMaxLineBytes);
+        StartLine(line);
+        NoteDropped(line, from + line.Length, length - line.Length);
         block.Start += length + 1;
         if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
     } else {

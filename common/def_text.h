@@ -23,6 +23,11 @@ struct DefLine {
     uint8_t Length = 0;
     uint8_t ValueLength = 0;
     CountedString<kMaxLineBytes> Saved;
+    // What of the line past its first 80 bytes was dropped. Only lines read
+    // the general way set these, and every line of 64 bytes or more is.
+    uint64_t DroppedBytes = 0;
+    bool DroppedValue = false;  // a byte other than a blank before the line's first ";"
+    bool DroppedInComment = false;  // a ";" came before the dropped bytes seen so far
 
     std::string_view View() const { return {Bytes, Length}; }
     std::string_view Value() const { return {Bytes, ValueLength}; }
@@ -44,7 +49,13 @@ struct DefText {
     bool Ended = false;  // end of file or Ctrl-Z reached: nothing more is read
     DefLine Line;  // the last line read, saved before the block is refilled
     LineWindow Window;
+    uint64_t BlockOffset = 0;  // file position of the block's first byte
+    int64_t CtrlZOffset = -1;  // file position of the Ctrl-Z that ended the text, if one did
 };
+
+inline uint64_t NextByteOffset(const DefText& text) {
+    return text.BlockOffset + text.Block.Start;
+}
 
 // Reads the next block, cut at a Ctrl-Z; false when the text has ended.
 bool NextBlock(DefText& text, Place where);

@@ -64,8 +64,24 @@ int OsWriteAll(OsFile file, const void* buffer, size_t size);
 OsResult OsFileSize(OsFile file);
 int OsClose(OsFile file);
 
+// The system's own words for the failure behind the last error number an Os
+// call returned.
+const char* OsLastErrorText();
+
 // Standard output: best effort, failures are ignored.
 void OsWriteStdout(const void* buffer, size_t size);
+// The standard output and error as files, for a program that tells their
+// failures itself.
+OsFile OsStandardOutput();
+OsFile OsStandardError();
+
+// Texts shown to the user in Shift-JIS: OsStartTextDisplay tells whether they
+// should be converted for the terminal (true where its character set is not
+// Shift-JIS and a conversion is at hand); OsShowSjisCharacter converts one
+// character (one or two bytes) into out (room for 8 bytes) and returns its
+// size, 0 when the character has no form there.
+bool OsStartTextDisplay();
+size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out);
 // From here on Ctrl-C no longer interrupts the run (its last message is due).
 void OsHoldInterrupts();
 [[noreturn]] void OsExit(int status);

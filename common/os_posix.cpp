@@ -3,16 +3,22 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 
 static_assert(sizeof(off_t) == 8, "large files need a 64-bit off_t");
 
+static int LastSystemError = 0;
+
 static int DosError(int error) {
+    LastSystemError = error;
     switch (error) {
     case ENOENT: return 2;
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
@@ -160,8 +166,41 @@ int OsClose(OsFile file) {
     return 0;
 }
 
+const char* OsLastErrorText() {
+    return strerror(LastSystemError);
+}
+
 void OsWriteStdout(const void* buffer, size_t size) {
     OsWriteAll({STDOUT_FILENO}, buffer, size);
+}
+
+OsFile OsStandardOutput() {
+    return {STDOUT_FILENO};
+}
+
+OsFile OsStandardError() {
+    return {STDERR_FILENO};
+}
+
+static iconv_t SjisToTerminal = reinterpret_cast<iconv_t>(-1);
+
+bool OsStartTextDisplay() {
+    setlocale(LC_CTYPE, "");
+    if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return false;
+    SjisToTerminal = iconv_open("UTF-8", "CP932");
+    return SjisToTerminal != reinterpret_cast<iconv_t>(-1);
+}
+
+size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
+    char in[2];
+    memcpy(in, bytes, size < 2 ? size : 2);
+    char* from = in;
+    size_t left = size < 2 ? size : 2;
+    char* to = out;
+    size_t room = 8;
+    iconv(SjisToTerminal, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(SjisToTerminal, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
+    return static_cast<size_t>(to - out);
 }
 
 void OsHoldInterrupts() {

@@ -10,7 +10,10 @@ namespace {
 
 // Win32 error codes are DOS numbers already; device errors and a full disk
 // are told apart as the DOS tools did.
+DWORD LastSystemError = 0;
+
 int DosError(DWORD error) {
+    LastSystemError = error;
     if (error >= ERROR_WRITE_PROTECT && error <= ERROR_GEN_FAILURE) {
         return 150 + static_cast<int>(error - ERROR_WRITE_PROTECT);
     }
@@ -135,6 +138,47 @@ void OsWriteStdout(const void* buffer, size_t size) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
     OsWriteAll({reinterpret_cast<intptr_t>(out)}, buffer, size);
+}
+
+const char* OsLastErrorText() {
+    static char text[256];
+    DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                LastSystemError, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), text,
+                                sizeof text, nullptr);
+    while (size > 0 && (text[size - 1] == '\r' || text[size - 1] == '\n' || text[size - 1] == '.')) --size;
+    if (size == 0) return "unknown error";
+    text[size] = '\0';
+    return text;
+}
+
+OsFile OsStandardOutput() {
+    return {reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
+}
+
+OsFile OsStandardError() {
+    return {reinterpret_cast<intptr_t>(GetStdHandle(STD_ERROR_HANDLE))};
+}
+
+// Texts go to a console in its own code page; anywhere else, and on a
+// Shift-JIS console, they stay as they are.
+static UINT ConsoleCodePage = 0;
+
+bool OsStartTextDisplay() {
+    DWORD mode;
+    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return false;
+    ConsoleCodePage = GetConsoleOutputCP();
+    return ConsoleCodePage != 932 && ConsoleCodePage != 0;
+}
+
+size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
+    wchar_t wide[2];
+    int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), wide, 2);
+    if (units <= 0) return 0;
+    BOOL lost = FALSE;
+    bool utf8 = ConsoleCodePage == CP_UTF8;
+    int put = WideCharToMultiByte(ConsoleCodePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, units, out, 8, nullptr,
+                                  utf8 ? nullptr : &lost);
+    return put <= 0 || lost ? 0 : static_cast<size_t>(put);
 }
 
 void OsHoldInterrupts() {

@@ -1,0 +1,10 @@
+// The check of a CFG file: what cfg2def fails on, and every entry that the
+// DEF form it writes cannot carry back to def2cfg.
+#pragma once
+
+#include "block_io.h"
+
+#include <string_view>
+
+// defName: the name cfg2def writes, shown in the findings.
+void CheckCfg(BlockReader& cfg, Place readPlace);

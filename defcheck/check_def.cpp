@@ -1,0 +1,495 @@
+#include "check_def.h"
+
+#include "config_entry.h"
+#include "def_format.h"
+#include "report.h"
+#include "text_checks.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kFields = 6;
+constexpr const char* kFieldNames[kFields] = {"Text", "Int1", "Bool1", "Bool2", "Int2", "Int3"};
+enum class Kind { Text, Integer, Flag };
+constexpr Kind kFieldKinds[kFields] = {Kind::Text, Kind::Integer, Kind::Flag, Kind::Flag, Kind::Integer, Kind::Integer};
+
+// Lines that say something, kept from the reader until the check has passed
+// them: every line with a value, every line with a warning of its own, and
+// the end of the text. Looking ahead to re-align needs two entries and a
+// half; the rest is room for lines between them.
+constexpr size_t kRingSize = 128;
+constexpr int kWindowValues = 2 * kFields;
+constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
+
+struct Item {
+    int64_t LineNo;
+    uint64_t DroppedBytes;
+    uint8_t Length;
+    uint8_t ValueLength;  // 0: a line with warnings only, or the end
+    uint8_t Warnings;
+    bool DroppedValue;
+    bool DroppedInComment;
+    bool IsEnd;
+    // The line's first 80 bytes, and room to read a word at any of them.
+    char Bytes[kMaxLineBytes + kLineWordBytes];
+
+    std::string_view View() const { return {Bytes, Length}; }
+    std::string_view Value() const { return {Bytes, ValueLength}; }
+};
+
+struct Lines {
+    DefText* Text;
+    Item Ring[kRingSize];
+    uint64_t Head;     // the oldest item kept
+    uint64_t Tail;     // one past the newest
+    uint64_t Reached;  // items below this have had their lines' warnings told
+    bool Ended;
+    int64_t LineNo;
+    uint64_t LastLineStart;  // file position of the last line read
+    std::string_view DisplayName;
+};
+
+Lines In;
+
+Item& ItemAt(uint64_t at) {
+    return In.Ring[at % kRingSize];
+}
+
+uint8_t WarningsOf(const DefLine& line, int64_t lineNo) {
+    uint8_t warnings = 0;
+    if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
+    if (memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
+    if (lineNo == 1 && line.View().substr(0, 3) == "\xEF\xBB\xBF") warnings |= kByteOrderMark;
+    return warnings;
+}
+
+// Reads lines up to the next that says something; false once the end is kept
+// or there is no room.
+bool ReadAhead() {
+    if (In.Ended || In.Tail - In.Head == kRingSize) return false;
+    Item& item = ItemAt(In.Tail);
+    for (;;) {
+        uint64_t start = NextByteOffset(*In.Text);
+        if (!ReadLine(*In.Text)) {
+            item = {};
+            item.LineNo = In.LineNo;
+            item.IsEnd = true;
+            In.Ended = true;
+            break;
+        }
+        ++In.LineNo;
+        In.LastLineStart = start;
+        const DefLine& line = In.Text->Line;
+        uint8_t warnings = WarningsOf(line, In.LineNo);
+        if (line.ValueLength == 0 && warnings == 0) continue;
+        item.LineNo = In.LineNo;
+        item.DroppedBytes = line.DroppedBytes;
+        item.Length = line.Length;
+        item.ValueLength = line.ValueLength;
+        item.Warnings = warnings;
+        item.DroppedValue = line.DroppedValue;
+        item.DroppedInComment = line.DroppedInComment;
+        item.IsEnd = false;
+        memcpy(item.Bytes, line.Bytes, line.Length);
+        memset(item.Bytes + line.Length, 0, sizeof item.Bytes - line.Length);
+        break;
+    }
+    ++In.Tail;
+    return true;
+}
+
+bool Have(uint64_t at) {
+    while (at >= In.Tail) {
+        if (!ReadAhead()) return false;
+    }
+    return true;
+}
+
+void ReportLineWarnings(const Item& item) {
+    if (item.Warnings & kByteOrderMark) {
+        BeginDiagnostic(Severity::Warning, item.LineNo, 1);
+        Put("the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1");
+        if (item.ValueLength == 3) Put(" and takes for the value of that line");
+        Put("; save the file as Shift-JIS, without the mark");
+        EndDiagnostic();
+    }
+    if (item.Warnings & kLoneLineFeed) {
+        const void* lf = memchr(item.Bytes, kLineFeed, item.Length);
+        BeginDiagnostic(Severity::Warning, item.LineNo, static_cast<const char*>(lf) - item.Bytes + 1);
+        Put("a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads "
+            "the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i "
+            "'s/$/\\r/' ");
+        Put(In.DisplayName);
+        EndDiagnostic();
+    }
+    if (item.Warnings & kLongLine) {
+        BeginDiagnostic(Severity::Warning, item.LineNo, kMaxLineBytes + 1);
+        Put("the line is ");
+        PutNumber(static_cast<int64_t>(kMaxLineBytes + item.DroppedBytes));
+        Put(" bytes long and def2cfg reads only its first 80: ");
+        if (item.DroppedValue) {
+            Put("its value is cut to ");
+            PutQuoted(item.Value());
+            Put("; shorten the line");
+        } else if (item.DroppedInComment) {
+            Put("the rest of its comment is ignored");
+        } else {
+            Put("the blanks after them are ignored");
+        }
+        EndDiagnostic();
+    }
+}
+
+// The next value at or after at, or the end of the text; the lines passed
+// for the first time have their warnings told. at moves past the value.
+const Item& NextValue(uint64_t& at) {
+    In.Head = at;
+    for (;;) {
+        Have(at);
+        const Item& item = ItemAt(at);
+        if (at >= In.Reached) {
+            ReportLineWarnings(item);
+            In.Reached = at + 1;
+        }
+        if (item.IsEnd) return item;
+        ++at;
+        if (item.ValueLength > 0) return item;
+    }
+}
+
+// The same without telling or keeping anything: for looking ahead. Null when
+// the value lies beyond what can be kept.
+const Item* PeekValue(uint64_t& at) {
+    for (;;) {
+        if (!Have(at)) return nullptr;
+        const Item& item = ItemAt(at);
+        if (item.IsEnd) return &item;
+        ++at;
+        if (item.ValueLength > 0) return &item;
+    }
+}
+
+bool ValueFits(const Item& item, int field) {
+    int16_t number;
+    bool flag;
+    switch (kFieldKinds[field]) {
+    case Kind::Text: return true;
+    case Kind::Integer: return ParseLineInteger(item.Value(), number);
+    case Kind::Flag: return ParseLineFlag(item.Value(), flag);
+    }
+    return false;
+}
+
+// Whether the values from at on, taken as the fields from field on, are
+// valid for the next two entries, or up to an end of the text that falls on
+// an entry boundary.
+bool Fits(uint64_t at, int field) {
+    field %= kFields;
+    int toCheck = kWindowValues + (kFields - field) % kFields;  // the rest of this entry, then two
+    for (int checked = 0; checked < toCheck; ++checked, field = (field + 1) % kFields) {
+        const Item* item = PeekValue(at);
+        if (!item) return true;
+        if (item->IsEnd) return field == 0;
+        if (!ValueFits(*item, field)) return false;
+    }
+    return true;
+}
+
+// The place after the given number of values from at; the end stops it.
+uint64_t AfterValues(uint64_t at, int values) {
+    for (int i = 0; i < values; ++i) {
+        const Item* item = PeekValue(at);
+        if (!item || item->IsEnd) break;
+    }
+    return at;
+}
+
+// An entry's value lines in the order most likely after a slip: six (the
+// value itself is wrong), one missing, one extra, then further off.
+constexpr int kEntrySizes[] = {6, 5, 7, 4, 8, 3, 9, 2, 10, 1, 11, 12};
+
+struct Resume {
+    uint64_t At;
+    int Field;  // 0: a new entry starts at At
+};
+
+void ReportShift(int64_t entryNo, int size, const Item& start) {
+    BeginDiagnostic(Severity::Note, start.LineNo, 1);
+    Put("entry ");
+    PutNumber(entryNo);
+    Put(" seems to have ");
+    PutNumber(size);
+    Put(size == 5 ? " value lines instead of 6 (one is missing)" : size == 7 ? " value lines instead of 6 (one too many)"
+                                                                             : " value lines instead of 6");
+    if (start.IsEnd) {
+        Put(", the last of them before the end of the file");
+    } else {
+        Put(": the later entries are shifted; the check goes on with entry ");
+        PutNumber(entryNo + 1);
+        Put(" starting here");
+    }
+    EndDiagnostic();
+}
+
+// The value at bad, field of entry entryNo, is malformed: finds the entry
+// boundary after which the values are valid again.
+Resume Realign(int64_t entryNo, int field, uint64_t bad, uint64_t afterBad) {
+    for (int size : kEntrySizes) {
+        if (size < field) continue;
+        if (size == kFields) {
+            if (Fits(afterBad, field + 1)) break;
+            continue;
+        }
+        uint64_t start = AfterValues(bad, size - field);
+        if (!Fits(start, 0)) continue;
+        uint64_t at = afterBad;
+        for (int skipped = 1; skipped < size - field; ++skipped) NextValue(at);
+        if (size == field) at = bad;
+        uint64_t peek = at;
+        const Item* first = PeekValue(peek);
+        ReportShift(entryNo, size, *first);
+        return {at, 0};
+    }
+    return {afterBad, field + 1};
+}
+
+void PutField(int64_t entryNo, int field) {
+    Put("entry ");
+    PutNumber(entryNo);
+    Put(", ");
+    Put(kFieldNames[field]);
+    Put(": ");
+}
+
+void ReportText(int64_t entryNo, const Item& item) {
+    std::string_view text = item.Value();
+    if (text.size() > kMaxTextBytes) {
+        BeginDiagnostic(Severity::Warning, item.LineNo, kMaxTextBytes + 1);
+        PutField(entryNo, 0);
+        PutQuoted(text);
+        Put(" is ");
+        PutNumber(static_cast<int64_t>(text.size()));
+        Put(" bytes long; only the first 40 are stored, ");
+        PutQuoted(text.substr(kMaxTextBytes));
+        Put(" is lost");
+        if (CutSplitsCharacter(text, kMaxTextBytes)) Put(", and the cut splits a double-byte character");
+        EndDiagnostic();
+    }
+    // A byte-order mark alone has been told of with its line.
+    if (LooksLikeUtf8(text) && text != "\xEF\xBB\xBF") {
+        BeginDiagnostic(Severity::Warning, item.LineNo, 1);
+        PutField(entryNo, 0);
+        PutQuoted(text);
+        Put(" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932");
+        EndDiagnostic();
+    } else if (size_t broken = FirstBrokenSjis(text); broken != kNoPlace) {
+        BeginDiagnostic(Severity::Warning, item.LineNo, static_cast<int64_t>(broken) + 1);
+        PutField(entryNo, 0);
+        PutQuoted(text);
+        Put(" is not valid Shift-JIS: the lead byte ");
+        PutQuoted(text.substr(broken, 1));
+        Put(" has no valid second byte");
+        EndDiagnostic();
+    }
+}
+
+// A decimal must fit 16 signed bits; a hexadecimal value is a bit pattern,
+// of which 16 bits are kept whole, so $FFFF is -1 without a word.
+void ReportOutOfRange(int64_t entryNo, int field, const Item& item, int32_t number, int16_t stored) {
+    std::string_view value = item.Value();
+    int32_t highest = value.find('$') != std::string_view::npos ? 65535 : 32767;
+    if (number >= -32768 && number <= highest) return;
+    BeginDiagnostic(Severity::Warning, item.LineNo, 1);
+    PutField(entryNo, field);
+    PutQuoted(value);
+    Put(" is outside -32768..32767 and is stored as ");
+    PutNumber(stored);
+    EndDiagnostic();
+}
+
+bool HasLetterO(std::string_view value) {
+    return value.find('O') != std::string_view::npos || value.find('o') != std::string_view::npos;
+}
+
+// Spaces, a sign or not, then digits alone: an integer but for its size.
+bool OnlyDigits(std::string_view value) {
+    size_t at = value.find_first_not_of(' ');
+    if (at < value.size() && (value[at] == '+' || value[at] == '-')) ++at;
+    bool hex = at < value.size() && value[at] == '$';
+    at += hex;
+    return at < value.size() && value.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789", at) == std::string_view::npos;
+}
+
+// Why an integer value is malformed, where a likely slip can be named.
+void PutIntegerHint(std::string_view value) {
+    int16_t number;
+    bool flag;
+    if (value[0] == '\t') {
+        Put("; a tab before the value is not skipped (spaces are): remove it");
+        return;
+    }
+    if (HasLetterO(value)) {
+        char fixed[kMaxLineBytes];
+        for (size_t at = 0; at < value.size(); ++at) fixed[at] = value[at] == 'O' || value[at] == 'o' ? '0' : value[at];
+        if (ParseInteger({fixed, value.size()}, number)) {
+            Put("; the letter O is not a zero: write ");
+            PutQuoted({fixed, value.size()});
+            return;
+        }
+    }
+    if (ParseFlag(value, flag)) {
+        Put("; a flag where an integer belongs: is a line missing or one too many?");
+        return;
+    }
+    if (OnlyDigits(value)) {
+        Put(value.find('$') != std::string_view::npos ? "; a hexadecimal value may have at most 32 significant bits"
+                                                      : "; a decimal value must lie in -2147483648..2147483647");
+        return;
+    }
+    Put(" (spaces, a + or -, then decimal digits or $ and hexadecimal digits)");
+}
+
+void PutFlagHint(std::string_view value) {
+    bool flag;
+    size_t first = value.find_first_not_of(" \t");
+    if (first > 0 && first != std::string_view::npos && ParseFlag(value.substr(first), flag)) {
+        Put("; a flag may not start with a space or a tab: remove it");
+        return;
+    }
+    int16_t number;
+    if (ParseInteger(value, number) && value != "0" && value != "1") {
+        Put(" (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?");
+        return;
+    }
+    Put(": write TRUE or FALSE");
+}
+
+// Reports what def2cfg would make of the value; false when it would fail.
+bool CheckValue(int64_t entryNo, int field, const Item& item) {
+    std::string_view value = item.Value();
+    int16_t number;
+    bool flag;
+    switch (kFieldKinds[field]) {
+    case Kind::Text:
+        ReportText(entryNo, item);
+        return true;
+    case Kind::Integer:
+        if (ParseLineInteger(value, number)) {
+            int32_t whole;
+            ParseInteger32(value, whole);
+            ReportOutOfRange(entryNo, field, item, whole, number);
+            return true;
+        }
+        BeginDiagnostic(Severity::Error, item.LineNo, 1);
+        PutField(entryNo, field);
+        PutQuoted(value);
+        Put(" is not an integer");
+        PutIntegerHint(value);
+        EndDiagnostic();
+        return false;
+    case Kind::Flag:
+        if (ParseLineFlag(value, flag)) return true;
+        BeginDiagnostic(Severity::Error, item.LineNo, 1);
+        PutField(entryNo, field);
+        PutQuoted(value);
+        Put(" is not a flag");
+        PutFlagHint(value);
+        EndDiagnostic();
+        return false;
+    }
+    return false;
+}
+
+// The text ended before entry entryNo had all its values.
+void ReportEnd(int64_t entryNo, int field, const Item& end, int64_t lastValueLine) {
+    BeginDiagnostic(Severity::Error, end.LineNo, 1);
+    if (entryNo == 1 && field == 0) {
+        Put("the file holds no entry, and def2cfg fails on it: each entry is six value lines");
+    } else if (field == 0) {
+        Put("blank or comment lines after the last entry: def2cfg fails here, taking them for the start of "
+            "another entry; delete them, so that the file ends with the last value line");
+    } else {
+        Put("the file ends inside entry ");
+        PutNumber(entryNo);
+        Put(", after its ");
+        Put(kFieldNames[field - 1]);
+        Put(" value: def2cfg fails here; add the missing ");
+        Put(field == kFields - 1 ? "value line" : "value lines");
+        Put(" (");
+        for (int missing = field; missing < kFields; ++missing) {
+            Put(kFieldNames[missing]);
+            if (missing + 1 < kFields) Put(", ");
+        }
+        Put(")");
+    }
+    EndDiagnostic();
+    if (field == 0 && entryNo > 1 && lastValueLine + 1 < end.LineNo) {
+        BeginDiagnostic(Severity::Note, lastValueLine + 1, 1);
+        Put("the lines after the last entry start here");
+        EndDiagnostic();
+    }
+    if (field == 1 && entryNo > 1) {
+        BeginDiagnostic(Severity::Note, lastValueLine, 1);
+        Put("or is this line one too many in entry ");
+        PutNumber(entryNo - 1);
+        Put("? Then delete it");
+        EndDiagnostic();
+    }
+}
+
+void ReportCtrlZ(int64_t fileSize) {
+    const DefText& text = *In.Text;
+    if (text.CtrlZOffset < 0 || fileSize <= text.CtrlZOffset + 1) return;
+    const DefLine& line = text.Line;
+    uint64_t lastLength = line.Length + (line.Length == kMaxLineBytes ? line.DroppedBytes : 0);
+    uint64_t ctrlZ = static_cast<uint64_t>(text.CtrlZOffset);
+    bool inLastLine = In.LineNo > 0 && ctrlZ == In.LastLineStart + lastLength;
+    int64_t lineNo = inLastLine ? In.LineNo : In.LineNo + 1;
+    uint64_t lineStart = inLastLine ? In.LastLineStart : NextByteOffset(text);
+    BeginDiagnostic(Severity::Warning, lineNo, static_cast<int64_t>(ctrlZ - lineStart) + 1);
+    Put("a Ctrl-Z (1A) ends the text here, and def2cfg ignores the ");
+    PutNumber(fileSize - text.CtrlZOffset - 1);
+    Put(" bytes after it; remove it if they belong to the file");
+    EndDiagnostic();
+}
+
+void CheckEntries() {
+    uint64_t at = 0;
+    int64_t lastValueLine = 0;
+    for (int64_t entryNo = 1;; ++entryNo) {
+        int field = 0;
+        while (field < kFields) {
+            const Item& item = NextValue(at);
+            if (item.IsEnd) return ReportEnd(entryNo, field, item, lastValueLine);
+            lastValueLine = item.LineNo;
+            if (CheckValue(entryNo, field, item)) {
+                ++field;
+                continue;
+            }
+            Resume next = Realign(entryNo, field, at - 1, at);
+            at = next.At;
+            field = next.Field;
+            if (field == 0) break;
+        }
+        CountEntry();
+        // After an entry def2cfg tests only whether the text has ended.
+        In.Head = at;
+        Have(at);
+        const Item& next = ItemAt(at);
+        if (next.IsEnd && (field == 0 || next.LineNo == lastValueLine)) return;
+    }
+}
+
+}  // namespace
+
+void CheckDef(DefText& text, int64_t fileSize, std::string_view displayName) {
+    In.Text = &text;
+    In.Head = In.Tail = In.Reached = 0;
+    In.Ended = false;
+    In.LineNo = 0;
+    In.LastLineStart = 0;
+    In.DisplayName = displayName;
+    CheckEntries();
+    ReportCtrlZ(fileSize);
+}
