@@ -76,10 +76,10 @@ OsFile OsStandardOutput();
 OsFile OsStandardError();
 
 // Texts shown to the user in Shift-JIS: OsStartTextDisplay tells whether they
-// should be converted for the terminal (true where its character set is not
-// Shift-JIS and a conversion is at hand); OsShowSjisCharacter converts one
-// character (one or two bytes) into out (room for 8 bytes) and returns its
-// size, 0 when the character has no form there.
+// should be converted for the terminal (true where it takes UTF-8 and a
+// conversion is at hand); OsShowSjisCharacter converts one character (one or
+// two bytes) into UTF-8 at out (room for 8 bytes) and returns its size, 0
+// when the character has no UTF-8 form.
 bool OsStartTextDisplay();
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out);
 // From here on Ctrl-C no longer interrupts the run (its last message is due).

@@ -159,26 +159,20 @@ OsFile OsStandardError() {
     return {reinterpret_cast<intptr_t>(GetStdHandle(STD_ERROR_HANDLE))};
 }
 
-// Texts go to a console in its own code page; anywhere else, and on a
-// Shift-JIS console, they stay as they are.
-static UINT ConsoleCodePage = 0;
-
+// Texts are converted only for a console set to UTF-8 (chcp 65001); a file,
+// a pipe and a Shift-JIS console take them as they are.
 bool OsStartTextDisplay() {
     DWORD mode;
     if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return false;
-    ConsoleCodePage = GetConsoleOutputCP();
-    return ConsoleCodePage != 932 && ConsoleCodePage != 0;
+    return GetConsoleOutputCP() == CP_UTF8;
 }
 
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
     wchar_t wide[2];
     int units = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), wide, 2);
     if (units <= 0) return 0;
-    BOOL lost = FALSE;
-    bool utf8 = ConsoleCodePage == CP_UTF8;
-    int put = WideCharToMultiByte(ConsoleCodePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, units, out, 8, nullptr,
-                                  utf8 ? nullptr : &lost);
-    return put <= 0 || lost ? 0 : static_cast<size_t>(put);
+    int put = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, 8, nullptr, nullptr);
+    return put <= 0 ? 0 : static_cast<size_t>(put);
 }
 
 void OsHoldInterrupts() {

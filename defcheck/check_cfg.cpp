@@ -113,11 +113,13 @@ void CheckCfg(BlockReader& cfg, Place readPlace) {
             BeginDiagnostic(Severity::Error, static_cast<int64_t>(entryNo), static_cast<int64_t>(start));
             Put("the file is ");
             PutNumber(static_cast<int64_t>(start + got));
-            Put(" bytes long, not a whole number of 49-byte entries: cfg2def stops after entry ");
+            Put(start + got == 1 ? " byte long" : " bytes long");
+            Put(", not a whole number of 49-byte entries: cfg2def lists ");
             PutNumber(static_cast<int64_t>(entryNo - 1));
-            Put(" with error 100, and the last ");
+            Put(entryNo == 2 ? " entry" : " entries");
+            Put(" and then fails with error 100 at the last ");
             PutNumber(static_cast<int64_t>(got));
-            Put(got == 1 ? " byte is no entry" : " bytes are no entry");
+            Put(got == 1 ? " byte" : " bytes");
             EndDiagnostic();
             return;
         }

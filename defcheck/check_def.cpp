@@ -206,8 +206,9 @@ uint64_t AfterValues(uint64_t at, int values) {
 }
 
 // An entry's value lines in the order most likely after a slip: six (the
-// value itself is wrong), one missing, one extra, then further off.
-constexpr int kEntrySizes[] = {6, 5, 7, 4, 8, 3, 9, 2, 10, 1, 11, 12};
+// value itself is wrong), one missing, one extra, then two. Further off, a
+// guess would rest on too few values.
+constexpr int kEntrySizes[] = {6, 5, 7, 4, 8};
 
 struct Resume {
     uint64_t At;
@@ -270,17 +271,16 @@ void ReportText(int64_t entryNo, const Item& item) {
         PutQuoted(text);
         Put(" is ");
         PutNumber(static_cast<int64_t>(text.size()));
-        Put(" bytes long; only the first 40 are stored, ");
-        PutQuoted(text.substr(kMaxTextBytes));
-        Put(" is lost");
-        if (CutSplitsCharacter(text, kMaxTextBytes)) Put(", and the cut splits a double-byte character");
+        Put(" bytes long, and only its first 40 are stored: ");
+        PutQuoted(text.substr(0, kMaxTextBytes));
+        if (CutSplitsCharacter(text, kMaxTextBytes)) Put(", which splits a double-byte character");
         EndDiagnostic();
     }
     // A byte-order mark alone has been told of with its line.
     if (LooksLikeUtf8(text) && text != "\xEF\xBB\xBF") {
         BeginDiagnostic(Severity::Warning, item.LineNo, 1);
         PutField(entryNo, 0);
-        PutQuoted(text);
+        PutQuoted(text, TextForm::Utf8);
         Put(" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932");
         EndDiagnostic();
     } else if (size_t broken = FirstBrokenSjis(text); broken != kNoPlace) {

@@ -80,7 +80,8 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
 
 [[noreturn]] void UsageError(std::string_view what, std::string_view option) {
     Complain(what, option, "'");
-    OsWriteAll(OsStandardError(), "Try 'defcheck --help' for more information.\n", 45);
+    constexpr std::string_view kTryHelp = "Try 'defcheck --help' for more information.\n";
+    OsWriteAll(OsStandardError(), kTryHelp.data(), kTryHelp.size());
     OsExit(kStatusTrouble);
 }
 

@@ -96,13 +96,15 @@ void PutNumber(int64_t number) {
     Used += static_cast<size_t>(WriteDecimal(number, out) - out);
 }
 
-void PutQuoted(std::string_view bytes) {
+void PutQuoted(std::string_view bytes, TextForm form) {
     char* out = Room(2 * kMaxPieceBytes);
     size_t length = 0;
     out[length++] = '"';
     for (size_t at = 0; at < bytes.size() && at < 80; ++at) {
         unsigned char byte = static_cast<unsigned char>(bytes[at]);
         if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            out[length++] = static_cast<char>(byte);
+        } else if (form == TextForm::Utf8 && byte >= 0x80) {
             out[length++] = static_cast<char>(byte);
         } else if (IsSjisLeadByte(byte) && at + 1 < bytes.size() &&
                    IsSjisSecondByte(static_cast<unsigned char>(bytes[at + 1]))) {

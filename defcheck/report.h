@@ -20,7 +20,8 @@ struct Tally {
 // Where the finished bytes go; it does not return on a failure.
 using ReportSink = void (*)(const char* bytes, size_t size);
 
-// showTexts: convert Shift-JIS texts for the terminal (OsShowSjisCharacter).
+// showTexts: the terminal is UTF-8, and Shift-JIS texts are converted for it
+// (OsShowSjisCharacter).
 void StartReports(ReportSink sink, bool showTexts);
 // Starts the count of one file, named so in every diagnostic.
 void StartFile(std::string_view name);
@@ -32,9 +33,11 @@ void CountEntry();
 void BeginDiagnostic(Severity severity, int64_t line, int64_t column);
 void Put(std::string_view text);
 void PutNumber(int64_t number);
-// The bytes in double quotes: Shift-JIS characters as the terminal shows
-// them, control bytes, quotes and bytes that are no character escaped.
-void PutQuoted(std::string_view bytes);
+enum class TextForm { Sjis, Utf8 };
+// The bytes in double quotes: characters as the terminal shows them, control
+// bytes, quotes and bytes that are no character escaped. A text that is
+// UTF-8 already goes out as it is.
+void PutQuoted(std::string_view bytes, TextForm form = TextForm::Sjis);
 void EndDiagnostic();
 
 // "NAME: N entries, N errors, N warnings".

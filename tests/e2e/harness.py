@@ -7,7 +7,8 @@ import tempfile
 import time
 import unittest
 
-PROGRAMS = {"def2cfg": os.environ.get("DEF2CFG", ""), "cfg2def": os.environ.get("CFG2DEF", "")}
+PROGRAMS = {"def2cfg": os.environ.get("DEF2CFG", ""), "cfg2def": os.environ.get("CFG2DEF", ""),
+            "defcheck": os.environ.get("DEFCHECK", "")}
 # A command the programs run under, such as valgrind.
 WRAPPER = os.environ.get("PROGRAM_WRAPPER", "").split()
 
@@ -74,11 +75,13 @@ class ProgramTest(unittest.TestCase):
         return sorted(os.listdir(self.dir))
 
     def run_program(self, program, unprivileged=False, args=(), **kwargs):
-        """Returns (exit status, standard output)."""
+        """Returns (exit status, standard output); stderr=PIPE adds standard error."""
         if unprivileged and AS_ROOT:
             kwargs.update(user=NOBODY, group=NOBODY, extra_groups=[])
         done = subprocess.run([*WRAPPER, PROGRAMS[program], *args], cwd=self.dir, stdin=subprocess.DEVNULL,
                               stdout=kwargs.pop("stdout", subprocess.PIPE), timeout=120, **kwargs)
+        if kwargs.get("stderr") == subprocess.PIPE:
+            return done.returncode, done.stdout, done.stderr
         return done.returncode, done.stdout
 
     def expect(self, program, status, stdout, **kwargs):
