@@ -15,8 +15,17 @@ namespace {
 constexpr Place kRead{0x0001, 0x0012};
 constexpr Place kEndTest{0x0001, 0x0013};
 
+// What the reader gives for a content: its lines; for each line of 80 bytes
+// what it dropped ("+N value", "+N comment", "+N blanks", "" for none); and
+// where a Ctrl-Z ended the text.
+struct Reading {
+    std::vector<std::string> lines;
+    std::vector<std::string> drops;
+    int64_t ctrlZ = -1;
+};
+
 // Reads every line of content with the reader's block cut to blockSize bytes.
-std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
+Reading ReadAll(const std::string& content, size_t blockSize) {
     // A file of each test's own and process's own: copies of the suite may run side by side.
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
@@ -30,21 +39,31 @@ std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
     text.Block = {OsFileOf(opened), buffer.get(), blockSize};
     text.ReadPlace = kRead;
     text.EndTestPlace = kEndTest;
-    std::vector<std::string> lines;
+    Reading reading;
+    std::vector<std::string>& lines = reading.lines;
     const DefLine& line = text.Line;
     while (ReadLine(text)) {
         lines.emplace_back(line.View());
         EXPECT_EQ(line.Value(), ValueOfLine(line.View())) << "value of line " << lines.size();
         // The promised word at the start of the line; the sanitizers catch a short one.
         std::string word(line.Bytes, kLineWordBytes);
+        if (line.Length == kMaxLineBytes) {
+            const char* kind = line.DroppedValue ? " value" : line.DroppedInComment ? " comment" : " blanks";
+            reading.drops.push_back(line.DroppedBytes ? "+" + std::to_string(line.DroppedBytes) + kind : "");
+        }
     }
     // The end test may have read a block over the last line: it must survive that.
     if (!lines.empty()) {
         EXPECT_EQ(line.View(), lines.back()) << "last line after the end test";
     }
+    reading.ctrlZ = text.CtrlZOffset;
     OsClose(text.Block.File);
     std::filesystem::remove(path);
-    return lines;
+    return reading;
+}
+
+std::vector<std::string> LinesOf(const std::string& content, size_t blockSize) {
+    return ReadAll(content, blockSize).lines;
 }
 
 struct Case {
@@ -121,6 +140,27 @@ TEST(DefText, LineRulesHoldAtEveryBlockSize) {
         }
         EXPECT_EQ(LinesOf(c.content, kBlockSize), c.lines) << c.name;
     }
+}
+
+// Lines of 80 bytes or more tell what they dropped past byte 80, and the
+// text where its Ctrl-Z was, at every block size.
+TEST(DefText, TellsWhatLongLinesDropAtEveryBlockSize) {
+    std::string x80(80, 'x');
+    std::string content = x80 + "\r\n" +                   // nothing dropped
+                          x80 + "  \t \r\n" +              // blanks
+                          x80 + "  12 ; c\r\n" +            // a value
+                          std::string(70, 'y') + ";" + std::string(9, 'z') + "  more\r\n" +  // a comment
+                          x80 + " ; ab\r\n" +               // blanks, then a comment
+                          std::string(200, 'w') + "\r\n" +  // across blocks
+                          "end\x1a" "after\r\n";
+    std::vector<std::string> drops = {"", "+4 blanks", "+8 value", "+6 comment", "+5 comment", "+120 value"};
+    int64_t ctrlZ = static_cast<int64_t>(content.find('\x1a'));
+    for (size_t blockSize = 1; blockSize <= content.size() + 2; ++blockSize) {
+        Reading reading = ReadAll(content, blockSize);
+        EXPECT_EQ(reading.drops, drops) << "block of " << blockSize;
+        EXPECT_EQ(reading.ctrlZ, ctrlZ) << "block of " << blockSize;
+    }
+    EXPECT_EQ(ReadAll("no ctrl-z\r\n", kBlockSize).ctrlZ, -1);
 }
 
 }  // namespace

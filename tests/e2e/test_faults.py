@@ -1,5 +1,6 @@
 """Every file operation of both programs fails once, through a preloaded shim."""
 import os
+import subprocess
 import unittest
 
 from harness import CFG_DONE, DEF_DONE, MISSING, ProgramTest, def_lines, entry, runtime_error
@@ -34,9 +35,9 @@ PADDED_DEF = def_entry(0) + b";" + b"x" * (65536 - 29 - 3) + b"\r\n" + def_entry
 
 @unittest.skipUnless(SHIM, "needs the fault shim")
 class FaultTest(ProgramTest):
-    def faulty(self, program, fault):
-        env = dict(os.environ, LD_PRELOAD=SHIM, PELODRIN_FAULT=fault)
-        return self.run_program(program, env=env)
+    def faulty(self, program, fault, **kwargs):
+        env = dict(os.environ, LD_PRELOAD=SHIM, PELODRIN_FAULT=fault, LC_ALL="C")
+        return self.run_program(program, env=env, **kwargs)
 
     def check(self, program, inputs, fault, status, stdout, outputs):
         for name in os.listdir(self.dir):
@@ -106,6 +107,25 @@ class FaultTest(ProgramTest):
         for inputs, fault, status, stdout, outputs in cases:
             with self.subTest(fault, size=len(next(iter(inputs.values())))):
                 self.check("cfg2def", inputs, fault, status, stdout, outputs)
+
+    def test_defcheck(self):
+        """A file that fails to open or read ends the check with status 2 and the system's words for it."""
+        summary = b"PELODRIN.DEF: 9000 entries, 0 errors, 0 warnings\n"
+        cases = [
+            (f"open:1:{EACCES}", b"", b"defcheck: PELODRIN.DEF: Permission denied\n"),
+            (f"read:1:{EIO}", b"", b"defcheck: PELODRIN.DEF: Input/output error\n"),
+            (f"read:2:{EIO}", b"", b"defcheck: PELODRIN.DEF: Input/output error\n"),
+            (f"read:2:{EINTR}", summary, b""),
+        ]
+        for fault, stdout, stderr in cases:
+            with self.subTest(fault):
+                self.put("PELODRIN.DEF", BIG_DEF)
+                status = 0 if not stderr else 2
+                self.assertEqual(self.faulty("defcheck", fault, stderr=subprocess.PIPE), (status, stdout, stderr))
+                self.assertEqual(self.files(), ["PELODRIN.DEF"])
+        self.put("PELODRIN.CFG", BIG_CFG)
+        self.assertEqual(self.faulty("defcheck", f"read:2:{EIO}", args=["PELODRIN.CFG"], stderr=subprocess.PIPE),
+                         (2, b"", b"defcheck: PELODRIN.CFG: Input/output error\n"))
 
 
 if __name__ == "__main__":

@@ -1,4 +1,4 @@
-# Installs into a fresh prefix and checks that exactly the four files land.
+# Installs into a fresh prefix and checks that exactly these files land.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET)
@@ -7,16 +7,20 @@ if(NOT status EQUAL 0)
 endif()
 file(GLOB_RECURSE found RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT found)
-set(expected bin/cfg2def bin/def2cfg share/man/man1/cfg2def.1 share/man/man1/def2cfg.1)
+set(expected bin/cfg2def bin/def2cfg bin/defcheck
+  share/man/man1/cfg2def.1 share/man/man1/def2cfg.1 share/man/man1/defcheck.1)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "installed: ${found}\nexpected: ${expected}")
 endif()
 # Each installed program runs: in an empty folder it misses its input.
 file(MAKE_DIRECTORY "${PREFIX}/empty")
-foreach(program def2cfg cfg2def)
+foreach(program def2cfg:1 cfg2def:1 defcheck:2)
+  string(REPLACE ":" ";" program_status ${program})
+  list(GET program_status 0 program)
+  list(GET program_status 1 expected_status)
   execute_process(COMMAND "${PREFIX}/bin/${program}" WORKING_DIRECTORY "${PREFIX}/empty"
-    RESULT_VARIABLE status OUTPUT_QUIET)
-  if(NOT status EQUAL 1)
-    message(FATAL_ERROR "installed ${program} ended with ${status}, not 1")
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL expected_status)
+    message(FATAL_ERROR "installed ${program} ended with ${status}, not ${expected_status}")
   endif()
 endforeach()
