@@ -5,6 +5,7 @@ Generates reproducible data of 1 thousand, 100 thousand and 1 million
 entries, then runs, paired run by run on the same data:
   def2cfg  beside  wc -l (same DEF), base64 -d and xxd -r -p (CFG as text)
   cfg2def  beside  base64 and xxd -p (same CFG)
+  defcheck beside  def2cfg (same DEF)
 and dd copying the CFG in large blocks: what reading and writing alone cost.
 and prints median wall times, ratios and peak RSS (/usr/bin/time -f %M).
 The time of a run includes that of /usr/bin/time, the same for every tool.
@@ -75,6 +76,7 @@ def main():
     args = parser.parse_args()
     def2cfg = os.path.abspath(os.path.join(args.build, "def2cfg"))
     cfg2def = os.path.abspath(os.path.join(args.build, "cfg2def"))
+    defcheck = os.path.abspath(os.path.join(args.build, "defcheck"))
     for tool in ("wc", "base64", "xxd", "dd", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit(f"{tool} is needed (Debian: coreutils, xxd, time)")
@@ -104,6 +106,7 @@ def main():
             "xxd -r -p": lambda: run(["xxd", "-r", "-p", os.path.join(src, "in.hex")], src, stdout=os.path.join(work, "out.x")),
             "dd (copy CFG)": lambda: run(["dd", "if=" + os.path.join(src, "in.cfg"), "of=" + os.path.join(work, "out.dd"),
                                           "bs=200704", "status=none"], src, output=os.path.join(work, "out.dd")),
+            "defcheck": lambda: run([defcheck], d2c),
             "cfg2def": lambda: run([cfg2def], c2d, output=os.path.join(c2d, "PELODRIN.DEF")),
             "base64": lambda: run(["base64", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.b64")),
             "xxd -p": lambda: run(["xxd", "-p", os.path.join(src, "in.cfg")], src, stdout=os.path.join(work, "out.hex")),
@@ -120,7 +123,7 @@ def main():
                 sys.exit("def2cfg gave a different CFG than the generator")
         median = {name: statistics.median(t) for name, t in times.items()}
         rows.append((count, len(definition), len(cfg), median, peak))
-        rss[count] = (peak["def2cfg"], peak["cfg2def"])
+        rss[count] = (peak["def2cfg"], peak["cfg2def"], peak["defcheck"])
         shutil.rmtree(work)
 
     print("| entries | DEF MB | CFG MB | program | median ms | peak RSS KiB | ratios |")
@@ -131,6 +134,8 @@ def main():
             if name == "def2cfg":
                 ratio = "%.2f x wc -l, %.2f x base64 -d, %.2f x xxd -r -p, %.2f x dd" % (
                     t / median["wc -l"], t / median["base64 -d"], t / median["xxd -r -p"], t / median["dd (copy CFG)"])
+            elif name == "defcheck":
+                ratio = "%.2f x def2cfg" % (t / median["def2cfg"])
             elif name == "dd (copy CFG)":
                 ratio = "%.2f x wc -l" % (t / median["wc -l"])
             elif name == "cfg2def":
@@ -140,13 +145,15 @@ def main():
 
     if len(rss) > 1:
         small, large = min(rss), max(rss)
-        growth = [rss[large][i] - rss[small][i] for i in range(2)]
-        print(f"\npeak RSS growth from {small} to {large} entries: def2cfg {growth[0]} KiB, cfg2def {growth[1]} KiB")
+        growth = [rss[large][i] - rss[small][i] for i in range(3)]
+        print(f"\npeak RSS growth from {small} to {large} entries: def2cfg {growth[0]} KiB, cfg2def {growth[1]} KiB, "
+              f"defcheck {growth[2]} KiB")
     last = rows[-1][3]
     targets = [
         ("def2cfg <= 4 x wc -l", last["def2cfg"] <= 4 * last["wc -l"]),
         ("def2cfg <= 0.5 x base64 -d", last["def2cfg"] <= 0.5 * last["base64 -d"]),
         ("cfg2def <= 1 x base64", last["cfg2def"] <= last["base64"]),
+        ("defcheck <= 1.5 x def2cfg", last["defcheck"] <= 1.5 * last["def2cfg"]),
     ]
     if len(rss) > 1:
         targets.append(("peak RSS flat within 256 KiB", max(growth) <= 256))

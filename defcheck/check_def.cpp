@@ -1,5 +1,6 @@
 #include "check_def.h"
 
+#include "byte_masks.h"
 #include "config_entry.h"
 #include "def_format.h"
 #include "report.h"
@@ -22,7 +23,13 @@ constexpr size_t kRingSize = 128;
 constexpr int kWindowValues = 2 * kFields;
 constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
 
+// A line as the check sees it: its first 80 bytes and what the reader says
+// of it. Bytes is the reader's own line while the check keeps up with the
+// reader, and the slot's copy once it is kept for looking ahead.
+// A line as the check sees it: its first 80 bytes and what the reader says
+// of it. Kept in a slot of the ring, with a copy of the bytes.
 struct Item {
+    const char* Bytes;
     int64_t LineNo;
     uint64_t DroppedBytes;
     uint8_t Length;
@@ -31,71 +38,119 @@ struct Item {
     bool DroppedValue;
     bool DroppedInComment;
     bool IsEnd;
-    // The line's first 80 bytes, and room to read a word at any of them.
-    char Bytes[kMaxLineBytes + kLineWordBytes];
 
     std::string_view View() const { return {Bytes, Length}; }
     std::string_view Value() const { return {Bytes, ValueLength}; }
 };
 
+struct Slot {
+    Item Line;
+    // The line's first 80 bytes, and room to read a word at any of them.
+    char Storage[kMaxLineBytes + kLineWordBytes];
+};
+
+// A value to check, where it stands. Its bytes can be read a word past
+// their start.
+struct FieldValue {
+    std::string_view Bytes;
+    int64_t LineNo;
+};
+
+// The lines of the text. While the check keeps up with the reader, values
+// come straight from it; after a malformed value, lines are kept in the
+// ring, which the check looks ahead into and then works through.
 struct Lines {
     DefText* Text;
-    Item Ring[kRingSize];
+    Slot Ring[kRingSize];
     uint64_t Head;     // the oldest item kept
     uint64_t Tail;     // one past the newest
     uint64_t Reached;  // items below this have had their lines' warnings told
-    bool Ended;
+    bool Ended;        // the end of the text is kept
     int64_t LineNo;
     uint64_t LastLineStart;  // file position of the last line read
+    // The block last looked at for an LF, and the same block if it has none
+    // without a CR before it.
+    uint64_t ScannedBlock;
+    uint64_t QuietBlock;
+    bool ValueIsReaders;  // the last value is the reader's last line, not kept
     std::string_view DisplayName;
 };
 
 Lines In;
 
 Item& ItemAt(uint64_t at) {
-    return In.Ring[at % kRingSize];
+    return In.Ring[at % kRingSize].Line;
 }
 
-uint8_t WarningsOf(const DefLine& line, int64_t lineNo) {
+// An LF is looked for in the lines of a block that has one without a CR
+// before it, and in the first line read into each block, which holds any
+// bytes carried over from the block before.
+bool NeedsLineFeedCheck() {
+    const DefText& text = *In.Text;
+    if (text.BlockOffset == In.ScannedBlock) return In.QuietBlock != In.ScannedBlock;
+    const BlockReader& block = text.Block;
+    In.ScannedBlock = text.BlockOffset;
+    In.QuietBlock = HasLoneLineFeed(block.Buffer, block.End) ? ~uint64_t{0} : text.BlockOffset;
+    return true;
+}
+
+// Lines that may have a warning of their own: long ones, and those that
+// need looking at for an LF (the first line of the text among them). Cheap
+// to tell, so that the others pass by.
+[[gnu::always_inline]] inline bool MayWarn(const DefLine& line) {
+    return line.Length == kMaxLineBytes || In.Text->BlockOffset != In.QuietBlock;
+}
+
+uint8_t WarningsOf(const DefLine& line) {
     uint8_t warnings = 0;
     if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
-    if (memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
-    if (lineNo == 1 && line.View().substr(0, 3) == "\xEF\xBB\xBF") warnings |= kByteOrderMark;
+    if (NeedsLineFeedCheck() && memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
+    if (In.LineNo == 1 && line.View().substr(0, 3) == "\xEF\xBB\xBF") warnings |= kByteOrderMark;
     return warnings;
 }
 
-// Reads lines up to the next that says something; false once the end is kept
-// or there is no room.
-bool ReadAhead() {
-    if (In.Ended || In.Tail - In.Head == kRingSize) return false;
-    Item& item = ItemAt(In.Tail);
-    for (;;) {
-        uint64_t start = NextByteOffset(*In.Text);
-        if (!ReadLine(*In.Text)) {
-            item = {};
-            item.LineNo = In.LineNo;
-            item.IsEnd = true;
-            In.Ended = true;
-            break;
-        }
-        ++In.LineNo;
-        In.LastLineStart = start;
-        const DefLine& line = In.Text->Line;
-        uint8_t warnings = WarningsOf(line, In.LineNo);
-        if (line.ValueLength == 0 && warnings == 0) continue;
-        item.LineNo = In.LineNo;
-        item.DroppedBytes = line.DroppedBytes;
-        item.Length = line.Length;
-        item.ValueLength = line.ValueLength;
-        item.Warnings = warnings;
-        item.DroppedValue = line.DroppedValue;
-        item.DroppedInComment = line.DroppedInComment;
-        item.IsEnd = false;
-        memcpy(item.Bytes, line.Bytes, line.Length);
-        memset(item.Bytes + line.Length, 0, sizeof item.Bytes - line.Length);
-        break;
+Item ItemOf(const DefLine& line, uint8_t warnings) {
+    return {line.Bytes, In.LineNo, line.DroppedBytes, line.Length, line.ValueLength, warnings,
+            line.DroppedValue, line.DroppedInComment, false};
+}
+
+// Reads the next line; false at the end of the text.
+[[gnu::always_inline]] inline bool NextLine() {
+    uint64_t start = NextByteOffset(*In.Text);
+    if (!ReadLine(*In.Text)) return false;
+    ++In.LineNo;
+    In.LastLineStart = start;
+    return true;
+}
+
+// Puts the end of the text, or a copy of the line, at the end of the ring.
+void Keep(const Item* line) {
+    Slot& slot = In.Ring[In.Tail % kRingSize];
+    if (line) {
+        slot.Line = *line;
+        memcpy(slot.Storage, line->Bytes, line->Length);
+        memset(slot.Storage + line->Length, 0, kLineWordBytes);
+        slot.Line.Bytes = slot.Storage;
+    } else {
+        slot.Line = {slot.Storage, In.LineNo, 0, 0, 0, 0, false, false, true};
+        In.Ended = true;
     }
     ++In.Tail;
+}
+
+// Keeps the next line that says something; false once the end is kept or
+// there is no room.
+bool ReadAhead() {
+    if (In.Ended || In.Tail - In.Head == kRingSize) return false;
+    while (NextLine()) {
+        const DefLine& line = In.Text->Line;
+        uint8_t warnings = MayWarn(line) ? WarningsOf(line) : 0;
+        if (line.ValueLength == 0 && warnings == 0) continue;
+        Item item = ItemOf(line, warnings);
+        Keep(&item);
+        return true;
+    }
+    Keep(nullptr);
     return true;
 }
 
@@ -106,7 +161,7 @@ bool Have(uint64_t at) {
     return true;
 }
 
-void ReportLineWarnings(const Item& item) {
+void ReportLineWarningsOf(const Item& item) {
     if (item.Warnings & kByteOrderMark) {
         BeginDiagnostic(Severity::Warning, item.LineNo, 1);
         Put("the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1");
@@ -141,25 +196,9 @@ void ReportLineWarnings(const Item& item) {
     }
 }
 
-// The next value at or after at, or the end of the text; the lines passed
-// for the first time have their warnings told. at moves past the value.
-const Item& NextValue(uint64_t& at) {
-    In.Head = at;
-    for (;;) {
-        Have(at);
-        const Item& item = ItemAt(at);
-        if (at >= In.Reached) {
-            ReportLineWarnings(item);
-            In.Reached = at + 1;
-        }
-        if (item.IsEnd) return item;
-        ++at;
-        if (item.ValueLength > 0) return item;
-    }
-}
-
-// The same without telling or keeping anything: for looking ahead. Null when
-// the value lies beyond what can be kept.
+// The next value at or after at, or the end, without telling or keeping
+// anything: for looking ahead. Null when the value lies beyond what can be
+// kept.
 const Item* PeekValue(uint64_t& at) {
     for (;;) {
         if (!Have(at)) return nullptr;
@@ -168,6 +207,92 @@ const Item* PeekValue(uint64_t& at) {
         ++at;
         if (item.ValueLength > 0) return &item;
     }
+}
+
+inline void ReportLineWarnings(const Item& item) {
+    if (item.Warnings) ReportLineWarningsOf(item);
+}
+
+// Tells the warnings of a line read straight from the reader, if it has
+// any; false when the line has no value.
+[[gnu::noinline]] bool TellLine(const DefLine& line) {
+    ReportLineWarnings(ItemOf(line, WarningsOf(line)));
+    return line.ValueLength > 0;
+}
+
+// The next value from the ring, or false at the end of the text, which at
+// then points to; the lines passed for the first time have their warnings
+// told. at moves past the value.
+[[gnu::noinline]] bool NextKeptValue(uint64_t& at, FieldValue& value) {
+    for (;;) {
+        Have(at);
+        const Item& item = ItemAt(at);
+        if (at >= In.Reached) {
+            ReportLineWarnings(item);
+            In.Reached = at + 1;
+        }
+        if (item.IsEnd) return false;
+        ++at;
+        if (item.ValueLength > 0) {
+            value = {item.Value(), item.LineNo};
+            In.ValueIsReaders = false;
+            return true;
+        }
+    }
+}
+
+// The next value straight from the reader, false at the end of the text.
+[[gnu::always_inline]] inline bool DirectValue(FieldValue& value) {
+    while (NextLine()) {
+        const DefLine& line = In.Text->Line;
+        if (MayWarn(line) ? !TellLine(line) : line.ValueLength == 0) continue;
+        value = {line.Value(), In.LineNo};
+        In.ValueIsReaders = true;
+        return true;
+    }
+    return false;
+}
+
+bool NothingKept(uint64_t at) {
+    return at == In.Tail && !In.Ended;
+}
+
+// Keeps the end of the text, which at then points to.
+void KeepEnd() {
+    Keep(nullptr);
+    In.Reached = In.Tail;
+}
+
+// The next value, or false at the end of the text, which at then points to.
+// With nothing kept, the value comes straight from the reader.
+bool NextValue(uint64_t& at, FieldValue& value) {
+    In.Head = at;
+    if (!NothingKept(at)) return NextKeptValue(at, value);
+    if (DirectValue(value)) return true;
+    KeepEnd();
+    return false;
+}
+
+// Keeps a value read straight from the reader (the reader's last line), so
+// that the check can come back to it after looking ahead; returns where the
+// value is kept.
+uint64_t KeepValue(uint64_t& at) {
+    if (In.ValueIsReaders) {
+        Item item = ItemOf(In.Text->Line, 0);
+        Keep(&item);
+        In.Reached = In.Tail;
+        at = In.Tail;
+    }
+    return at - 1;
+}
+
+// After an entry def2cfg tests only whether the text has ended.
+bool TextEndsHere(uint64_t at, int field, int64_t lastValueLine) {
+    if (NothingKept(at)) return TextEnded(*In.Text);
+    In.Head = at;
+    Have(at);
+    const Item& next = ItemAt(at);
+    return next.IsEnd && (field == 0 || next.LineNo == lastValueLine);
 }
 
 bool ValueFits(const Item& item, int field) {
@@ -245,7 +370,8 @@ Resume Realign(int64_t entryNo, int field, uint64_t bad, uint64_t afterBad) {
         uint64_t start = AfterValues(bad, size - field);
         if (!Fits(start, 0)) continue;
         uint64_t at = afterBad;
-        for (int skipped = 1; skipped < size - field; ++skipped) NextValue(at);
+        FieldValue skipped;
+        for (int values = 1; values < size - field; ++values) NextKeptValue(at, skipped);
         if (size == field) at = bad;
         uint64_t peek = at;
         const Item* first = PeekValue(peek);
@@ -263,10 +389,10 @@ void PutField(int64_t entryNo, int field) {
     Put(": ");
 }
 
-void ReportText(int64_t entryNo, const Item& item) {
-    std::string_view text = item.Value();
+[[gnu::noinline]] void ReportTextOf(int64_t entryNo, const FieldValue& value) {
+    std::string_view text = value.Bytes;
     if (text.size() > kMaxTextBytes) {
-        BeginDiagnostic(Severity::Warning, item.LineNo, kMaxTextBytes + 1);
+        BeginDiagnostic(Severity::Warning, value.LineNo, kMaxTextBytes + 1);
         PutField(entryNo, 0);
         PutQuoted(text);
         Put(" is ");
@@ -276,15 +402,19 @@ void ReportText(int64_t entryNo, const Item& item) {
         if (CutSplitsCharacter(text, kMaxTextBytes)) Put(", which splits a double-byte character");
         EndDiagnostic();
     }
+    size_t ascii = AsciiPrefix(text);
+    if (ascii == text.size()) return;
+    std::string_view rest = text.substr(ascii);
     // A byte-order mark alone has been told of with its line.
-    if (LooksLikeUtf8(text) && text != "\xEF\xBB\xBF") {
-        BeginDiagnostic(Severity::Warning, item.LineNo, 1);
+    if (LooksLikeUtf8(rest) && text != "\xEF\xBB\xBF") {
+        BeginDiagnostic(Severity::Warning, value.LineNo, 1);
         PutField(entryNo, 0);
         PutQuoted(text, TextForm::Utf8);
         Put(" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932");
         EndDiagnostic();
-    } else if (size_t broken = FirstBrokenSjis(text); broken != kNoPlace) {
-        BeginDiagnostic(Severity::Warning, item.LineNo, static_cast<int64_t>(broken) + 1);
+    } else if (size_t broken = FirstBrokenSjis(rest); broken != kNoPlace) {
+        broken += ascii;
+        BeginDiagnostic(Severity::Warning, value.LineNo, static_cast<int64_t>(broken) + 1);
         PutField(entryNo, 0);
         PutQuoted(text);
         Put(" is not valid Shift-JIS: the lead byte ");
@@ -294,15 +424,32 @@ void ReportText(int64_t entryNo, const Item& item) {
     }
 }
 
+// Whether a valid integer value is in range by its shape alone: at most
+// four decimal digits, five up to 32767 (or 32768 after a "-"), at most
+// four hexadecimal digits (three after a "-"). Other shapes are looked at
+// whole.
+bool SurelyInRange(std::string_view value) {
+    if (value.size() <= 4) return true;
+    bool negative = !value.empty() && value[0] == '-';
+    value.remove_prefix(negative);
+    if (!value.empty() && value[0] == '$') return value.size() <= 4 || (value.size() == 5 && !negative);
+    return value.size() <= 4 || (value.size() == 5 && value <= (negative ? "32768" : "32767"));
+}
+
 // A decimal must fit 16 signed bits; a hexadecimal value is a bit pattern,
 // of which 16 bits are kept whole, so $FFFF is -1 without a word.
-void ReportOutOfRange(int64_t entryNo, int field, const Item& item, int32_t number, int16_t stored) {
-    std::string_view value = item.Value();
-    int32_t highest = value.find('$') != std::string_view::npos ? 65535 : 32767;
+// Texts of plain ASCII that fit pass without a call.
+[[gnu::always_inline]] inline void ReportText(int64_t entryNo, const FieldValue& value) {
+    std::string_view text = value.Bytes;
+    if (text.size() > kMaxTextBytes || AsciiPrefix(text) < text.size()) ReportTextOf(entryNo, value);
+}
+
+void ReportOutOfRange(int64_t entryNo, int field, const FieldValue& value, int32_t number, int16_t stored) {
+    int32_t highest = value.Bytes.find('$') != std::string_view::npos ? 65535 : 32767;
     if (number >= -32768 && number <= highest) return;
-    BeginDiagnostic(Severity::Warning, item.LineNo, 1);
+    BeginDiagnostic(Severity::Warning, value.LineNo, 1);
     PutField(entryNo, field);
-    PutQuoted(value);
+    PutQuoted(value.Bytes);
     Put(" is outside -32768..32767 and is stored as ");
     PutNumber(stored);
     EndDiagnostic();
@@ -366,37 +513,50 @@ void PutFlagHint(std::string_view value) {
 }
 
 // Reports what def2cfg would make of the value; false when it would fail.
-bool CheckValue(int64_t entryNo, int field, const Item& item) {
-    std::string_view value = item.Value();
+[[gnu::noinline]] bool ReportMalformedInteger(int64_t entryNo, int field, const FieldValue& value) {
+    BeginDiagnostic(Severity::Error, value.LineNo, 1);
+    PutField(entryNo, field);
+    PutQuoted(value.Bytes);
+    Put(" is not an integer");
+    PutIntegerHint(value.Bytes);
+    EndDiagnostic();
+    return false;
+}
+
+[[gnu::noinline]] bool ReportMalformedFlag(int64_t entryNo, int field, const FieldValue& value) {
+    BeginDiagnostic(Severity::Error, value.LineNo, 1);
+    PutField(entryNo, field);
+    PutQuoted(value.Bytes);
+    Put(" is not a flag");
+    PutFlagHint(value.Bytes);
+    EndDiagnostic();
+    return false;
+}
+
+[[gnu::noinline]] void CheckRange(int64_t entryNo, int field, const FieldValue& value, int16_t stored) {
+    int32_t whole;
+    if (ParseInteger32(value.Bytes, whole)) ReportOutOfRange(entryNo, field, value, whole, stored);
+}
+
+// Each reports what def2cfg would make of the value; false when it would
+// fail. The usual value passes without a call.
+[[gnu::always_inline]] inline bool CheckInteger(int64_t entryNo, int field, const FieldValue& value) {
     int16_t number;
+    if (!ParseLineInteger(value.Bytes, number)) return ReportMalformedInteger(entryNo, field, value);
+    if (!SurelyInRange(value.Bytes)) CheckRange(entryNo, field, value, number);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool CheckFlag(int64_t entryNo, int field, const FieldValue& value) {
     bool flag;
+    return ParseLineFlag(value.Bytes, flag) || ReportMalformedFlag(entryNo, field, value);
+}
+
+bool CheckValue(int64_t entryNo, int field, const FieldValue& value) {
     switch (kFieldKinds[field]) {
-    case Kind::Text:
-        ReportText(entryNo, item);
-        return true;
-    case Kind::Integer:
-        if (ParseLineInteger(value, number)) {
-            int32_t whole;
-            ParseInteger32(value, whole);
-            ReportOutOfRange(entryNo, field, item, whole, number);
-            return true;
-        }
-        BeginDiagnostic(Severity::Error, item.LineNo, 1);
-        PutField(entryNo, field);
-        PutQuoted(value);
-        Put(" is not an integer");
-        PutIntegerHint(value);
-        EndDiagnostic();
-        return false;
-    case Kind::Flag:
-        if (ParseLineFlag(value, flag)) return true;
-        BeginDiagnostic(Severity::Error, item.LineNo, 1);
-        PutField(entryNo, field);
-        PutQuoted(value);
-        Put(" is not a flag");
-        PutFlagHint(value);
-        EndDiagnostic();
-        return false;
+    case Kind::Text: ReportText(entryNo, value); return true;
+    case Kind::Integer: return CheckInteger(entryNo, field, value);
+    case Kind::Flag: return CheckFlag(entryNo, field, value);
     }
     return false;
 }
@@ -454,30 +614,64 @@ void ReportCtrlZ(int64_t fileSize) {
     EndDiagnostic();
 }
 
+// The usual entry, read straight from the reader and checked field by field
+// in the order def2cfg reads them. Returns the fields found valid: all six,
+// or fewer when the text ended (ended) or the next value is malformed.
+int DirectEntry(int64_t entryNo, FieldValue& value, int64_t& lastValueLine, bool& ended) {
+    ended = true;
+    if (!DirectValue(value)) return 0;
+    lastValueLine = value.LineNo;
+    ReportText(entryNo, value);
+    for (int field = 1; field < kFields; ++field) {
+        if (!DirectValue(value)) return field;
+        lastValueLine = value.LineNo;
+        bool valid = kFieldKinds[field] == Kind::Flag ? CheckFlag(entryNo, field, value) : CheckInteger(entryNo, field, value);
+        if (!valid) {
+            ended = false;
+            return field;
+        }
+    }
+    ended = false;
+    return kFields;
+}
+
+// After the malformed value of field just read: goes on where the values are
+// valid again. True when that is a new entry.
+bool Recover(int64_t entryNo, int& field, uint64_t& at) {
+    uint64_t bad = KeepValue(at);
+    Resume next = Realign(entryNo, field, bad, at);
+    at = next.At;
+    field = next.Field;
+    return field == 0;
+}
+
 void CheckEntries() {
     uint64_t at = 0;
     int64_t lastValueLine = 0;
+    FieldValue value;
     for (int64_t entryNo = 1;; ++entryNo) {
         int field = 0;
-        while (field < kFields) {
-            const Item& item = NextValue(at);
-            if (item.IsEnd) return ReportEnd(entryNo, field, item, lastValueLine);
-            lastValueLine = item.LineNo;
-            if (CheckValue(entryNo, field, item)) {
+        bool newEntry = false;
+        if (NothingKept(at)) {
+            bool ended;
+            field = DirectEntry(entryNo, value, lastValueLine, ended);
+            if (ended) {
+                KeepEnd();
+                return ReportEnd(entryNo, field, ItemAt(at), lastValueLine);
+            }
+            if (field < kFields) newEntry = Recover(entryNo, field, at);
+        }
+        while (!newEntry && field < kFields) {
+            if (!NextValue(at, value)) return ReportEnd(entryNo, field, ItemAt(at), lastValueLine);
+            lastValueLine = value.LineNo;
+            if (CheckValue(entryNo, field, value)) {
                 ++field;
                 continue;
             }
-            Resume next = Realign(entryNo, field, at - 1, at);
-            at = next.At;
-            field = next.Field;
-            if (field == 0) break;
+            newEntry = Recover(entryNo, field, at);
         }
         CountEntry();
-        // After an entry def2cfg tests only whether the text has ended.
-        In.Head = at;
-        Have(at);
-        const Item& next = ItemAt(at);
-        if (next.IsEnd && (field == 0 || next.LineNo == lastValueLine)) return;
+        if (TextEndsHere(at, field, lastValueLine)) return;
     }
 }
 
@@ -489,6 +683,7 @@ void CheckDef(DefText& text, int64_t fileSize, std::string_view displayName) {
     In.Ended = false;
     In.LineNo = 0;
     In.LastLineStart = 0;
+    In.ScannedBlock = In.QuietBlock = ~uint64_t{0};
     In.DisplayName = displayName;
     CheckEntries();
     ReportCtrlZ(fileSize);

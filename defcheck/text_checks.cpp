@@ -2,6 +2,10 @@
 
 #include "def_format.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // The number of bytes that follow a UTF-8 lead byte, kNoPlace for a byte that
@@ -39,12 +43,32 @@ bool LooksLikeUtf8(std::string_view text) {
     return multiByte;
 }
 
+namespace {
+
+// Lead bytes and the bytes that may follow one, as a table: texts are
+// mostly double-byte characters, and a branch on each range would be
+// guessed wrong half the time.
+enum : uint8_t { kSingle = 0, kLead = 1, kSecond = 2 };
+constexpr std::array<uint8_t, 256> kSjisClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        bool second = byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
+        classes[byte] = static_cast<uint8_t>((lead ? kLead : 0) | (second ? kSecond : 0));
+    }
+    return classes;
+}();
+
+uint8_t SjisClass(char byte) {
+    return kSjisClasses[static_cast<unsigned char>(byte)];
+}
+
+}  // namespace
+
 size_t FirstBrokenSjis(std::string_view text) {
     for (size_t at = 0; at < text.size(); ++at) {
-        if (!IsSjisLeadByte(static_cast<unsigned char>(text[at]))) continue;
-        if (at + 1 >= text.size()) return at;
-        unsigned char second = static_cast<unsigned char>(text[at + 1]);
-        if (second < 0x40 || second > 0xFC || second == 0x7F) return at;
+        if (!(SjisClass(text[at]) & kLead)) continue;
+        if (at + 1 >= text.size() || !(SjisClass(text[at + 1]) & kSecond)) return at;
         ++at;
     }
     return kNoPlace;

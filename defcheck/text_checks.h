@@ -2,10 +2,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 constexpr size_t kNoPlace = static_cast<size_t>(-1);
 
+// The length of the run of ASCII bytes that starts the text. No check
+// below finds anything in ASCII, nor does the run change a walk through
+// Shift-JIS characters, which never start with an ASCII byte.
+inline size_t AsciiPrefix(std::string_view text) {
+    size_t at = 0;
+    for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+        uint64_t word;
+        memcpy(&word, text.data() + at, sizeof word);
+        if (word & 0x8080808080808080u) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
 // Valid UTF-8 holding at least one character of two bytes or more, which a
 // Shift-JIS text almost never is.
 bool LooksLikeUtf8(std::string_view text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace {
 
@@ -28,6 +29,24 @@ TEST(ByteMask64, BitOfEachPlace) {
         EXPECT_EQ(ByteMask64(run, '\r'), uint64_t{1} << at);
         run[at] = 0;
     }
+}
+
+// Every placing of a lone LF, a CR LF pair and their neighbours, about the
+// 16-byte steps of the vector scan and its tail.
+TEST(HasLoneLineFeed, SameAnswerBothWays) {
+    for (size_t size = 0; size <= 40; ++size) {
+        for (size_t at = 0; at < size; ++at) {
+            for (const char* pair : {"\n\n", "\r\n", "x\n", "\n\r"}) {
+                std::string bytes(size, 'x');
+                bytes[at] = pair[1];
+                if (at > 0) bytes[at - 1] = pair[0];
+                bool lone = HasLoneLineFeedPortable(bytes.data(), 1, size);
+                ASSERT_EQ(HasLoneLineFeed(bytes.data(), size), lone) << size << " " << at << " " << pair;
+            }
+        }
+    }
+    EXPECT_FALSE(HasLoneLineFeed("\n\r\nabc", 5));  // the first byte is the caller's to judge
+    EXPECT_TRUE(HasLoneLineFeed("ab\n", 3));
 }
 
 }  // namespace

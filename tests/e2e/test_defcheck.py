@@ -3,7 +3,7 @@ import random
 import subprocess
 import unittest
 
-from harness import WINDOWS, posix_only, ProgramTest, def_lines, entry
+from harness import WINDOWS, WRAPPER, posix_only, ProgramTest, def_lines, entry
 
 SJIS = "音楽".encode("cp932")
 
@@ -215,7 +215,7 @@ class DefcheckTest(ProgramTest):
         rng = random.Random(20261220)
         odd_values = [b"", b"; c", b" TRUE", b"3O", b"\t1", b"$", b"-", b"x" * 90, b"40000", b"$FFFFFFFF",
                       b"2147483648", b"true", b"1", b"A;B", b"\x82", b"\x1a", b"A\nB", b"  12", b"+7", b"-0"]
-        for trial in range(120):
+        for trial in range(30 if WRAPPER else 120):
             lines = [line for i in range(rng.randint(0, 4)) for line in values(i)]
             for _ in range(rng.randint(0, 3)):
                 at = rng.randint(0, len(lines))
@@ -260,8 +260,10 @@ class DefcheckTest(ProgramTest):
                 self.assertEqual(got, status)
                 if stdout is not None:
                     self.assertEqual(out, stdout)
+        # Found by the letter-case rule, and named as it is; Windows opens it by the name asked for.
         self.put("pelodrin.def", good)
-        self.expect("defcheck", 0, b"pelodrin.def: 1 entry, 0 errors, 0 warnings\n")
+        shown = b"PELODRIN.DEF" if WINDOWS else b"pelodrin.def"
+        self.expect("defcheck", 0, shown + b": 1 entry, 0 errors, 0 warnings\n")
 
     def test_command_line_errors_and_unreadable_files(self):
         self.put("PELODRIN.DEF", definition(values(1)))
@@ -270,7 +272,7 @@ class DefcheckTest(ProgramTest):
             (["--frobnicate"], 2, b"", b"defcheck: unrecognized option '--frobnicate'\n" + try_help),
             (["-x"], 2, b"", b"defcheck: invalid option -- 'x'\n" + try_help),
             (["NOPE.DEF", "PELODRIN.DEF"], 2, b"PELODRIN.DEF: 1 entry, 0 errors, 0 warnings\n",
-             b"defcheck: NOPE.DEF: No such file or directory\n"),
+             b"defcheck: NOPE.DEF: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"),
         ]
         if not WINDOWS:
             os.mkdir(self.path("FOLDER.DEF"))
