@@ -114,6 +114,9 @@ class DefcheckTest(ProgramTest):
                 b"1:8: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i 's/$/\\r/' PELODRIN.DEF",
                 b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3)',
              ], b'0 entries, 1 error, 1 warning'),
+            ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
+                b"7:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i 's/$/\\r/' PELODRIN.DEF",
+             ], b'2 entries, 0 errors, 1 warning'),
             ("byte-order mark", b"\xef\xbb\xbf; made by an editor\r\n" + definition(values(1), values(2)), 1, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; save the file as Shift-JIS, without the mark',
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
