@@ -1,0 +1,35 @@
+" PELODRIN.DEF: comments, texts, integers and flags, and what def2cfg
+" rejects as far as the shape of a line tells it. Which field a line holds
+" depends on the lines before it, which a syntax file cannot count: a value
+" that is no integer or flag is shown as a text.
+if exists('b:current_syntax')
+  finish
+endif
+
+" Later items win where several start at the same place.
+syntax match pelodrindefText /^[^;]*[^; \t]/
+syntax match pelodrindefNumber /^ *[+-]\=\(\d\+\|\$\x\+\)\ze[ \t]*\(;\|$\)/
+syntax match pelodrindefFlag /^\c\(true\|false\)\ze[ \t]*\(;\|$\)/
+
+" A flag after a blank, an integer after a tab (only spaces are skipped), a
+" lone sign or $, and one word that starts like an integer and is none.
+syntax match pelodrindefError /^[ \t]\+\c\(true\|false\)\ze[ \t]*\(;\|$\)/
+syntax match pelodrindefError /^ *\t[ \t]*[+-]\=\(\d\+\|\$\x\+\)\ze[ \t]*\(;\|$\)/
+syntax match pelodrindefError /^ *\([+-]\$\=\|\$\)\ze[ \t]*\(;\|$\)/
+syntax match pelodrindefError /^ *[+-]\=\(\d\+[^0-9 \t;]\|\$\x*[^0-9A-Fa-f \t;]\)[^ \t;]*\ze[ \t]*\(;\|$\)/
+
+syntax match pelodrindefComment /;.*$/ contains=@Spell
+
+" def2cfg reads the first 80 bytes of a line (here counted as characters),
+" and nothing after a Ctrl-Z.
+syntax match pelodrindefIgnored /\(^.\{80}\)\@<=.\+/ containedin=ALL
+syntax region pelodrindefIgnored start=/\%x1a/ end=/\%$/ containedin=ALL
+
+highlight default link pelodrindefComment Comment
+highlight default link pelodrindefText String
+highlight default link pelodrindefNumber Number
+highlight default link pelodrindefFlag Boolean
+highlight default link pelodrindefError Error
+highlight default link pelodrindefIgnored NonText
+
+let b:current_syntax = 'pelodrindef'
