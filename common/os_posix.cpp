@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#if !defined(PELODRIN_NO_ICONV)
 #include <iconv.h>
 #include <langinfo.h>
+#endif
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,6 +184,17 @@ OsFile OsStandardError() {
     return {STDERR_FILENO};
 }
 
+#if defined(PELODRIN_NO_ICONV)
+// A static build finds no conversion modules at run time: texts stay as
+// they are.
+bool OsStartTextDisplay() {
+    return false;
+}
+
+size_t OsShowSjisCharacter(const char*, size_t, char*) {
+    return 0;
+}
+#else
 static iconv_t SjisToTerminal = reinterpret_cast<iconv_t>(-1);
 
 bool OsStartTextDisplay() {
@@ -202,6 +215,7 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
     if (iconv(SjisToTerminal, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
     return static_cast<size_t>(to - out);
 }
+#endif
 
 void OsHoldInterrupts() {
     sigset_t interrupt;
