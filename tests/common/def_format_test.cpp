@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,13 +15,21 @@ std::optional<int> Parsed(bool (*parse)(std::string_view, int16_t&), std::string
     return result;
 }
 
-// Both parsers must agree. The line parser loads a word at the value's start,
-// so its copy is followed by digits that would change the result if counted.
+// What follows a value in its line, which the line parsers load with it and
+// must not count: digits that would change the result, a comment, tabs, a
+// control byte and tabs, a Shift-JIS comment.
+constexpr std::string_view kTails[] = {
+    "77777777", "eeeeeeee", " ; ten", " ; minus b", "\t\t\t\t\t\t\t\t", "\x01\t\t\t\t\t\t\t", " ; \x82\xa0 TRUE",
+};
+
+// Both parsers must agree, whatever follows the value in its line.
 std::optional<int> Integer(std::string_view value) {
-    std::string padded = std::string(value) + std::string(kLineWordBytes, '7');
-    std::optional<int> line = Parsed(ParseLineInteger, {padded.data(), value.size()});
     std::optional<int> plain = Parsed(ParseInteger, value);
-    EXPECT_EQ(line, plain) << '"' << value << "\" as a line value";
+    for (std::string_view tail : kTails) {
+        std::string line = std::string(value) + std::string(tail) + std::string(kLineWordBytes, '7');
+        EXPECT_EQ(Parsed(ParseLineInteger, {line.data(), value.size()}), plain)
+            << '"' << value << "\" as a line value before \"" << tail << '"';
+    }
     return plain;
 }
 
@@ -46,6 +56,9 @@ TEST(ParseInteger, Table) {
         {"$0", 0}, {"$f", 15}, {"$F", 15}, {"$aBcDeF1", -8463}, {"$1234567", 17767}, {"$00000001", 1},
         {"$@", {}}, {"$G", {}}, {"$`", {}}, {"$g", {}}, {"$/", {}}, {"$:", {}}, {"$\xc1", {}}, {"$\x81", {}},
         {std::string_view("$1\0", 3), {}}, {"$ A", {}}, {"$A ", {}}, {"$$1", {}}, {"$1$", {}},
+        {"$a", 10}, {"-b", {}}, {"\x01", {}}, {"$\x98", {}},
+        // Ten bytes or more take the plain way: a 9 inside, a byte past the digits.
+        {"1999999999", -27649}, {"123456789:", {}}, {"000000000A", {}}, {"0000000009", 9},
     };
     for (const Case& c : cases) EXPECT_EQ(Integer(c.value), c.expected) << '"' << c.value << '"';
 }
@@ -79,16 +92,23 @@ TEST(ParseFlag, Table) {
         {" TRUE", {}}, {"\tTRUE", {}}, {"T", {}}, {"1", {}}, {"YES", {}}, {"TRUEX", {}}, {"", {}},
         {"TRUE;", {}}, {std::string_view("TRUE\0", 5), {}}, {"fAlSe", false}, {"FALS", {}}, {"TRU", {}},
         {"FALSEE", {}}, {"\x82\x73RUE", {}}, {"\xd4RUE", {}}, {"\x14RUE", {}}, {"TRU\xc5", {}},
+        {"FALSE12345678", {}}, {"urue", {}}, {"TRUE\x81", {}}, {"\x81TRUE", {}},
     };
     for (const Case& c : cases) {
+        // Exactly the value's bytes, so that a read past them is caught by the sanitizers.
+        std::unique_ptr<char[]> exact(new char[c.value.size()]);
+        std::copy(c.value.begin(), c.value.end(), exact.get());
         bool flag = false;
-        bool ok = ParseFlag(c.value, flag);
+        bool ok = ParseFlag({exact.get(), c.value.size()}, flag);
         EXPECT_EQ(ok ? std::optional<bool>(flag) : std::nullopt, c.expected) << '"' << c.value << '"';
         // The line parser may load a word: what follows the value must not count.
-        std::string padded = std::string(c.value) + "eeeeeeee";
-        bool lineFlag = false;
-        bool lineOk = ParseLineFlag({padded.data(), c.value.size()}, lineFlag);
-        EXPECT_EQ(lineOk ? std::optional<bool>(lineFlag) : std::nullopt, c.expected) << '"' << c.value << "\" as a line value";
+        for (std::string_view tail : kTails) {
+            std::string line = std::string(c.value) + std::string(tail) + std::string(kLineWordBytes, 'e');
+            bool lineFlag = false;
+            bool lineOk = ParseLineFlag({line.data(), c.value.size()}, lineFlag);
+            EXPECT_EQ(lineOk ? std::optional<bool>(lineFlag) : std::nullopt, c.expected)
+                << '"' << c.value << "\" as a line value before \"" << tail << '"';
+        }
     }
 }
 
@@ -107,6 +127,12 @@ TEST(UpCaseSjis, LeavesTheSecondByteOfADoubleByteCharacterAlone) {
     // The second byte is taken as such whatever it is, even a lead byte.
     EXPECT_EQ(UpCased("\x81\x81" "a"), "\x81\x81" "A");
     EXPECT_EQ(UpCased("a\x81"), "A\x81");
+    // A lead byte as the last byte has no second byte to copy: nothing past
+    // the text is read or written (the sanitizers watch exact buffers).
+    std::unique_ptr<char[]> text(new char[5]), out(new char[5]);
+    std::copy_n("TRUE\x81", 5, text.get());
+    UpCaseSjis({text.get(), 5}, out.get());
+    EXPECT_EQ(std::string(out.get(), 5), "TRUE\x81");
 }
 
 TEST(IsSjisLeadByte, Ranges) {
