@@ -82,7 +82,8 @@ class ProgramTest(unittest.TestCase):
         """Returns (exit status, standard output); stderr=PIPE adds standard error."""
         if unprivileged and AS_ROOT:
             kwargs.update(user=NOBODY, group=NOBODY, extra_groups=[])
-        done = subprocess.run([*WRAPPER, PROGRAMS[program], *args], cwd=self.dir, stdin=subprocess.DEVNULL,
+        done = subprocess.run([*WRAPPER, PROGRAMS[program], *args], cwd=self.dir,
+                              stdin=kwargs.pop("stdin", subprocess.DEVNULL),
                               stdout=kwargs.pop("stdout", subprocess.PIPE), timeout=120, **kwargs)
         if kwargs.get("stderr") == subprocess.PIPE:
             return done.returncode, done.stdout, done.stderr
@@ -103,6 +104,17 @@ class ProgramTest(unittest.TestCase):
         proc.send_signal(signal.SIGINT)
         out, _ = proc.communicate(timeout=60)
         return proc.returncode, out
+
+    def wait_until_blocked(self, proc, done):
+        """Waits until done() holds and the process sleeps in a call, twice in a row."""
+        deadline = time.monotonic() + 60
+        settled = 0
+        while settled < 2 and time.monotonic() < deadline:
+            time.sleep(0.05)
+            with open(f"/proc/{proc.pid}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            settled = settled + 1 if state == "S" and done() else 0
+        self.assertEqual(settled, 2, "the program should be waiting")
 
     def interrupt_while_blocked(self, program):
         """Starts the program, lets it block, sends SIGINT; returns (status, stdout)."""

@@ -33,6 +33,17 @@ class Cfg2DefTest(ProgramTest):
     def test_partial_last_entry_keeps_the_whole_ones(self):
         self.listing(SAMPLE_CFG + b"\x02", 100, runtime_error(100, "0002:0022"), SAMPLE_DEF)
         self.listing(b"\x02AB", 100, runtime_error(100, "0002:0022"), b"")
+        self.listing(b"\x00", 100, runtime_error(100, "0002:0022"), b"")
+
+    @posix_only("closed descriptors")
+    def test_closed_standard_descriptors_do_not_receive_the_report(self):
+        # Were 0 and 1 reused for the two files, the report would land in the DEF file.
+        self.put("PELODRIN.CFG", SAMPLE_CFG + b"\x02")
+        def close_standard():
+            os.close(0)
+            os.close(1)
+        status, _ = self.run_program("cfg2def", preexec_fn=close_standard, stdout=None, stdin=None)
+        self.assertEqual((status, self.get("PELODRIN.DEF")), (100, SAMPLE_DEF))
 
     def test_many_entries_cross_block_edges(self):
         cfg = b"".join(entry(b"E%d" % i, i, i % 2, i % 3, -i, i * 7) for i in range(5000))

@@ -1,9 +1,13 @@
 import os
 import resource
+import signal
+import socket
+import stat
 import subprocess
 import unittest
 
-from harness import (posix_only, CFG_DONE, MISSING, WRAPPER, ProgramTest, bad_value, def_lines, entry, runtime_error)
+from harness import (posix_only, CFG_DONE, MISSING, PROGRAMS, WRAPPER, ProgramTest, bad_value, def_lines, entry,
+                     runtime_error)
 
 SAMPLE = def_lines(b"AB", b"1", b"TRUE", b"FALSE", b"-1", b"300")
 SAMPLE_CFG = entry(b"AB", 1, 1, 0, -1, 300)
@@ -153,6 +157,50 @@ class Def2CfgTest(ProgramTest):
             writer.kill()
             writer.wait()
 
+    @posix_only("SIGINT and FIFOs")
+    def test_ctrl_c_after_a_block_was_written_keeps_the_entries_since(self):
+        # A block of 4096 entries goes out when the 4097th is complete; Ctrl-C
+        # then writes out the one in the buffer.
+        os.mkfifo(self.path("PELODRIN.DEF"))
+        self.put("sent", SAMPLE * 4097 + b"AB\r\n1\r\n")
+        writer = subprocess.Popen(["sh", "-c", "cat sent; touch written; exec sleep 60"], cwd=self.dir,
+                                  stdout=os.open(self.path("PELODRIN.DEF"), os.O_RDWR))
+        proc = subprocess.Popen([*WRAPPER, PROGRAMS["def2cfg"]], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE)
+        try:
+            self.wait_until_blocked(proc, lambda: os.path.exists(self.path("written")) and
+                                    os.path.getsize(self.path("PELODRIN.CFG")) == 4096 * 49)
+            proc.send_signal(signal.SIGINT)
+            self.assertEqual(proc.communicate(timeout=30), (b"", None))
+            self.assertEqual(proc.returncode, 255)
+            self.assertEqual(self.get("PELODRIN.CFG"), SAMPLE_CFG * 4097)
+        finally:
+            writer.kill()
+            writer.wait()
+
+    @posix_only("SIGINT and pipes")
+    def test_ctrl_c_while_the_last_message_waits_keeps_the_status(self):
+        self.put("PELODRIN.DEF", SAMPLE)
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        try:
+            while True:
+                os.write(write_end, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        os.set_blocking(write_end, True)
+        proc = subprocess.Popen([*WRAPPER, PROGRAMS["def2cfg"]], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                stdout=write_end)
+        os.close(write_end)
+        self.wait_until_blocked(proc, lambda: os.path.exists(self.path("PELODRIN.CFG")) and
+                                os.path.getsize(self.path("PELODRIN.CFG")) == 49)
+        proc.send_signal(signal.SIGINT)
+        with os.fdopen(read_end, "rb") as pipe:
+            drained = pipe.read()
+        self.assertEqual(proc.wait(timeout=30), 0)
+        self.assertTrue(drained.endswith(CFG_DONE))
+        self.assertEqual(self.get("PELODRIN.CFG"), SAMPLE_CFG)
+
     def test_ctrl_c_in_the_middle_of_a_long_run(self):
         count = 1000000
         self.put("PELODRIN.DEF", SAMPLE * count)
@@ -195,13 +243,83 @@ class Def2CfgTest(ProgramTest):
 
     @posix_only("closed descriptors")
     def test_closed_standard_descriptors_do_not_receive_files(self):
-        # Were 0 and 1 reused for the two files, the report would land in the CFG file.
+        # Were 0, 1 and 2 reused for the two files, the report would land in the CFG file.
         self.put("PELODRIN.DEF", SAMPLE + SAMPLE.replace(b"300", b"x"))
         def close_standard():
             os.close(0)
             os.close(1)
-        status, _ = self.run_program("def2cfg", preexec_fn=close_standard, stdout=None)
+            os.close(2)
+        status, _ = self.run_program("def2cfg", preexec_fn=close_standard, stdout=None, stdin=None)
         self.assertEqual((status, self.get("PELODRIN.CFG")), (1, SAMPLE_CFG))
+
+    @posix_only("symbolic links and sockets")
+    def test_errors_of_the_create(self):
+        def missing_folder():
+            os.symlink("missing/folder/PELODRIN.CFG", self.path("PELODRIN.CFG"))
+        def link_to_itself():
+            os.symlink("PELODRIN.CFG", self.path("PELODRIN.CFG"))
+        def unix_socket():
+            listener = socket.socket(socket.AF_UNIX)
+            listener.bind(self.path("PELODRIN.CFG"))
+            self.addCleanup(listener.close)
+        for name, make_cfg, error in [("a link into a missing folder", missing_folder, 2),
+                                      ("a link to itself", link_to_itself, 3), ("a Unix socket", unix_socket, 152)]:
+            with self.subTest(name):
+                for old in os.listdir(self.dir):
+                    os.remove(self.path(old))
+                self.put("PELODRIN.DEF", SAMPLE)
+                make_cfg()
+                self.expect("def2cfg", error, runtime_error(error, "0001:0021"))
+
+    @unittest.skipIf(WRAPPER, "the wrapper needs file descriptors of its own")
+    @posix_only("RLIMIT_NOFILE")
+    def test_letter_case_lookup_gives_its_folder_handle_back(self):
+        # Standard descriptors, the DEF and the CFG: the folder read to find
+        # pelodrin.def and pelodrin.cfg must be closed each time.
+        self.put("pelodrin.def", SAMPLE)
+        self.put("pelodrin.cfg", b"old")
+        def low_limit():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (5, 5))
+        self.expect("def2cfg", 0, CFG_DONE, preexec_fn=low_limit)
+        self.assertEqual((self.files(), self.get("pelodrin.cfg")), (["pelodrin.cfg", "pelodrin.def"], SAMPLE_CFG))
+
+    @posix_only("file modes")
+    def test_created_cfg_follows_the_umask(self):
+        self.put("PELODRIN.DEF", SAMPLE)
+        for mask, mode in [(0o022, 0o644), (0o077, 0o600)]:
+            with self.subTest(umask=oct(mask)):
+                if os.path.exists(self.path("PELODRIN.CFG")):
+                    os.remove(self.path("PELODRIN.CFG"))
+                self.expect("def2cfg", 0, CFG_DONE, preexec_fn=lambda: os.umask(mask))
+                self.assertEqual(stat.S_IMODE(os.stat(self.path("PELODRIN.CFG")).st_mode), mode)
+
+    @posix_only("RLIMIT_FSIZE and SIGXFSZ")
+    def test_write_that_stores_all_but_one_byte(self):
+        self.put("PELODRIN.DEF", SAMPLE)
+        def file_size_limit():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (48, 48))
+        self.expect("def2cfg", 101, runtime_error(101, "0001:0024"), preexec_fn=file_size_limit)
+        self.assertEqual(self.get("PELODRIN.CFG"), SAMPLE_CFG[:48])
+
+    @posix_only("FIFOs")
+    def test_fifo_whose_later_read_is_longer(self):
+        # The first read ends 3 bytes after a CR, closer to the block's end
+        # than a word; the second brings everything else at once.
+        definition = SAMPLE * 20
+        first, rest = definition[:100], definition[100:]
+        self.assertIn(b"\r", first[93:])
+        for name, data in (("first", first), ("rest", rest)):
+            self.put(name, data)
+        os.mkfifo(self.path("PELODRIN.DEF"))
+        # The writer opens the FIFO itself, so that its end is the end of the file.
+        writer = subprocess.Popen(["sh", "-c", "exec > PELODRIN.DEF; cat first; sleep 0.5; cat rest"], cwd=self.dir)
+        try:
+            self.expect("def2cfg", 0, CFG_DONE)
+            self.assertEqual(self.get("PELODRIN.CFG"), SAMPLE_CFG * 20)
+        finally:
+            writer.kill()
+            writer.wait()
 
     def test_large_input_streams_through_block_edges(self):
         one = SAMPLE.replace(b"AB", b"\x93\xfa\x96\x7b\x8c\xea text ; comment")

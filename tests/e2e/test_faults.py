@@ -3,10 +3,10 @@ import os
 import subprocess
 import unittest
 
-from harness import CFG_DONE, DEF_DONE, MISSING, ProgramTest, def_lines, entry, runtime_error
+from harness import CFG_DONE, DEF_DONE, MISSING, ProgramTest, bad_value, def_lines, entry, runtime_error
 
 SHIM = os.environ.get("FAULT_SHIM", "")
-EIO, EINTR, EACCES, ENOSPC, EROFS = 5, 4, 13, 28, 30
+EIO, EINTR, EBADF, EACCES, ENOSPC, EROFS = 5, 4, 9, 13, 28, 30
 
 
 def def_entry(i):
@@ -53,6 +53,13 @@ class FaultTest(ProgramTest):
         cases = [
             ({"PELODRIN.DEF": SMALL_DEF}, f"open:1:{EACCES}", 1, b"PELODRIN.DEF" + MISSING, {}),
             ({"PELODRIN.DEF": SMALL_DEF}, f"open:2:{EROFS}", 150, runtime_error(150, "0001:0021"), {}),
+            # An interrupted open or create is made again.
+            ({"PELODRIN.DEF": SMALL_DEF}, f"open:1:{EINTR}", 0, CFG_DONE, {"PELODRIN.CFG": SMALL_CFG}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"open:2:{EINTR}", 0, CFG_DONE, {"PELODRIN.CFG": SMALL_CFG}),
+            # Once the DEF has ended it is not read again: the text of the third
+            # entry meets the end, and so does its first integer.
+            ({"PELODRIN.DEF": SMALL_DEF + b"\r\n"}, f"read:3:{EIO}", 1, bad_value(13, b""), {"PELODRIN.CFG": SMALL_CFG}),
+            ({"PELODRIN.DEF": SMALL_DEF}, f"close:1:{EBADF}", 6, runtime_error(6, "0001:0015"), {"PELODRIN.CFG": SMALL_CFG}),
             ({"PELODRIN.DEF": SMALL_DEF}, f"read:1:{EIO}", 162, runtime_error(162, "0001:0013"), {"PELODRIN.CFG": b""}),
             ({"PELODRIN.DEF": BIG_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0012"),
              {"PELODRIN.CFG": BIG_CFG[:2259 * 49]}),
