@@ -513,22 +513,17 @@ void PutFlagHint(std::string_view value) {
 }
 
 // Reports what def2cfg would make of the value; false when it would fail.
-[[gnu::noinline]] bool ReportMalformedInteger(int64_t entryNo, int field, const FieldValue& value) {
+[[gnu::noinline]] bool ReportMalformed(int64_t entryNo, int field, const FieldValue& value) {
     BeginDiagnostic(Severity::Error, value.LineNo, 1);
     PutField(entryNo, field);
     PutQuoted(value.Bytes);
-    Put(" is not an integer");
-    PutIntegerHint(value.Bytes);
-    EndDiagnostic();
-    return false;
-}
-
-[[gnu::noinline]] bool ReportMalformedFlag(int64_t entryNo, int field, const FieldValue& value) {
-    BeginDiagnostic(Severity::Error, value.LineNo, 1);
-    PutField(entryNo, field);
-    PutQuoted(value.Bytes);
-    Put(" is not a flag");
-    PutFlagHint(value.Bytes);
+    if (kFieldKinds[field] == Kind::Integer) {
+        Put(" is not an integer");
+        PutIntegerHint(value.Bytes);
+    } else {
+        Put(" is not a flag");
+        PutFlagHint(value.Bytes);
+    }
     EndDiagnostic();
     return false;
 }
@@ -542,14 +537,14 @@ void PutFlagHint(std::string_view value) {
 // fail. The usual value passes without a call.
 [[gnu::always_inline]] inline bool CheckInteger(int64_t entryNo, int field, const FieldValue& value) {
     int16_t number;
-    if (!ParseLineInteger(value.Bytes, number)) return ReportMalformedInteger(entryNo, field, value);
+    if (!ParseLineInteger(value.Bytes, number)) return ReportMalformed(entryNo, field, value);
     if (!SurelyInRange(value.Bytes)) CheckRange(entryNo, field, value, number);
     return true;
 }
 
 [[gnu::always_inline]] inline bool CheckFlag(int64_t entryNo, int field, const FieldValue& value) {
     bool flag;
-    return ParseLineFlag(value.Bytes, flag) || ReportMalformedFlag(entryNo, field, value);
+    return ParseLineFlag(value.Bytes, flag) || ReportMalformed(entryNo, field, value);
 }
 
 bool CheckValue(int64_t entryNo, int field, const FieldValue& value) {
