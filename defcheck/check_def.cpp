@@ -17,15 +17,12 @@ constexpr Kind kFieldKinds[kFields] = {Kind::Text, Kind::Integer, Kind::Flag, Ki
 
 // Lines that say something, kept from the reader until the check has passed
 // them: every line with a value, every line with a warning of its own, and
-// the end of the text. Looking ahead to re-align needs two entries and a
-// half; the rest is room for lines between them.
+// the end of the text. Looking ahead to re-align needs an entry and a half
+// past the one being read; the rest is room for lines between them.
 constexpr size_t kRingSize = 128;
-constexpr int kWindowValues = 2 * kFields;
+constexpr int kWindowValues = kFields;
 constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
 
-// A line as the check sees it: its first 80 bytes and what the reader says
-// of it. Bytes is the reader's own line while the check keeps up with the
-// reader, and the slot's copy once it is kept for looking ahead.
 // A line as the check sees it: its first 80 bytes and what the reader says
 // of it. Kept in a slot of the ring, with a copy of the bytes.
 struct Item {
@@ -306,19 +303,21 @@ bool ValueFits(const Item& item, int field) {
     return false;
 }
 
-// Whether the values from at on, taken as the fields from field on, are
-// valid for the next two entries, or up to an end of the text that falls on
-// an entry boundary.
-bool Fits(uint64_t at, int field) {
+// How many of the values from at on, taken as the fields from field on, are
+// malformed: over the rest of this entry and the next one, or up to the end
+// of the text, which counts as one more unless it falls on an entry
+// boundary. The values beyond what can be kept are not counted.
+int Mismatches(uint64_t at, int field) {
     field %= kFields;
-    int toCheck = kWindowValues + (kFields - field) % kFields;  // the rest of this entry, then two
+    int toCheck = kWindowValues + (kFields - field) % kFields;
+    int mismatches = 0;
     for (int checked = 0; checked < toCheck; ++checked, field = (field + 1) % kFields) {
         const Item* item = PeekValue(at);
-        if (!item) return true;
-        if (item->IsEnd) return field == 0;
-        if (!ValueFits(*item, field)) return false;
+        if (!item) break;
+        if (item->IsEnd) return mismatches + (field != 0);
+        mismatches += !ValueFits(*item, field);
     }
-    return true;
+    return mismatches;
 }
 
 // The place after the given number of values from at; the end stops it.
@@ -334,6 +333,9 @@ uint64_t AfterValues(uint64_t at, int values) {
 // value itself is wrong), one missing, one extra, then two. Further off, a
 // guess would rest on too few values.
 constexpr int kEntrySizes[] = {6, 5, 7, 4, 8};
+// A shift is taken only where it leaves clearly fewer malformed values than
+// reading on does: a second slip nearby must not pass for a shift.
+constexpr int kShiftMargin = 2;
 
 struct Resume {
     uint64_t At;
@@ -361,24 +363,24 @@ void ReportShift(int64_t entryNo, int size, const Item& start) {
 // The value at bad, field of entry entryNo, is malformed: finds the entry
 // boundary after which the values are valid again.
 Resume Realign(int64_t entryNo, int field, uint64_t bad, uint64_t afterBad) {
+    int readingOn = Mismatches(afterBad, field + 1);
+    int bestSize = kFields, best = readingOn;
     for (int size : kEntrySizes) {
-        if (size < field) continue;
-        if (size == kFields) {
-            if (Fits(afterBad, field + 1)) break;
-            continue;
+        if (size == kFields || size < field) continue;
+        int mismatches = Mismatches(AfterValues(bad, size - field), 0);
+        if (mismatches < best) {
+            bestSize = size;
+            best = mismatches;
         }
-        uint64_t start = AfterValues(bad, size - field);
-        if (!Fits(start, 0)) continue;
-        uint64_t at = afterBad;
-        FieldValue skipped;
-        for (int values = 1; values < size - field; ++values) NextKeptValue(at, skipped);
-        if (size == field) at = bad;
-        uint64_t peek = at;
-        const Item* first = PeekValue(peek);
-        ReportShift(entryNo, size, *first);
-        return {at, 0};
     }
-    return {afterBad, field + 1};
+    if (bestSize == kFields || best + kShiftMargin > readingOn) return {afterBad, field + 1};
+    uint64_t at = afterBad;
+    FieldValue skipped;
+    for (int values = 1; values < bestSize - field; ++values) NextKeptValue(at, skipped);
+    if (bestSize == field) at = bad;
+    uint64_t peek = at;
+    ReportShift(entryNo, bestSize, *PeekValue(peek));
+    return {at, 0};
 }
 
 void PutField(int64_t entryNo, int field) {

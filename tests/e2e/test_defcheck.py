@@ -161,6 +161,19 @@ class DefcheckTest(ProgramTest):
                 b'9:1: error: entry 2, Bool1: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?',
                 b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing), the last of them before the end of the file',
              ], b'2 entries, 1 error, 0 warnings'),
+            ("a slip among other errors", definition(values(1), changed(2, 1, b"3O"), changed(3, 2, b" TRUE"),
+                                                     [b"Entry 4", b"4", b"TRUE", b"-1", b"300"], values(5),
+                                                     changed(6, 5, b"\t300"), values(7)), [
+                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30"',
+                b'15:1: error: entry 3, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it',
+                b'22:1: error: entry 4, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?',
+                b'24:1: note: entry 4 seems to have 5 value lines instead of 6 (one is missing): the later entries are shifted; the check goes on with entry 5 starting here',
+                b'35:1: error: entry 6, Int3: "\\t300" is not an integer; a tab before the value is not skipped (spaces are): remove it',
+             ], b'7 entries, 4 errors, 0 warnings'),
+            ("two slips in the last entry are no shift", definition(values(1), [b"Entry 2", b"3O", b"TRUE", b"YES", b"1", b"2"]), [
+                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30"',
+                b'10:1: error: entry 2, Bool2: "YES" is not a flag: write TRUE or FALSE',
+             ], b'2 entries, 2 errors, 0 warnings'),
             ("extra at the end", definition(values(1), values(2)) + b"6\r\n", [
                 b'13:1: error: the file ends inside entry 3, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3)',
                 b'13:1: note: or is this line one too many in entry 2? Then delete it',
