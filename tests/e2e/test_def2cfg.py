@@ -243,12 +243,14 @@ class Def2CfgTest(ProgramTest):
 
     @posix_only("closed descriptors")
     def test_closed_standard_descriptors_do_not_receive_files(self):
-        # Were 0, 1 and 2 reused for the two files, the report would land in the CFG file.
+        # Were 0, 1 and 2 reused for the two files, the report would land in the
+        # CFG file. A wrapper (valgrind) keeps standard error for its own report.
         self.put("PELODRIN.DEF", SAMPLE + SAMPLE.replace(b"300", b"x"))
         def close_standard():
             os.close(0)
             os.close(1)
-            os.close(2)
+            if not WRAPPER:
+                os.close(2)
         status, _ = self.run_program("def2cfg", preexec_fn=close_standard, stdout=None, stdin=None)
         self.assertEqual((status, self.get("PELODRIN.CFG")), (1, SAMPLE_CFG))
 
