@@ -1,5 +1,7 @@
 # Installs into a fresh prefix and checks that exactly these files land.
-file(REMOVE_RECURSE "${PREFIX}")
+# A prefix of this run's own: copies of the suite may run side by side.
+execute_process(COMMAND mktemp -d "${PREFIX}-XXXXXXXX" OUTPUT_VARIABLE PREFIX OUTPUT_STRIP_TRAILING_WHITESPACE
+  COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
@@ -27,3 +29,4 @@ foreach(program def2cfg:1 cfg2def:1 defcheck:2)
     message(FATAL_ERROR "installed ${program} ended with ${status}, not ${expected_status}")
   endif()
 endforeach()
+file(REMOVE_RECURSE "${PREFIX}")
