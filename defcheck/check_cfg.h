@@ -6,5 +6,4 @@
 
 #include <string_view>
 
-// defName: the name cfg2def writes, shown in the findings.
 void CheckCfg(BlockReader& cfg, Place readPlace);

@@ -36,7 +36,6 @@ struct Item {
     bool DroppedInComment;
     bool IsEnd;
 
-    std::string_view View() const { return {Bytes, Length}; }
     std::string_view Value() const { return {Bytes, ValueLength}; }
 };
 

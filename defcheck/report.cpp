@@ -2,6 +2,7 @@
 
 #include "def_format.h"
 #include "os.h"
+#include "text_checks.h"
 
 #include <cstring>
 
@@ -36,10 +37,6 @@ void PutEscaped(unsigned char byte, char* out, size_t& length) {
         out[length++] = kHex[byte >> 4];
         out[length++] = kHex[byte & 0xF];
     }
-}
-
-bool IsSjisSecondByte(unsigned char byte) {
-    return byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
 }
 
 bool IsSjisKatakana(unsigned char byte) {

@@ -65,6 +65,10 @@ uint8_t SjisClass(char byte) {
 
 }  // namespace
 
+bool IsSjisSecondByte(unsigned char byte) {
+    return kSjisClasses[byte] & kSecond;
+}
+
 size_t FirstBrokenSjis(std::string_view text) {
     for (size_t at = 0; at < text.size(); ++at) {
         if (!(SjisClass(text[at]) & kLead)) continue;

@@ -21,6 +21,8 @@ inline size_t AsciiPrefix(std::string_view text) {
     while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
     return at;
 }
+// A byte that may follow a Shift-JIS lead byte.
+bool IsSjisSecondByte(unsigned char byte);
 // Valid UTF-8 holding at least one character of two bytes or more, which a
 // Shift-JIS text almost never is.
 bool LooksLikeUtf8(std::string_view text);
