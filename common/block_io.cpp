@@ -1,12 +1,26 @@
 #include "block_io.h"
 
 #include <atomic>
+#include <cstring>
+
+static size_t CopyFromMemory(BlockReader& reader) {
+    size_t left = reader.MemorySize - static_cast<size_t>(reader.Offset);
+    size_t size = left < reader.Capacity ? left : reader.Capacity;
+    if (size > 0) memcpy(reader.Buffer, reader.Memory + reader.Offset, size);
+    return size;
+}
 
 size_t RefillBlock(BlockReader& reader, Place where) {
-    OsResult got = OsRead(reader.File, reader.Buffer, reader.Capacity);
-    if (got.Error) FailIo(got.Error, where);
+    size_t size;
+    if (reader.Memory) {
+        size = CopyFromMemory(reader);
+    } else {
+        OsResult got = OsRead(reader.File, reader.Buffer, reader.Capacity);
+        if (got.Error) FailIo(got.Error, where);
+        size = static_cast<size_t>(got.Value);
+    }
     reader.Start = 0;
-    reader.End = static_cast<size_t>(got.Value);
+    reader.End = size;
     reader.Offset += reader.End;
     return reader.End;
 }

@@ -11,6 +11,8 @@
 
 constexpr size_t kBlockSize = 64 * 1024;
 
+// Reads a file, or bytes already in memory where Memory is set (File is
+// then not used): they come in the same blocks, by the same rules.
 struct BlockReader {
     OsFile File;
     char* Buffer;
@@ -18,6 +20,8 @@ struct BlockReader {
     size_t Start = 0;  // next unread byte in Buffer
     size_t End = 0;    // one past the last byte read into Buffer
     uint64_t Offset = 0;  // file position: bytes read from the file so far
+    const char* Memory = nullptr;
+    size_t MemorySize = 0;
 };
 
 struct BlockWriter {

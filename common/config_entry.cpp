@@ -1,12 +1,14 @@
 #include "config_entry.h"
 
+#include "entry_fields.h"
+
 namespace {
 
-constexpr size_t kInt1At = 41;
-constexpr size_t kBool1At = 43;
-constexpr size_t kBool2At = 44;
-constexpr size_t kInt2At = 45;
-constexpr size_t kInt3At = 47;
+constexpr size_t kInt1At = kEntryFields[1].StoredAt;
+constexpr size_t kBool1At = kEntryFields[2].StoredAt;
+constexpr size_t kBool2At = kEntryFields[3].StoredAt;
+constexpr size_t kInt2At = kEntryFields[4].StoredAt;
+constexpr size_t kInt3At = kEntryFields[5].StoredAt;
 
 void PutInt16(unsigned char* at, int16_t value) {
     uint16_t bits = static_cast<uint16_t>(value);

@@ -5,10 +5,6 @@
 #include <charconv>
 #include <cstring>
 
-bool IsSjisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 void UpCaseSjis(std::string_view text, char* out) {
     for (size_t at = 0; at < text.size(); ++at) {
         unsigned char byte = static_cast<unsigned char>(text[at]);

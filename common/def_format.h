@@ -19,7 +19,10 @@ constexpr size_t kLineWordBytes = 8;
 // Text line, three integers of up to 6 bytes, two flags of up to 5, line ends.
 constexpr size_t kMaxEntryLinesBytes = kMaxTextBytes + 3 * 6 + 2 * 5 + 6 * 2;
 
-bool IsSjisLeadByte(unsigned char byte);
+// A byte that starts a Shift-JIS double-byte character.
+constexpr bool IsSjisLeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
 // Capitals for a to z, except in the second byte of a double-byte character.
 // out receives text.size() bytes.
 void UpCaseSjis(std::string_view text, char* out);

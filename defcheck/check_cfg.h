@@ -1,9 +1,11 @@
-// The check of a CFG file: what cfg2def fails on, and every entry that the
-// DEF form it writes cannot carry back to def2cfg.
+// The check of a CFG file: it is read entry by entry as cfg2def reads it,
+// and every entry whose DEF lines def2cfg would not read back as they are
+// is handed to the sink as a finding. Returns the whole entries read.
 #pragma once
 
 #include "block_io.h"
+#include "finding.h"
 
-#include <string_view>
+#include <cstdint>
 
-void CheckCfg(BlockReader& cfg, Place readPlace);
+uint64_t CheckCfg(BlockReader& cfg, Place readPlace, const FindingSink& sink);

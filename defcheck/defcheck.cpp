@@ -7,6 +7,7 @@
 #include "def_text.h"
 #include "os.h"
 #include "report.h"
+#include "tally.h"
 
 #include <cstring>
 #include <string_view>
@@ -128,8 +129,13 @@ bool NamesCfg(std::string_view name) {
     return suffix[0] == '.' && (suffix[1] | 0x20) == 'c' && (suffix[2] | 0x20) == 'f' && (suffix[3] | 0x20) == 'g';
 }
 
-// Checks one file; false when it cannot be opened.
-bool CheckFile(const char* name, FileKind kind) {
+void CountAndPrint(void* context, const Finding& finding) {
+    Count(*static_cast<Tally*>(context), finding);
+    PrintFinding(finding);
+}
+
+// Checks one file into the tally; false when it cannot be opened.
+bool CheckFile(const char* name, FileKind kind, Tally& tally) {
     CurrentName = name;
     OsResult opened = OsOpenInput(name, false);
     if (opened.Error) {
@@ -138,20 +144,22 @@ bool CheckFile(const char* name, FileKind kind) {
     }
     OsFile file = OsFileOf(opened);
     StartFile(name);
+    tally = {};
+    FindingSink sink{CountAndPrint, &tally};
     bool cfg = kind == FileKind::Cfg || (kind == FileKind::ByName && NamesCfg(name));
     if (cfg) {
         BlockReader reader{file, Block, sizeof Block};
-        CheckCfg(reader, kReadPlace);
+        tally.Entries = CheckCfg(reader, kReadPlace, sink);
     } else {
         DefText text;
         text.Block = {file, Block, sizeof Block};
         text.ReadPlace = kReadPlace;
         text.EndTestPlace = kEndTestPlace;
         OsResult size = OsFileSize(file);
-        CheckDef(text, size.Error ? -1 : size.Value, name);
+        tally.Entries = CheckDef(text, size.Error ? -1 : size.Value, {sink}).Entries;
     }
     OsClose(file);
-    PutSummary();
+    PrintSummary(tally);
     return true;
 }
 
@@ -161,7 +169,9 @@ int main(int argc, char** argv) {
     OsStartup();
     Options options = ReadOptions(argc, argv);
     SetIoFailureReport(ReportReadFailure);
-    StartReports(ToStdout, OsStartTextDisplay());
+    MessageStyle style;
+    style.ShowSjisAsUtf8 = OsStartTextDisplay();
+    StartReports(ToStdout, style);
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
     if (options.FirstFile >= argc) {
@@ -174,11 +184,11 @@ int main(int argc, char** argv) {
     int files = options.FirstFile >= argc ? 1 : argc - options.FirstFile;
     for (int i = 0; i < files; ++i) {
         const char* name = options.FirstFile >= argc ? defName : argv[options.FirstFile + i];
-        if (!CheckFile(name, options.Kind)) {
+        Tally tally;
+        if (!CheckFile(name, options.Kind, tally)) {
             allRead = false;
             continue;
         }
-        const Tally& tally = FileTally();
         errors = errors || tally.Errors > 0 || (options.WarningsAsErrors && tally.Warnings > 0);
     }
     FlushReports();

@@ -52,7 +52,7 @@ enum : uint8_t { kSingle = 0, kLead = 1, kSecond = 2 };
 constexpr std::array<uint8_t, 256> kSjisClasses = [] {
     std::array<uint8_t, 256> classes{};
     for (unsigned byte = 0; byte < 256; ++byte) {
-        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        bool lead = IsSjisLeadByte(static_cast<unsigned char>(byte));
         bool second = byte >= 0x40 && byte <= 0xFC && byte != 0x7F;
         classes[byte] = static_cast<uint8_t>((lead ? kLead : 0) | (second ? kSecond : 0));
     }

@@ -55,6 +55,7 @@ def posix_only(reason):
 
 
 class ProgramTest(unittest.TestCase):
+    maxDiff = None
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="pelodrin-e2e-")
         os.chmod(self.dir, 0o777)

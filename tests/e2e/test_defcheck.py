@@ -52,82 +52,82 @@ class DefcheckTest(ProgramTest):
     def test_def_diagnostics(self):
         cases = [
             ("integer with the letter O", definition(values(1), changed(2, 1, b"3O"), values(3)), 1, [
-                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30"',
+                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
              ], b'3 entries, 1 error, 0 warnings'),
             ("tab before an integer", definition(changed(1, 4, b"\t12")), 1, [
-                b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it',
+                b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("decimal past 32 bits", definition(changed(1, 5, b"2147483648")), 1, [
-                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; a decimal value must lie in -2147483648..2147483647',
+                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; a decimal value must lie in -2147483648..2147483647 [decimal-too-large]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("hexadecimal past 32 bits", definition(changed(1, 5, b"$100000000")), 1, [
-                b'6:1: error: entry 1, Int3: "$100000000" is not an integer; a hexadecimal value may have at most 32 significant bits',
+                b'6:1: error: entry 1, Int3: "$100000000" is not an integer; a hexadecimal value may have at most 32 significant bits [hex-too-long]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("malformed integer with a comment", definition(changed(1, 1, b"12abc ; twelve")), 1, [
-                b'2:1: error: entry 1, Int1: "12abc" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
+                b'2:1: error: entry 1, Int1: "12abc" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("flag after a space", definition(changed(1, 2, b" TRUE")), 1, [
-                b'3:1: error: entry 1, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it',
+                b'3:1: error: entry 1, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("flag word", definition(changed(1, 3, b"YES")), 1, [
-                b'4:1: error: entry 1, Bool2: "YES" is not a flag: write TRUE or FALSE',
+                b'4:1: error: entry 1, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("two errors in one entry", definition([b"A", b"x", b"T", b"FALSE", b"1", b"2"], values(2)), 1, [
-                b'2:1: error: entry 1, Int1: "x" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
-                b'3:1: error: entry 1, Bool1: "T" is not a flag: write TRUE or FALSE',
+                b'2:1: error: entry 1, Int1: "x" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'3:1: error: entry 1, Bool1: "T" is not a flag: write TRUE or FALSE [malformed-flag]',
              ], b'2 entries, 2 errors, 0 warnings'),
             ("end inside an entry", definition(values(1), [b"Entry 2", b"2", b"TRUE"]), 1, [
-                b'9:1: error: the file ends inside entry 2, after its Bool1 value: def2cfg fails here; add the missing value lines (Bool2, Int2, Int3)',
+                b'9:1: error: the file ends inside entry 2, after its Bool1 value: def2cfg fails here; add the missing value lines (Bool2, Int2, Int3) [ends-inside-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("blank line after the last entry", definition(values(1)) + b"\r\n", 1, [
-                b'7:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line',
+                b'7:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("comments after the last entry", definition(values(1)) + b"; one\r\n\r\n; two\r\n", 1, [
-                b'9:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line',
-                b'7:1: note: the lines after the last entry start here',
+                b'9:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
+                b'7:1: note: the lines after the last entry start here [after-last-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("empty file", b"", 1, [
-                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines',
+                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             ("comments only", b"; nothing\r\n", 1, [
-                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines',
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             ("text over 40 bytes", definition(values(1, b"A" * 39 + SJIS + b"xyz")), 0, [
-                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + SJIS + b'xyz" is 46 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x89", which splits a double-byte character',
+                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + SJIS + b'xyz" is 46 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x89", which splits a double-byte character [text-cut]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("integers past 16 bits", definition(changed(1, 4, b"40000"), changed(2, 5, b"$10000"), changed(3, 1, b"$FFFF")), 0, [
-                b'5:1: warning: entry 1, Int2: "40000" is outside -32768..32767 and is stored as -25536',
-                b'12:1: warning: entry 2, Int3: "$10000" is outside -32768..32767 and is stored as 0',
+                b'5:1: warning: entry 1, Int2: "40000" is outside -32768..32767 and is stored as -25536 [integer-wraps]',
+                b'12:1: warning: entry 2, Int3: "$10000" is outside -32768..32767 and is stored as 0 [integer-wraps]',
              ], b'3 entries, 0 errors, 2 warnings'),
             ("long lines", definition(changed(1, 1, b"7" + b" " * 79 + b"8"), changed(2, 4, b"5   ; " + b"c" * 90)), 0, [
-                b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "7"; shorten the line',
-                b'11:81: warning: the line is 96 bytes long and def2cfg reads only its first 80: the rest of its comment is ignored',
+                b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "7"; shorten the line [long-line-value-cut]',
+                b'11:81: warning: the line is 96 bytes long and def2cfg reads only its first 80: the rest of its comment is ignored [long-line-comment]',
              ], b'2 entries, 0 errors, 2 warnings'),
             ("ctrl-z before the end", definition(values(1)) + b"\x1ajunk\r\n", 0, [
-                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file',
+                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("ctrl-z inside a line", definition(values(1))[:-2] + b"\x1ajunk", 0, [
-                b'6:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file',
+                b'6:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i 's/$/\\r/' PELODRIN.DEF",
-                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3)',
+                b"1:8: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i 's/$/\\r/' PELODRIN.DEF [lf-line-end]",
+                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
              ], b'0 entries, 1 error, 1 warning'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
-                b"7:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i 's/$/\\r/' PELODRIN.DEF",
+                b"7:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF: sed -i 's/$/\\r/' PELODRIN.DEF [lf-line-end]",
              ], b'2 entries, 0 errors, 1 warning'),
             ("byte-order mark", b"\xef\xbb\xbf; made by an editor\r\n" + definition(values(1), values(2)), 1, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; save the file as Shift-JIS, without the mark',
-                b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
-                b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many): the later entries are shifted; the check goes on with entry 2 starting here',
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; save the file as Shift-JIS, without the mark [byte-order-mark]',
+                b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many: line 2): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
              ], b'2 entries, 1 error, 1 warning'),
             ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 0, [
-                b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932',
+                b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("broken shift-jis", definition(values(1, b"AB\x82"), values(2, b"\x82\x7f") ), 0, [
-                b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte',
-                b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte',
+                b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+                b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
              ], b'2 entries, 0 errors, 2 warnings'),
             ("clean", definition(values(1), values(2, SJIS + b"  ; comment")), 0, [], b'2 entries, 0 errors, 0 warnings'),
         ]
@@ -138,45 +138,45 @@ class DefcheckTest(ProgramTest):
     def test_one_line_missing_or_extra_gives_one_error(self):
         cases = [
             ("missing in the first entry", definition([b"T1", b"TRUE", b"FALSE", b"4", b"5"], values(2), values(3)), [
-                b'2:1: error: entry 1, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many?',
-                b'6:1: note: entry 1 seems to have 5 value lines instead of 6 (one is missing): the later entries are shifted; the check goes on with entry 2 starting here',
+                b'2:1: error: entry 1, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
+                b'6:1: note: entry 1 seems to have 5 value lines instead of 6 (one is missing: Int1): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
              ], b'3 entries, 1 error, 0 warnings'),
             ("extra in the first entry", definition([b"T1", b"1", b"2", b"TRUE", b"FALSE", b"4", b"5"], values(2), values(3)), [
-                b'3:1: error: entry 1, Bool1: "2" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?',
-                b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many): the later entries are shifted; the check goes on with entry 2 starting here',
+                b'3:1: error: entry 1, Bool1: "2" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many: line 3): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
              ], b'3 entries, 1 error, 0 warnings'),
             ("missing in a later entry", definition(values(1), [b"T2", b"2", b"TRUE", b"4", b"5"], values(3), values(4)), [
-                b'10:1: error: entry 2, Bool2: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?',
-                b'12:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing): the later entries are shifted; the check goes on with entry 3 starting here',
+                b'10:1: error: entry 2, Bool2: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'12:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 3 starting here [entries-shifted]',
              ], b'4 entries, 1 error, 0 warnings'),
             ("extra in a later entry", definition(values(1), [b"T2", b"2", b"TRUE", b"TRUE", b"FALSE", b"4", b"5"], values(3), values(4)), [
-                b'11:1: error: entry 2, Int2: "FALSE" is not an integer; a flag where an integer belongs: is a line missing or one too many?',
-                b'14:1: note: entry 2 seems to have 7 value lines instead of 6 (one too many): the later entries are shifted; the check goes on with entry 3 starting here',
+                b'11:1: error: entry 2, Int2: "FALSE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
+                b'14:1: note: entry 2 seems to have 7 value lines instead of 6 (one too many: line 11): the later entries are shifted; the check goes on with entry 3 starting here [entries-shifted]',
              ], b'4 entries, 1 error, 0 warnings'),
             ("last value of an entry missing", definition(values(1), [b"T2", b"2", b"TRUE", b"FALSE", b"4"], values(3)), [
-                b'12:1: error: entry 2, Int3: "Entry 3" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
-                b'12:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing): the later entries are shifted; the check goes on with entry 3 starting here',
+                b'12:1: error: entry 2, Int3: "Entry 3" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'12:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Int3): the later entries are shifted; the check goes on with entry 3 starting here [entries-shifted]',
              ], b'3 entries, 1 error, 0 warnings'),
-            ("missing in the last entry", definition(values(1), [b"T2", b"2", b"4", b"-1", b"300"]), [
-                b'9:1: error: entry 2, Bool1: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?',
-                b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing), the last of them before the end of the file',
+            ("missing in the last entry", definition(values(1), [b"T2", b"2", b"TRUE", b"-1", b"300"]), [
+                b'10:1: error: entry 2, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Bool2), the last of them before the end of the file [entries-shifted]',
              ], b'2 entries, 1 error, 0 warnings'),
             ("a slip among other errors", definition(values(1), changed(2, 1, b"3O"), changed(3, 2, b" TRUE"),
                                                      [b"Entry 4", b"4", b"TRUE", b"-1", b"300"], values(5),
                                                      changed(6, 5, b"\t300"), values(7)), [
-                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30"',
-                b'15:1: error: entry 3, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it',
-                b'22:1: error: entry 4, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many?',
-                b'24:1: note: entry 4 seems to have 5 value lines instead of 6 (one is missing): the later entries are shifted; the check goes on with entry 5 starting here',
-                b'35:1: error: entry 6, Int3: "\\t300" is not an integer; a tab before the value is not skipped (spaces are): remove it',
+                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
+                b'15:1: error: entry 3, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
+                b'22:1: error: entry 4, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'24:1: note: entry 4 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 5 starting here [entries-shifted]',
+                b'35:1: error: entry 6, Int3: "\\t300" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
              ], b'7 entries, 4 errors, 0 warnings'),
             ("two slips in the last entry are no shift", definition(values(1), [b"Entry 2", b"3O", b"TRUE", b"YES", b"1", b"2"]), [
-                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30"',
-                b'10:1: error: entry 2, Bool2: "YES" is not a flag: write TRUE or FALSE',
+                b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
+                b'10:1: error: entry 2, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
              ], b'2 entries, 2 errors, 0 warnings'),
             ("extra at the end", definition(values(1), values(2)) + b"6\r\n", [
-                b'13:1: error: the file ends inside entry 3, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3)',
-                b'13:1: note: or is this line one too many in entry 2? Then delete it',
+                b'13:1: error: the file ends inside entry 3, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
+                b'13:1: note: or is this line one too many in entry 2? Then delete it [ends-inside-entry]',
              ], b'2 entries, 1 error, 0 warnings'),
         ]
         for name, data, lines, summary in cases:
@@ -188,38 +188,38 @@ class DefcheckTest(ProgramTest):
         cases = [
             ("clean", good * 2, 0, [], b"2 entries, 0 errors, 0 warnings"),
             ("partial entry", good + b"\x02AB", 1, [
-                b'2:49: error: the file is 52 bytes long, not a whole number of 49-byte entries: cfg2def lists 1 entry and then fails with error 100 at the last 3 bytes',
+                b'2:49: error: the file is 52 bytes long, not a whole number of 49-byte entries: cfg2def lists 1 entry and then fails with error 100 at the last 3 bytes [cfg-partial-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("one byte", b"\x00", 1, [
-                b'1:0: error: the file is 1 byte long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 1 byte',
+                b'1:0: error: the file is 1 byte long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 1 byte [cfg-partial-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             ("empty", b"", 0, [
-                b'0:0: warning: the file holds no entry: cfg2def lists it as an empty PELODRIN.DEF, on which def2cfg fails',
+                b'0:0: warning: the file holds no entry: cfg2def lists it as an empty PELODRIN.DEF, on which def2cfg fails [cfg-empty]',
              ], b'0 entries, 0 errors, 1 warning'),
             ("length byte above 40", good + entry(b"X" * 40, length=41), 0, [
-                b'2:49: warning: entry 2, Text: the length byte is 41, above 40; cfg2def writes the 40 bytes stored',
+                b'2:49: warning: entry 2, Text: the length byte is 41, above 40; cfg2def writes the 40 bytes stored [cfg-length-byte]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("flag bytes", entry(b"AB", bool1=2, bool2=255), 0, [
-                b'1:43: warning: entry 1, Bool1: the flag byte is 2, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1',
-                b'1:44: warning: entry 1, Bool2: the flag byte is 255, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1',
+                b'1:43: warning: entry 1, Bool1: the flag byte is 2, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
+                b'1:44: warning: entry 1, Bool2: the flag byte is 255, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
              ], b'1 entry, 0 errors, 2 warnings'),
             ("empty text", entry(b""), 0, [
-                b'1:1: warning: entry 1, Text: "" is empty: def2cfg skips its line, the entry shifts by a line and def2cfg fails',
+                b'1:1: warning: entry 1, Text: "" is empty: def2cfg skips its line, the entry shifts by a line and def2cfg fails [cfg-text-empty]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("blank text", entry(b" \t ; c"), 0, [
-                b'1:1: warning: entry 1, Text: " \\t ; c" has only blanks before any \';\': def2cfg skips its line, the entry shifts by a line and def2cfg fails',
+                b'1:1: warning: entry 1, Text: " \\t ; c" has only blanks before any \';\': def2cfg skips its line, the entry shifts by a line and def2cfg fails [cfg-text-blank]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("semicolon", entry(b"A;B"), 0, [
-                b'1:2: warning: entry 1, Text: "A;B" holds a \';\', which starts a comment: def2cfg stores only "A"',
+                b'1:2: warning: entry 1, Text: "A;B" holds a \';\', which starts a comment: def2cfg stores only "A" [cfg-text-semicolon]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("trailing blanks", good + entry(b"AB \t"), 0, [
-                b'2:52: warning: entry 2, Text: "AB \\t" ends in spaces or tabs, which def2cfg drops',
+                b'2:52: warning: entry 2, Text: "AB \\t" ends in spaces or tabs, which def2cfg drops [cfg-text-trailing-blanks]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("cr", entry(b"A\rB"), 0, [
-                b'1:2: warning: entry 1, Text: "A\\rB" holds a CR (0D): def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank',
+                b'1:2: warning: entry 1, Text: "A\\rB" holds a CR (0D): def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank [cfg-text-cr]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("ctrl-z", entry(b"A\x1aB\r"), 0, [
-                b'1:2: warning: entry 1, Text: "A\\x1aB\\r" holds a Ctrl-Z (1A): the DEF text ends there, and def2cfg fails at the next value',
+                b'1:2: warning: entry 1, Text: "A\\x1aB\\r" holds a Ctrl-Z (1A): the DEF text ends there, and def2cfg fails at the next value [cfg-text-ctrl-z]',
              ], b'1 entry, 0 errors, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
@@ -324,7 +324,7 @@ class DefcheckTest(ProgramTest):
         for locale, shown in quoted.items():
             with self.subTest(locale):
                 self.check("PELODRIN.DEF", data, 1, [
-                    b'2:1: error: entry 1, Int1: "' + shown + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
+                    b'2:1: error: entry 1, Int1: "' + shown + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 ], b"1 entry, 1 error, 0 warnings", env={"LC_ALL": locale})
 
     def test_broken_standard_output_ends_the_run_quietly(self):

@@ -1,13 +1,17 @@
 // Fuzzes defcheck's checks. The first input byte picks the block size, as
 // for the line reader. On every input the DEF check must agree with the way
 // def2cfg reads the text: it finds no error exactly when def2cfg completes,
-// and its first error is on the line def2cfg reports. The CFG check runs on
-// the same bytes, for its own sake.
+// and its first error is on the line def2cfg reports. Every finding's range
+// and every fix's lie inside the input, in order, and the check of the same
+// bytes in memory finds the same. The CFG check runs on the same bytes, for
+// its own sake.
 #include "check_cfg.h"
 #include "check_def.h"
 #include "def_format.h"
 #include "def_text.h"
-#include "report.h"
+#include "entry_fields.h"
+#include "messages.h"
+#include "tally.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -25,7 +29,26 @@ void Require(bool holds) {
     if (!holds) abort();
 }
 
-void Discard(const char*, size_t) {}
+struct Seen {
+    Tally Counts;
+    uint64_t Size;
+};
+
+void RequireInside(const TextRange& range, uint64_t size) {
+    Require(range.Start.Offset <= range.End.Offset && range.End.Offset <= size);
+}
+
+void Discard(void*, std::string_view) {}
+
+void Take(void* context, const Finding& finding) {
+    Seen& seen = *static_cast<Seen*>(context);
+    Count(seen.Counts, finding);
+    RequireInside(finding.Range, seen.Size);
+    for (uint8_t at = 0; at < finding.FixCount; ++at) RequireInside(finding.Fixes[at].Range, seen.Size);
+    for (uint8_t at = 0; at < finding.NoteCount; ++at) RequireInside(finding.Notes[at].Range, seen.Size);
+    // Every message can be written.
+    WriteFindingMessage({Discard, nullptr}, finding, MessageStyle{});
+}
 
 struct Input {
     int Fd;
@@ -59,7 +82,7 @@ int64_t Def2cfgVerdict(DefText& def) {
             int16_t number;
             bool flag;
             std::string_view value = readItem();
-            bool valid = field == 2 || field == 3 ? ParseLineFlag(value, flag) : ParseLineInteger(value, number);
+            bool valid = kEntryFields[field].Kind == FieldKind::Flag ? ParseLineFlag(value, flag) : ParseLineInteger(value, number);
             if (!valid) return lineNo;
         }
     } while (!TextEnded(def));
@@ -78,19 +101,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DefText converted = input.Text();
     int64_t verdict = Def2cfgVerdict(converted);
 
-    StartReports(Discard, false);
-    StartFile("PELODRIN.DEF");
+    Seen seen{{}, bytes.size()};
     DefText checked = input.Text();
-    CheckDef(checked, static_cast<int64_t>(bytes.size()), "PELODRIN.DEF");
-    const Tally& tally = FileTally();
+    CheckDef(checked, static_cast<int64_t>(bytes.size()), {{Take, &seen}});
+    const Tally& tally = seen.Counts;
     Require((tally.Errors == 0) == (verdict < 0));
     Require(tally.FirstErrorLine == verdict);
 
-    StartFile("PELODRIN.CFG");
+    Seen inMemory{{}, bytes.size()};
+    CheckDefBytes(bytes, {{Take, &inMemory}});
+    Require(inMemory.Counts.Errors == tally.Errors && inMemory.Counts.Warnings == tally.Warnings);
+
+    Seen cfgSeen{{}, bytes.size()};
     DefText cfg = input.Text();
-    CheckCfg(cfg.Block, kRead);
-    Require(tally.Entries == bytes.size() / 49);
-    FlushReports();
+    Require(CheckCfg(cfg.Block, kRead, {Take, &cfgSeen}) == bytes.size() / kStoredEntrySize);
     close(input.Fd);
     return 0;
 }

@@ -1,0 +1,259 @@
+#include "def_values.h"
+
+#include "byte_masks.h"
+#include "messages.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
+constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
+
+// An LF is looked for in the lines of a block that has one without a CR
+// before it, and in the first line read into each block, which holds any
+// bytes carried over from the block before.
+bool NeedsLineFeedCheck(ValueStream& values) {
+    const DefText& text = *values.Text;
+    if (text.BlockOffset == values.ScannedBlock) return values.QuietBlock != values.ScannedBlock;
+    const BlockReader& block = text.Block;
+    values.ScannedBlock = text.BlockOffset;
+    values.QuietBlock = HasLoneLineFeed(block.Buffer, block.End) ? ~uint64_t{0} : text.BlockOffset;
+    return true;
+}
+
+// The findings a line has of its own, as bits. Most lines are short, in a
+// block without a lone LF and not the first: they pass at the first test.
+[[gnu::always_inline]] inline uint8_t LineWarnings(ValueStream& values, const DefLine& line) {
+    if (line.Length < kMaxLineBytes && values.Text->BlockOffset == values.QuietBlock) return 0;
+    uint8_t warnings = 0;
+    if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
+    if (NeedsLineFeedCheck(values) && memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
+    if (values.LineNo == 1 && line.View().substr(0, 3) == kByteOrderMarkBytes) warnings |= kByteOrderMark;
+    return warnings;
+}
+
+// Only lines of 80 bytes or more can have dropped any.
+uint64_t DroppedOf(const DefLine& line) {
+    return line.Length == kMaxLineBytes ? line.DroppedBytes : 0;
+}
+
+LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t warnings) {
+    return {values.LineNo, values.LastLineStart, NextByteOffset(*values.Text), DroppedOf(line), line.Length, line.ValueLength, warnings,
+            line.DroppedValue, line.DroppedInComment, false};
+}
+
+uint64_t LineLengthOf(const LineFacts& line) {
+    return line.Length + line.DroppedBytes;
+}
+
+TextPlace PlaceIn(const LineFacts& line, uint64_t column) {
+    return {line.Start + column, line.LineNo, static_cast<int64_t>(column) + 1};
+}
+
+Finding LineFinding(Message what, const LineFacts& line, uint64_t from, uint64_t to) {
+    Finding finding{};
+    finding.What = what;
+    finding.Range = {PlaceIn(line, from), PlaceIn(line, to)};
+    return finding;
+}
+
+Message LongLineMessage(const LineFacts& line) {
+    if (line.DroppedValue) return Message::LongLineValueCut;
+    return line.DroppedInComment ? Message::LongLineComment : Message::LongLineBlanks;
+}
+
+void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes) {
+    std::string_view view(bytes, line.Length);
+    if (line.Warnings & kByteOrderMark) {
+        Message what = line.ValueLength == 3 ? Message::ByteOrderMarkValue : Message::ByteOrderMark;
+        Finding finding = LineFinding(what, line, 0, 3);
+        AddFix(finding, finding.Range, {});
+        Hand(values.Sink, finding);
+    }
+    if (line.Warnings & kLoneLineFeed) {
+        size_t lf = view.find(kLineFeed);
+        Hand(values.Sink, LineFinding(Message::LfLineEnd, line, lf, lf + 1));
+    }
+    if (line.Warnings & kLongLine) {
+        Finding finding = LineFinding(LongLineMessage(line), line, kMaxLineBytes, kMaxLineBytes + line.DroppedBytes);
+        finding.Numbers[0] = static_cast<int64_t>(kMaxLineBytes + line.DroppedBytes);
+        finding.Value.Assign(view.substr(0, line.ValueLength));
+        Hand(values.Sink, finding);
+    }
+}
+
+inline void ReportLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes) {
+    if (line.Warnings) ReportLineWarningsOf(values, line, bytes);
+}
+
+// Reads the next line; false at the end of the text.
+[[gnu::always_inline]] inline bool NextLine(ValueStream& values) {
+    uint64_t start = NextByteOffset(*values.Text);
+    if (!ReadLine(*values.Text)) return false;
+    ++values.LineNo;
+    values.LastLineStart = start;
+    return true;
+}
+
+bool Full(const KeptLines& kept) {
+    return kept.Tail - kept.Head == kKeptLines;
+}
+
+bool Empty(const KeptLines& kept) {
+    return kept.Tail == kept.Head;
+}
+
+KeptLine& Slot(KeptLines& kept, uint64_t at) {
+    return kept.Lines[at % kKeptLines];
+}
+
+// Puts a copy of the line, or the end of the text, at the end of the kept
+// lines; there is room.
+void Keep(ValueStream& values, const DefLine* line, uint8_t warnings) {
+    KeptLine& slot = Slot(values.Kept, values.Kept.Tail++);
+    if (line) {
+        slot.Facts = FactsOf(values, *line, warnings);
+        memcpy(slot.Bytes, line->Bytes, line->Length);
+        memset(slot.Bytes + line->Length, 0, kLineWordBytes);
+    } else {
+        uint64_t end = NextByteOffset(*values.Text);
+        slot.Facts = {values.LineNo, end, end, 0, 0, 0, 0, false, false, true};
+    }
+}
+
+// Keeps the next line that says something, or the end; false when there is
+// no room, or the end is kept already.
+bool KeepNext(ValueStream& values) {
+    KeptLines& kept = values.Kept;
+    if (Full(kept) || (!Empty(kept) && Slot(kept, kept.Tail - 1).Facts.IsEnd)) return false;
+    while (NextLine(values)) {
+        const DefLine& line = values.Text->Line;
+        uint8_t warnings = LineWarnings(values, line);
+        if (line.ValueLength == 0 && warnings == 0) continue;
+        Keep(values, &line, warnings);
+        return true;
+    }
+    Keep(values, nullptr, 0);
+    return true;
+}
+
+// The oldest kept line, passed: its findings told, its value (if any) handed out.
+bool NextKeptValue(ValueStream& values, ValueLine& value) {
+    for (;;) {
+        if (Empty(values.Kept) && !KeepNext(values)) return false;
+        KeptLine& line = Slot(values.Kept, values.Kept.Head);
+        const LineFacts& facts = line.Facts;
+        if (facts.IsEnd) {
+            values.Ended = true;
+            return false;
+        }
+        ++values.Kept.Head;
+        ReportLineWarnings(values, facts, line.Bytes);
+        if (facts.ValueLength == 0) {
+            if (Empty(values.Kept)) return false;
+            continue;
+        }
+        memcpy(values.Current, line.Bytes, sizeof values.Current);
+        value = {{values.Current, facts.ValueLength}, facts.LineNo, facts.Start, LineLengthOf(facts), facts.NextStart};
+        return true;
+    }
+}
+
+// The next value straight from the reader; false at the end of the text.
+[[gnu::always_inline]] inline bool DirectValue(ValueStream& values, ValueLine& value) {
+    while (NextLine(values)) {
+        const DefLine& line = values.Text->Line;
+        if (uint8_t warnings = LineWarnings(values, line)) ReportLineWarningsOf(values, FactsOf(values, line, warnings), line.Bytes);
+        if (line.ValueLength == 0) continue;
+        value = {line.Value(), values.LineNo, values.LastLineStart, line.Length + DroppedOf(line),
+                 NextByteOffset(*values.Text)};
+        return true;
+    }
+    Keep(values, nullptr, 0);
+    values.Ended = true;
+    return false;
+}
+
+}  // namespace
+
+void StartValues(ValueStream& values, DefText& text, FindingSink sink) {
+    values.Text = &text;
+    values.Sink = sink;
+    values.Kept.Head = values.Kept.Tail = 0;
+    values.LineNo = 0;
+    values.LastLineStart = 0;
+    values.Ended = false;
+    values.ScannedBlock = values.QuietBlock = ~uint64_t{0};
+}
+
+bool NextValue(ValueStream& values, ValueLine& value) {
+    if (values.Ended) return false;
+    if (Empty(values.Kept)) return DirectValue(values, value);
+    // A kept line without a value, last before the end, leaves the kept
+    // lines empty: the reader goes on.
+    if (NextKeptValue(values, value)) return true;
+    return !values.Ended && DirectValue(values, value);
+}
+
+void HoldValue(ValueStream& values, ValueLine& value) {
+    if (value.Bytes.data() == values.Current) return;
+    memcpy(values.Current, value.Bytes.data(), value.Bytes.size());
+    memset(values.Current + value.Bytes.size(), 0, kLineWordBytes);
+    value.Bytes = {values.Current, value.Bytes.size()};
+}
+
+size_t LookAhead(ValueStream& values, ValueLine* ahead, size_t max, bool& endsAfter) {
+    KeptLines& kept = values.Kept;
+    size_t found = 0;
+    endsAfter = values.Ended;
+    for (uint64_t at = kept.Head; found < max && !values.Ended; ++at) {
+        if (at == kept.Tail && !KeepNext(values)) break;
+        const KeptLine& line = Slot(kept, at);
+        if (line.Facts.IsEnd) {
+            endsAfter = true;
+            break;
+        }
+        if (line.Facts.ValueLength > 0) {
+            const LineFacts& facts = line.Facts;
+            ahead[found++] = {{line.Bytes, facts.ValueLength}, facts.LineNo, facts.Start, LineLengthOf(facts), facts.NextStart};
+        }
+    }
+    return found;
+}
+
+bool TextEndsAfter(ValueStream& values, int64_t lastValueLine) {
+    if (values.Ended) return EndLineNo(values) == lastValueLine;
+    if (Empty(values.Kept)) return TextEnded(*values.Text);
+    const LineFacts& next = Slot(values.Kept, values.Kept.Head).Facts;
+    return next.IsEnd && next.LineNo == lastValueLine;
+}
+
+int64_t EndLineNo(const ValueStream& values) {
+    return values.LineNo;
+}
+
+uint64_t EndLineStart(const ValueStream& values) {
+    return values.LastLineStart;
+}
+
+uint64_t EndOffset(const ValueStream& values) {
+    return NextByteOffset(*values.Text);
+}
+
+void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
+    const DefText& text = *values.Text;
+    if (text.CtrlZOffset < 0 || fileSize <= text.CtrlZOffset + 1) return;
+    const DefLine& line = text.Line;
+    uint64_t lastLength = line.Length + (line.Length == kMaxLineBytes ? line.DroppedBytes : 0);
+    uint64_t ctrlZ = static_cast<uint64_t>(text.CtrlZOffset);
+    bool inLastLine = values.LineNo > 0 && ctrlZ == values.LastLineStart + lastLength;
+    int64_t lineNo = inLastLine ? values.LineNo : values.LineNo + 1;
+    uint64_t lineStart = inLastLine ? values.LastLineStart : NextByteOffset(text);
+    Finding finding{};
+    finding.What = Message::CtrlZBeforeEnd;
+    int64_t column = static_cast<int64_t>(ctrlZ - lineStart) + 1;
+    finding.Range = {{ctrlZ, lineNo, column}, {static_cast<uint64_t>(fileSize), lineNo, column + 1}};
+    finding.Numbers[0] = fileSize - text.CtrlZOffset - 1;
+    Hand(values.Sink, finding);
+}

@@ -1,0 +1,93 @@
+// A finding is a value: what the checks found, where, and how to fix it.
+// The checks make them; printers (the GNU lines, the language server) show
+// them. Every finding's bytes are its own, so it outlives the line it is of.
+#pragma once
+
+#include "config_entry.h"
+#include "def_format.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+enum class Severity : uint8_t { Error, Warning, Note, None };
+
+// Every message of the catalog, by the UpperCamel form of its key.
+#define DEFCHECK_ENUM_ROW(name, key, severity, english, ...) name,
+enum class Message : uint8_t {
+#include "messages.inc"
+    DEFCHECK_MESSAGES(DEFCHECK_ENUM_ROW)
+};
+#undef DEFCHECK_ENUM_ROW
+
+// A place in the file. In a DEF file Line counts lines as def2cfg does and
+// Column is the byte in the line, both from 1; in a CFG file Line is the
+// entry number and Column the byte offset in the file, from 0.
+struct TextPlace {
+    uint64_t Offset = 0;
+    int64_t Line = 0;
+    int64_t Column = 0;
+};
+
+// From Start up to, not including, End.
+struct TextRange {
+    TextPlace Start;
+    TextPlace End;
+};
+
+constexpr size_t kMaxFixBytes = kMaxLineBytes;
+
+// Replace the bytes of Range by Bytes.
+struct Fix {
+    TextRange Range;
+    CountedString<kMaxFixBytes> Bytes;
+};
+
+// A note that belongs to a finding: where a shifted entry resumes, where
+// the lines after the last entry start.
+struct AttachedNote {
+    Message What;
+    TextRange Range;
+    int64_t Numbers[4];
+};
+
+constexpr int kNoField = -1;
+constexpr size_t kMaxFixes = 2;
+constexpr size_t kMaxNotes = 2;
+
+// How the quoted texts of a finding are encoded in the file.
+enum class TextForm : uint8_t { Sjis, Utf8 };
+
+struct Finding {
+    Message What;
+    TextRange Range;
+    int64_t EntryNo = 0;  // 0: none
+    int Field = kNoField;
+    // What its message is written from.
+    CountedString<kMaxLineBytes> Value;
+    CountedString<kMaxLineBytes> Other;
+    TextForm ValueForm = TextForm::Sjis;
+    int64_t Numbers[3] = {};
+    Fix Fixes[kMaxFixes];
+    uint8_t FixCount = 0;
+    AttachedNote Notes[kMaxNotes];
+    uint8_t NoteCount = 0;
+};
+
+// Where the checks hand their findings, one at a time, in file order.
+struct FindingSink {
+    void (*Take)(void* context, const Finding& finding);
+    void* Context;
+};
+
+inline void Hand(const FindingSink& sink, const Finding& finding) {
+    sink.Take(sink.Context, finding);
+}
+
+Severity SeverityOf(Message message);
+// The finding's stable code: its key up to any "/".
+std::string_view CodeOf(Message message);
+std::string_view KeyOf(Message message);
+
+void AddFix(Finding& finding, const TextRange& range, std::string_view bytes);
+AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range);

@@ -1,0 +1,189 @@
+#include "messages.h"
+
+#include "entry_fields.h"
+#include "os.h"
+#include "text_checks.h"
+
+#include <cstring>
+
+namespace {
+
+struct CatalogRow {
+    std::string_view Key;
+    Severity Level;
+    std::string_view English;
+    std::string_view Japanese;
+};
+
+#define DEFCHECK_CATALOG_ROW(name, key, severity, english, japanese) {key, Severity::severity, english, japanese},
+constexpr CatalogRow kCatalog[] = {
+#include "messages.inc"
+    DEFCHECK_MESSAGES(DEFCHECK_CATALOG_ROW)
+};
+#undef DEFCHECK_CATALOG_ROW
+
+const CatalogRow& RowOf(Message message) {
+    return kCatalog[static_cast<size_t>(message)];
+}
+
+// What a template's placeholders stand for.
+struct Arguments {
+    int64_t EntryNo;
+    int Field;
+    std::string_view Value;
+    std::string_view Other;
+    TextForm ValueForm;
+    const int64_t* Numbers;
+};
+
+void WriteNumber(const TextOut& out, int64_t number) {
+    char digits[24];
+    Write(out, {digits, static_cast<size_t>(WriteDecimal(number, digits) - digits)});
+}
+
+std::string_view FieldName(int64_t field) {
+    return field >= 0 && field < kFieldCount ? kEntryFields[field].Name : std::string_view("?");
+}
+
+void WriteMissingFields(const TextOut& out, int field) {
+    for (int missing = field; missing < kFieldCount; ++missing) {
+        if (missing > field) Write(out, ", ");
+        Write(out, FieldName(missing));
+    }
+}
+
+// {N}, {N:field} or {N|one|many}, N from 1 to 4.
+void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args) {
+    int64_t number = args.Numbers[name[0] - '1'];
+    std::string_view rest = name.substr(1);
+    if (rest.empty()) return WriteNumber(out, number);
+    if (rest == ":field") return Write(out, FieldName(number));
+    size_t bar = rest.find('|', 1);
+    Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
+}
+
+void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
+    if (name == "entry") WriteNumber(out, args.EntryNo);
+    else if (name == "field") Write(out, FieldName(args.Field));
+    else if (name == "value") WriteQuoted(out, args.Value, args.ValueForm, style);
+    else if (name == "other") WriteQuoted(out, args.Other, args.ValueForm, style);
+    else if (name == "missing") WriteMissingFields(out, args.Field);
+    else if (name == "name") Write(out, style.FileName);
+    else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args);
+}
+
+void WriteTemplate(const TextOut& out, std::string_view text, const Arguments& args, const MessageStyle& style) {
+    while (!text.empty()) {
+        size_t open = text.find('{');
+        size_t close = open == std::string_view::npos ? open : text.find('}', open);
+        if (close == std::string_view::npos) return Write(out, text);
+        Write(out, text.substr(0, open));
+        WritePlaceholder(out, text.substr(open + 1, close - open - 1), args, style);
+        text.remove_prefix(close + 1);
+    }
+}
+
+// The longest piece quoted at once: a line of 80 bytes, each escaped.
+constexpr size_t kMaxQuotedBytes = 4 * kMaxLineBytes + 2;
+
+size_t PutEscaped(unsigned char byte, char* out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out[0] = '\\';
+    switch (byte) {
+    case '\t': out[1] = 't'; return 2;
+    case '\n': out[1] = 'n'; return 2;
+    case '\r': out[1] = 'r'; return 2;
+    case '"': case '\\': out[1] = static_cast<char>(byte); return 2;
+    default:
+        out[1] = 'x';
+        out[2] = kHex[byte >> 4];
+        out[3] = kHex[byte & 0xF];
+        return 4;
+    }
+}
+
+bool IsSjisKatakana(unsigned char byte) {
+    return byte >= 0xA1 && byte <= 0xDF;
+}
+
+// One Shift-JIS character of size bytes: as the style shows it, raw where
+// no conversion is wanted, escaped where it has no form.
+size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyle& style) {
+    if (!style.ShowSjisAsUtf8) {
+        memcpy(out, bytes, size);
+        return size;
+    }
+    if (size_t shown = OsShowSjisCharacter(bytes, size, out)) return shown;
+    size_t length = 0;
+    for (size_t at = 0; at < size; ++at) length += PutEscaped(static_cast<unsigned char>(bytes[at]), out + length);
+    return length;
+}
+
+}  // namespace
+
+Severity SeverityOf(Message message) {
+    return RowOf(message).Level;
+}
+
+std::string_view KeyOf(Message message) {
+    return RowOf(message).Key;
+}
+
+std::string_view CodeOf(Message message) {
+    std::string_view key = RowOf(message).Key;
+    return key.substr(0, key.find('/'));
+}
+
+std::string_view TemplateOf(Message message, Language lang) {
+    const CatalogRow& row = RowOf(message);
+    return lang == Language::Japanese && !row.Japanese.empty() ? row.Japanese : row.English;
+}
+
+void AddFix(Finding& finding, const TextRange& range, std::string_view bytes) {
+    if (finding.FixCount == kMaxFixes) return;
+    Fix& fix = finding.Fixes[finding.FixCount++];
+    fix.Range = range;
+    fix.Bytes.Assign(bytes);
+}
+
+AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range) {
+    AttachedNote& note = finding.Notes[finding.NoteCount < kMaxNotes ? finding.NoteCount++ : kMaxNotes - 1];
+    note = {what, range, {}};
+    return note;
+}
+
+void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, const MessageStyle& style) {
+    char quoted[kMaxQuotedBytes + 8];
+    size_t length = 0;
+    quoted[length++] = '"';
+    for (size_t at = 0; at < bytes.size() && at < kMaxLineBytes; ++at) {
+        unsigned char byte = static_cast<unsigned char>(bytes[at]);
+        if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+            quoted[length++] = static_cast<char>(byte);
+        } else if (form == TextForm::Utf8 && byte >= 0x80) {
+            quoted[length++] = static_cast<char>(byte);
+        } else if (IsSjisLeadByte(byte) && at + 1 < bytes.size() &&
+                   IsSjisSecondByte(static_cast<unsigned char>(bytes[at + 1]))) {
+            length += PutCharacter(bytes.data() + at, 2, quoted + length, style);
+            ++at;
+        } else if (IsSjisKatakana(byte)) {
+            length += PutCharacter(bytes.data() + at, 1, quoted + length, style);
+        } else {
+            length += PutEscaped(byte, quoted + length);
+        }
+    }
+    quoted[length++] = '"';
+    Write(out, {quoted, length});
+}
+
+void WriteFindingMessage(const TextOut& out, const Finding& finding, const MessageStyle& style) {
+    Arguments args{finding.EntryNo, finding.Field, finding.Value.View(), finding.Other.View(), finding.ValueForm,
+                   finding.Numbers};
+    WriteTemplate(out, TemplateOf(finding.What, style.Lang), args, style);
+}
+
+void WriteNoteMessage(const TextOut& out, const Finding& finding, const AttachedNote& note, const MessageStyle& style) {
+    Arguments args{finding.EntryNo, finding.Field, finding.Value.View(), finding.Other.View(), finding.ValueForm,
+                   note.Numbers};
+    WriteTemplate(out, TemplateOf(note.What, style.Lang), args, style);
+}

@@ -1,0 +1,37 @@
+// The catalog's messages written out for one finding, in English or in a
+// translation, with the texts from the file quoted readably.
+#pragma once
+
+#include "finding.h"
+
+#include <string_view>
+
+enum class Language : uint8_t { English, Japanese };
+
+// Where written text goes, piece by piece.
+struct TextOut {
+    void (*Write)(void* context, std::string_view bytes);
+    void* Context;
+};
+
+inline void Write(const TextOut& out, std::string_view bytes) {
+    out.Write(out.Context, bytes);
+}
+
+struct MessageStyle {
+    Language Lang = Language::English;
+    // Shift-JIS texts converted to UTF-8 (OsShowSjisCharacter); raw bytes otherwise.
+    bool ShowSjisAsUtf8 = false;
+    std::string_view FileName;  // for {name}
+};
+
+// The template of the message in the language, English where it has none.
+std::string_view TemplateOf(Message message, Language lang);
+
+// The bytes in double quotes: characters as the style shows them, control
+// bytes, quotes and bytes that are no character escaped. A text that is
+// UTF-8 already goes out as it is.
+void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, const MessageStyle& style);
+
+void WriteFindingMessage(const TextOut& out, const Finding& finding, const MessageStyle& style);
+void WriteNoteMessage(const TextOut& out, const Finding& finding, const AttachedNote& note, const MessageStyle& style);
