@@ -9,16 +9,17 @@
 
 namespace {
 
-// Where the check stands: the entry being read, its next field, and the
-// lines of the values read for it so far.
+// Where the check stands: the entry being read, its next field, what it
+// has read of it, and the last value read.
 struct EntryState {
     int64_t EntryNo = 1;
     int Field = 0;
     int SkipValues = 0;  // extra lines still to pass unchecked
-    ValueLine Values[kFieldCount];
+    TextPlace Start;  // of its first value line
+    int64_t FirstLines[2] = {};  // the lines of its first two values
+    CountedString<kMaxLineBytes> Text;
     ValueLine LastValue;
     bool LastValueMalformed = false;
-    bool TextLooksLikeValue = false;
 };
 
 struct DefCheck {
@@ -266,16 +267,25 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
         numbers[0] = entry.LastValue.LineNo;
         numbers[1] = count > 0 ? ahead[0].LineNo : 0;
     } else {
-        numbers[0] = entry.Values[0].LineNo;
-        numbers[1] = entry.Values[1].LineNo;
+        numbers[0] = entry.FirstLines[0];
+        numbers[1] = entry.FirstLines[1];
     }
     bool before = shift.Kind == ShiftKind::ExtraBefore;
     numbers[2] = before ? entry.EntryNo - 1 : entry.EntryNo;
     numbers[3] = before ? entry.EntryNo : entry.EntryNo + 1;
 }
 
+// The value starts the entry, as its text.
+void StartEntry(EntryState& entry, const ValueLine& text) {
+    entry.Start = PlaceOf(text, 0);
+    entry.FirstLines[0] = text.LineNo;
+    entry.Text.Assign(text.Bytes);
+}
+
 bool LooksLikeValue(std::string_view text) {
-    return ValueFits(text, 1) || ValueFits(text, 2);
+    char padded[kMaxLineBytes + kLineWordBytes] = {};
+    memcpy(padded, text.data(), text.size());
+    return ValueFits({padded, text.size()}, 1) || ValueFits({padded, text.size()}, 2);
 }
 
 // Goes on from the malformed value as the shift says.
@@ -284,13 +294,12 @@ void ApplyShift(EntryState& entry, Shift shift) {
     case ShiftKind::None: ++entry.Field; return;
     case ShiftKind::Missing:
         entry.Field += shift.Lines;
-        if (entry.Field < kFieldCount) entry.Values[entry.Field] = entry.LastValue;
+        if (entry.Field == 1) entry.FirstLines[1] = entry.LastValue.LineNo;
         ++entry.Field;
         return;
     case ShiftKind::Extra: entry.SkipValues = shift.Lines - 1; return;
     case ShiftKind::ExtraBefore:
-        entry.Values[0] = entry.LastValue;
-        entry.TextLooksLikeValue = LooksLikeValue(entry.LastValue.Bytes);
+        StartEntry(entry, entry.LastValue);
         entry.Field = 1;
         return;
     }
@@ -303,7 +312,6 @@ void EndEntry(DefCheck& check);
 [[gnu::noinline]] void Malformed(DefCheck& check, ValueLine& value) {
     EntryState& entry = check.Entry;
     HoldValue(check.Values, value);
-    entry.LastValue = value;
     entry.LastValueMalformed = true;
     Finding finding = MalformedValue(entry, entry.Field, value);
     ValueLine ahead[kShiftValues];
@@ -312,15 +320,14 @@ void EndEntry(DefCheck& check);
     std::string_view values[kShiftValues];
     values[0] = value.Bytes;
     for (size_t at = 0; at < count; ++at) values[at + 1] = ahead[at].Bytes;
-    Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, entry.TextLooksLikeValue});
+    Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, LooksLikeValue(entry.Text.View())});
     if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
     Tell(check, finding);
     ApplyShift(entry, shift);
     if (entry.Field > kFieldCount) {
         // The malformed value starts the next entry, as its text.
         EndEntry(check);
-        entry.Values[0] = value;
-        entry.TextLooksLikeValue = LooksLikeValue(value.Bytes);
+        StartEntry(entry, value);
         entry.Field = 1;
     }
 }
@@ -362,9 +369,9 @@ void EndEntry(DefCheck& check) {
     ++check.Result.Entries;
     if (check.Output->EntryRead) {
         const ValueLine& last = entry.LastValue;
-        EntrySpan span{entry.EntryNo, PlaceOf(entry.Values[0], 0),
+        EntrySpan span{entry.EntryNo, entry.Start,
                        {last.LineStart + last.LineLength, last.LineNo, static_cast<int64_t>(last.LineLength) + 1}, {}};
-        span.Text.Assign(entry.Values[0].Bytes);
+        span.Text.Assign(entry.Text.View());
         check.Output->EntryRead(check.Output->Context, span);
     }
     ++entry.EntryNo;
@@ -374,18 +381,18 @@ void EndEntry(DefCheck& check) {
 // Takes the next value as the entry's next field; false at the end of the text.
 [[gnu::always_inline]] inline bool CheckNextValue(DefCheck& check) {
     EntryState& entry = check.Entry;
-    ValueLine value;
+    ValueLine& value = entry.LastValue;
     if (!NextValue(check.Values, value)) return false;
     if (entry.SkipValues > 0) {
         --entry.SkipValues;
-        entry.LastValue = value;
         return true;
     }
     if (!CheckValue(check, entry.Field, value)) return Malformed(check, value), true;
-    entry.Values[entry.Field] = value;
-    entry.LastValue = value;
     entry.LastValueMalformed = false;
-    if (entry.Field == kTextField) entry.TextLooksLikeValue = LooksLikeValue(value.Bytes);
+    if (entry.Field < 2) {
+        if (entry.Field == kTextField) StartEntry(entry, value);
+        else entry.FirstLines[1] = value.LineNo;
+    }
     ++entry.Field;
     return true;
 }
