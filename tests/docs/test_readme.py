@@ -1,4 +1,4 @@
-"""The README's walk-through, run as written: every block marked with
+"""The README's walk-through, run as written: every block after a line
 <!-- walk-through --> is a transcript of `$ ` commands, each followed by the
 lines it prints. The blocks run in order in one bash, starting in a folder
 that holds the checkout's examples and, as build/default, the built
@@ -14,7 +14,7 @@ README = os.environ.get("README", "")
 PROGRAMS = os.environ.get("PROGRAM_DIR", "")
 EXAMPLES = os.environ.get("EXAMPLES", "")
 
-MARK = "<!-- walk-through -->"
+MARK = re.compile(r"^<!-- walk-through -->$", re.MULTILINE)
 STEP = "--- next step of the walk-through ---"
 CODE = re.compile(r" \[[a-z0-9]+(-[a-z0-9]+)*\]$")
 
@@ -22,7 +22,7 @@ CODE = re.compile(r" \[[a-z0-9]+(-[a-z0-9]+)*\]$")
 def steps(readme):
     """The (command, output lines) of every marked block, in order."""
     found = []
-    for block in readme.split(MARK)[1:]:
+    for block in MARK.split(readme)[1:]:
         body = re.match(r"\n\n((?:    .*\n|\n)+)", block)
         for line in body.group(1).rstrip("\n").split("\n"):
             line = line[4:]

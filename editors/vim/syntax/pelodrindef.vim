@@ -29,9 +29,10 @@ syntax match pelodrindefIgnored /\%>80v.\+\|\%80v.\%>81v.*/ containedin=ALL
 syntax region pelodrindefIgnored start=/\%x1a/ end=/\%$/ containedin=ALL
 
 highlight default link pelodrindefComment Comment
-" String, Number and Boolean all take the colour of Constant in most shipped
-" colour schemes; PreProc and Type differ from it and from each other
-" in every shipped scheme that has colours.
+" String, Number and Boolean all take the colour of Constant in most colour
+" schemes that come with Vim; PreProc and Type differ from it, from each
+" other and from Comment in all of them that have colours (in 16 colours
+" elflord alone gives PreProc the colour of Constant).
 highlight default link pelodrindefText PreProc
 highlight default link pelodrindefNumber Number
 highlight default link pelodrindefFlag Type
