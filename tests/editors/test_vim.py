@@ -19,6 +19,21 @@ def lines(*values, end=b"\r\n"):
 
 ENTRY = [SJIS + b"   ; the text", b"64", b"true", b"FALSE", b"$1E", b"-300"]
 
+# A text of 42 bytes: two half-width katakana (a byte each), then double-byte
+# characters; the 41st byte starts the last one, which the cut drops.
+LONG_TEXT = "ｶﾅ" + "設定" * 9 + "の音"
+# Lines of 85 bytes with a Japanese comment: in the first a double-byte
+# character takes bytes 79 and 80 and the next starts at 81; in the second
+# one takes bytes 80 and 81.
+COMMENT_TO_80 = b"12" + b" " * 56 + b"; " + ("設定" * 5 + "音").encode("cp932") + b"xyz"
+COMMENT_ACROSS_80 = b"12" + b" " * 57 + b"; " + ("設定" * 5).encode("cp932") + b"xyzw"
+
+
+def buffer_column(line, byte):
+    """The column Vim gives the character that starts at the byte (from 1) of
+    a Shift-JIS line: Vim holds the buffer as UTF-8."""
+    return len(line[:byte - 1].decode("cp932").encode("utf-8")) + 1
+
 
 @unittest.skipUnless(VIM and RUNTIME, "needs VIM_PROGRAM and VIM_RUNTIME_FILES")
 class VimTest(unittest.TestCase):
@@ -93,17 +108,70 @@ class VimTest(unittest.TestCase):
         said = self.vim("PELODRIN.DEF", ["silent make", "call Say(map(getqflist(), 'printf(\"%d:%d:%s\", v:val.lnum, v:val.col, v:val.type)'))"])
         self.assertEqual(said, [["3:1:e", "11:1:w", "13:1:e"]])
 
+    @unittest.skipUnless(DEFCHECK, "needs DEFCHECK")
+    def test_make_puts_the_cursor_on_the_character_defcheck_names(self):
+        # defcheck counts Shift-JIS bytes: the cut at 40 bytes and the one at
+        # 80 fall inside the line's Japanese.
+        self.put("PELODRIN.DEF", lines(LONG_TEXT.encode("cp932"), *ENTRY[1:5], COMMENT_TO_80))
+        said = self.vim("PELODRIN.DEF", ["silent make"] + [
+            "cc %d | call Say([line('.'), strcharpart(getline('.'), charcol('.') - 1, 1)])" % number
+            for number in (1, 2)])
+        self.assertEqual(said, [[1, "音"], [6, "音"]])
+
+    def test_make_reads_findings_with_and_without_a_code(self):
+        self.put("PELODRIN.DEF", lines(*ENTRY))
+        self.put("findings.txt", b"\n".join([
+            b'PELODRIN.DEF:32:1: error: entry 3, Int2: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
+            b"PELODRIN.DEF:12:7: note: entry 2 seems to have 5 value lines instead of 6 [entry-shifted]",
+            b'PELODRIN.DEF:21:1: warning: entry 4, Int2: "40000" is outside -32768..32767 and is stored as -25536',
+            b"PELODRIN.DEF: 5 entries, 1 error, 1 warning", b""]))
+        said = self.vim("PELODRIN.DEF", ["let &l:makeprg = 'cat findings.txt'", "silent make",
+                                         "call Say(map(getqflist(), '[v:val.lnum, v:val.col, v:val.type, v:val.text]'))"])
+        self.assertEqual(said, [[
+            [32, 1, "e", 'entry 3, Int2: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]'],
+            [12, 7, "n", "entry 2 seems to have 5 value lines instead of 6 [entry-shifted]"],
+            [21, 1, "w", 'entry 4, Int2: "40000" is outside -32768..32767 and is stored as -25536']]])
+
     def test_highlighting(self):
         self.put("PELODRIN.DEF", lines(b"; a comment", SJIS + b" ; text", b"12", b" TRUE", b"false", b"3O", b"$7f",
-                                       b"x" * 85))
+                                       b"x" * 85, COMMENT_TO_80, COMMENT_ACROSS_80))
         # Columns are bytes of the buffer, which holds the text as UTF-8: the ";" of line 2 is at 17.
+        # Past the 80th Shift-JIS byte is ignored, a character cut there with it.
         probes = [(1, 3, "pelodrindefComment"), (2, 1, "pelodrindefText"), (2, 17, "pelodrindefComment"),
                   (3, 1, "pelodrindefNumber"), (4, 2, "pelodrindefError"), (5, 1, "pelodrindefFlag"),
                   (6, 1, "pelodrindefError"), (7, 2, "pelodrindefNumber"), (8, 80, "pelodrindefText"),
-                  (8, 81, "pelodrindefIgnored")]
+                  (8, 81, "pelodrindefIgnored"),
+                  (9, buffer_column(COMMENT_TO_80, 79), "pelodrindefComment"),
+                  (9, buffer_column(COMMENT_TO_80, 81), "pelodrindefIgnored"),
+                  (10, buffer_column(COMMENT_ACROSS_80, 78), "pelodrindefComment"),
+                  (10, buffer_column(COMMENT_ACROSS_80, 80), "pelodrindefIgnored")]
         said = self.vim("PELODRIN.DEF", ["call Say(synIDattr(synID(%d, %d, 1), 'name'))" % (line, column)
                                          for line, column, _ in probes])
         self.assertEqual(said, [group for _, _, group in probes])
+
+    def test_texts_numbers_flags_and_comments_differ_in_colour(self):
+        # In colour schemes that ship with Vim, in a terminal of 256 colours and
+        # in the GUI, and of 16 colours where the scheme has enough of them
+        # (elflord gives PreProc the colour of Constant there).
+        self.put("PELODRIN.DEF", lines(*ENTRY))
+        schemes = [("default", "light", 16), ("default", "dark", 16), ("desert", "dark", 16), ("evening", "dark", 16),
+                   ("elflord", "dark", 256), ("koehler", "dark", 16), ("morning", "light", 16), ("blue", "dark", 16),
+                   ("torte", "dark", 16), ("slate", "dark", 16), ("zellner", "light", 16), ("peachpuff", "light", 16)]
+        groups = ["pelodrindefText", "pelodrindefNumber", "pelodrindefFlag", "pelodrindefComment"]
+        colour_of = "map(%r, 'synIDattr(synIDtrans(hlID(v:val)), \"fg#\", \"%s\")')"
+        commands = []
+        for scheme, background, fewest_colours in schemes:
+            for colours in sorted({fewest_colours, 256}):
+                commands += ["set t_Co=%d" % colours, "colorscheme " + scheme, "set background=" + background,
+                             "call Say(['%s', &background, %d], %s, %s)"
+                             % (scheme, colours, colour_of % (groups, "cterm"), colour_of % (groups, "gui"))]
+        said = self.vim("PELODRIN.DEF", commands)
+        self.assertEqual(len(said), 3 * len(commands) // 4)
+        for scheme, terminal, gui in zip(said[::3], said[1::3], said[2::3]):
+            for colours in (terminal, gui):
+                with self.subTest(scheme=scheme, colours=colours):
+                    self.assertNotIn("", colours)
+                    self.assertEqual(len(set(colours)), len(groups))
 
 
 if __name__ == "__main__":

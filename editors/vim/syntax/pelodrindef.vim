@@ -20,15 +20,22 @@ syntax match pelodrindefError /^ *[+-]\=\(\d\+[^0-9 \t;]\|\$\x*[^0-9A-Fa-f \t;]\
 
 syntax match pelodrindefComment /;.*$/ contains=@Spell
 
-" def2cfg reads the first 80 bytes of a line (here counted as characters),
-" and nothing after a Ctrl-Z.
-syntax match pelodrindefIgnored /\(^.\{80}\)\@<=.\+/ containedin=ALL
+" def2cfg reads the first 80 bytes of a line, and nothing after a Ctrl-Z. A
+" Shift-JIS byte is one screen cell (a double-byte character two, a
+" half-width katakana one), so the bytes are counted as virtual columns; a
+" double-byte character whose second byte is the 81st is ignored with it.
+" (A tab is one byte but several cells: after one the mark comes early.)
+syntax match pelodrindefIgnored /\%>80v.\+\|\%80v.\%>81v.*/ containedin=ALL
 syntax region pelodrindefIgnored start=/\%x1a/ end=/\%$/ containedin=ALL
 
 highlight default link pelodrindefComment Comment
-highlight default link pelodrindefText String
+" String, Number and Boolean all take the colour of Constant in most colour
+" schemes that come with Vim; PreProc and Type differ from it, from each
+" other and from Comment in all of them that have colours (in 16 colours
+" elflord alone gives PreProc the colour of Constant).
+highlight default link pelodrindefText PreProc
 highlight default link pelodrindefNumber Number
-highlight default link pelodrindefFlag Boolean
+highlight default link pelodrindefFlag Type
 highlight default link pelodrindefError Error
 highlight default link pelodrindefIgnored NonText
 
