@@ -16,7 +16,6 @@ EXAMPLES = os.environ.get("EXAMPLES", "")
 
 MARK = re.compile(r"^<!-- walk-through -->$", re.MULTILINE)
 STEP = "--- next step of the walk-through ---"
-CODE = re.compile(r" \[[a-z0-9]+(-[a-z0-9]+)*\]$")
 
 
 def steps(readme):
@@ -31,12 +30,6 @@ def steps(readme):
             else:
                 found[-1][1].append(line)
     return found
-
-
-def without_code(line):
-    # defcheck ends each finding with its code in brackets, which the defcheck
-    # being built may not print yet: the code is left out on both sides.
-    return CODE.sub("", line)
 
 
 @unittest.skipUnless(README and PROGRAMS and EXAMPLES, "needs README, PROGRAM_DIR and EXAMPLES")
@@ -66,8 +59,7 @@ class WalkThroughTest(unittest.TestCase):
         self.assertEqual(len(printed) - 1, len(walk))
         for (command, shown), output in zip(walk, printed[1:]):
             with self.subTest(command=command):
-                self.assertEqual([without_code(line) for line in output.splitlines()],
-                                 [without_code(line) for line in shown])
+                self.assertEqual(output.splitlines(), shown)
 
 
 if __name__ == "__main__":
