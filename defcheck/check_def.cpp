@@ -369,8 +369,7 @@ void EndEntry(DefCheck& check) {
     ++check.Result.Entries;
     if (check.Output->EntryRead) {
         const ValueLine& last = entry.LastValue;
-        EntrySpan span{entry.EntryNo, entry.Start,
-                       {last.LineStart + last.LineLength, last.LineNo, static_cast<int64_t>(last.LineLength) + 1}, {}};
+        EntrySpan span{entry.EntryNo, entry.Start, {last.NextLineStart, last.LineNo + 1, 1}, {}};
         span.Text.Assign(entry.Text.View());
         check.Output->EntryRead(check.Output->Context, span);
     }
@@ -378,8 +377,9 @@ void EndEntry(DefCheck& check) {
     entry.Field = 0;
 }
 
-// Takes the next value as the entry's next field; false at the end of the text.
-[[gnu::always_inline]] inline bool CheckNextValue(DefCheck& check) {
+// Takes the next value as the entry's next field, which is field; false at
+// the end of the text.
+[[gnu::always_inline]] inline bool CheckNextValue(DefCheck& check, int field) {
     EntryState& entry = check.Entry;
     ValueLine& value = entry.LastValue;
     if (!NextValue(check.Values, value)) return false;
@@ -387,7 +387,7 @@ void EndEntry(DefCheck& check) {
         --entry.SkipValues;
         return true;
     }
-    if (!CheckValue(check, entry.Field, value)) return Malformed(check, value), true;
+    if (!CheckValue(check, field, value)) return Malformed(check, value), true;
     entry.LastValueMalformed = false;
     if (entry.Field < 2) {
         if (entry.Field == kTextField) StartEntry(entry, value);
@@ -398,9 +398,9 @@ void EndEntry(DefCheck& check) {
 }
 
 void CheckEntries(DefCheck& check) {
+    EntryState& entry = check.Entry;
     for (;;) {
-        if (!CheckNextValue(check)) return ReportEnd(check);
-        EntryState& entry = check.Entry;
+        if (!CheckNextValue(check, entry.Field)) return ReportEnd(check);
         if (entry.Field < kFieldCount || entry.SkipValues > 0) continue;
         int64_t lastLine = entry.LastValue.LineNo;
         EndEntry(check);

@@ -1,51 +1,11 @@
 #include "def_values.h"
 
-#include "byte_masks.h"
 #include "messages.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
-constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
-
-// An LF is looked for in the lines of a block that has one without a CR
-// before it, and in the first line read into each block, which holds any
-// bytes carried over from the block before.
-bool NeedsLineFeedCheck(ValueStream& values) {
-    const DefText& text = *values.Text;
-    if (text.BlockOffset == values.ScannedBlock) return values.QuietBlock != values.ScannedBlock;
-    const BlockReader& block = text.Block;
-    values.ScannedBlock = text.BlockOffset;
-    values.QuietBlock = HasLoneLineFeed(block.Buffer, block.End) ? ~uint64_t{0} : text.BlockOffset;
-    return true;
-}
-
-// The findings a line has of its own, as bits. Most lines are short, in a
-// block without a lone LF and not the first: they pass at the first test.
-[[gnu::always_inline]] inline uint8_t LineWarnings(ValueStream& values, const DefLine& line) {
-    if (line.Length < kMaxLineBytes && values.Text->BlockOffset == values.QuietBlock) return 0;
-    uint8_t warnings = 0;
-    if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
-    if (NeedsLineFeedCheck(values) && memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
-    if (values.LineNo == 1 && line.View().substr(0, 3) == kByteOrderMarkBytes) warnings |= kByteOrderMark;
-    return warnings;
-}
-
-// Only lines of 80 bytes or more can have dropped any.
-uint64_t DroppedOf(const DefLine& line) {
-    return line.Length == kMaxLineBytes ? line.DroppedBytes : 0;
-}
-
-LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t warnings) {
-    return {values.LineNo, values.LastLineStart, NextByteOffset(*values.Text), DroppedOf(line), line.Length, line.ValueLength, warnings,
-            line.DroppedValue, line.DroppedInComment, false};
-}
-
-uint64_t LineLengthOf(const LineFacts& line) {
-    return line.Length + line.DroppedBytes;
-}
 
 TextPlace PlaceIn(const LineFacts& line, uint64_t column) {
     return {line.Start + column, line.LineNo, static_cast<int64_t>(column) + 1};
@@ -62,6 +22,8 @@ Message LongLineMessage(const LineFacts& line) {
     if (line.DroppedValue) return Message::LongLineValueCut;
     return line.DroppedInComment ? Message::LongLineComment : Message::LongLineBlanks;
 }
+
+}  // namespace
 
 void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes) {
     std::string_view view(bytes, line.Length);
@@ -83,17 +45,10 @@ void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char
     }
 }
 
+namespace {
+
 inline void ReportLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes) {
     if (line.Warnings) ReportLineWarningsOf(values, line, bytes);
-}
-
-// Reads the next line; false at the end of the text.
-[[gnu::always_inline]] inline bool NextLine(ValueStream& values) {
-    uint64_t start = NextByteOffset(*values.Text);
-    if (!ReadLine(*values.Text)) return false;
-    ++values.LineNo;
-    values.LastLineStart = start;
-    return true;
 }
 
 bool Full(const KeptLines& kept) {
@@ -108,6 +63,8 @@ KeptLine& Slot(KeptLines& kept, uint64_t at) {
     return kept.Lines[at % kKeptLines];
 }
 
+}  // namespace
+
 // Puts a copy of the line, or the end of the text, at the end of the kept
 // lines; there is room.
 void Keep(ValueStream& values, const DefLine* line, uint8_t warnings) {
@@ -121,6 +78,8 @@ void Keep(ValueStream& values, const DefLine* line, uint8_t warnings) {
         slot.Facts = {values.LineNo, end, end, 0, 0, 0, 0, false, false, true};
     }
 }
+
+namespace {
 
 // Keeps the next line that says something, or the end; false when there is
 // no room, or the end is kept already.
@@ -137,6 +96,8 @@ bool KeepNext(ValueStream& values) {
     Keep(values, nullptr, 0);
     return true;
 }
+
+}  // namespace
 
 // The oldest kept line, passed: its findings told, its value (if any) handed out.
 bool NextKeptValue(ValueStream& values, ValueLine& value) {
@@ -155,27 +116,10 @@ bool NextKeptValue(ValueStream& values, ValueLine& value) {
             continue;
         }
         memcpy(values.Current, line.Bytes, sizeof values.Current);
-        value = {{values.Current, facts.ValueLength}, facts.LineNo, facts.Start, LineLengthOf(facts), facts.NextStart};
+        value = {{values.Current, facts.ValueLength}, facts.LineNo, facts.Start, facts.NextStart};
         return true;
     }
 }
-
-// The next value straight from the reader; false at the end of the text.
-[[gnu::always_inline]] inline bool DirectValue(ValueStream& values, ValueLine& value) {
-    while (NextLine(values)) {
-        const DefLine& line = values.Text->Line;
-        if (uint8_t warnings = LineWarnings(values, line)) ReportLineWarningsOf(values, FactsOf(values, line, warnings), line.Bytes);
-        if (line.ValueLength == 0) continue;
-        value = {line.Value(), values.LineNo, values.LastLineStart, line.Length + DroppedOf(line),
-                 NextByteOffset(*values.Text)};
-        return true;
-    }
-    Keep(values, nullptr, 0);
-    values.Ended = true;
-    return false;
-}
-
-}  // namespace
 
 void StartValues(ValueStream& values, DefText& text, FindingSink sink) {
     values.Text = &text;
@@ -185,15 +129,6 @@ void StartValues(ValueStream& values, DefText& text, FindingSink sink) {
     values.LastLineStart = 0;
     values.Ended = false;
     values.ScannedBlock = values.QuietBlock = ~uint64_t{0};
-}
-
-bool NextValue(ValueStream& values, ValueLine& value) {
-    if (values.Ended) return false;
-    if (Empty(values.Kept)) return DirectValue(values, value);
-    // A kept line without a value, last before the end, leaves the kept
-    // lines empty: the reader goes on.
-    if (NextKeptValue(values, value)) return true;
-    return !values.Ended && DirectValue(values, value);
 }
 
 void HoldValue(ValueStream& values, ValueLine& value) {
@@ -216,7 +151,7 @@ size_t LookAhead(ValueStream& values, ValueLine* ahead, size_t max, bool& endsAf
         }
         if (line.Facts.ValueLength > 0) {
             const LineFacts& facts = line.Facts;
-            ahead[found++] = {{line.Bytes, facts.ValueLength}, facts.LineNo, facts.Start, LineLengthOf(facts), facts.NextStart};
+            ahead[found++] = {{line.Bytes, facts.ValueLength}, facts.LineNo, facts.Start, facts.NextStart};
         }
     }
     return found;

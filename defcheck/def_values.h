@@ -6,6 +6,7 @@
 #pragma once
 
 #include "def_text.h"
+#include "byte_masks.h"
 #include "finding.h"
 
 #include <cstdint>
@@ -16,7 +17,6 @@ struct ValueLine {
     std::string_view Bytes;
     int64_t LineNo = 0;
     uint64_t LineStart = 0;  // file offset of the line's first byte
-    uint64_t LineLength = 0;  // all its bytes, those past the 80th too
     uint64_t NextLineStart = 0;  // file offset after its line end
 };
 
@@ -70,8 +70,6 @@ struct ValueStream {
 
 void StartValues(ValueStream& values, DefText& text, FindingSink sink);
 
-// The next value, false at the end of the text (and from then on).
-bool NextValue(ValueStream& values, ValueLine& value);
 
 // The value last handed out, kept so that it stays valid while the check
 // looks ahead past it.
@@ -95,3 +93,80 @@ uint64_t EndOffset(const ValueStream& values);
 
 // The Ctrl-Z that ended the text before the end of the file, if one did.
 void ReportCtrlZ(ValueStream& values, int64_t fileSize);
+
+// The usual value comes straight from the reader, its line found without a
+// call; the rest is kept out of line.
+
+constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
+constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
+
+void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes);
+void Keep(ValueStream& values, const DefLine* line, uint8_t warnings);
+bool NextKeptValue(ValueStream& values, ValueLine& value);
+
+// An LF is looked for in the lines of a block that has one without a CR
+// before it, and in the first line read into each block, which holds any
+// bytes carried over from the block before.
+inline bool NeedsLineFeedCheck(ValueStream& values) {
+    const DefText& text = *values.Text;
+    if (text.BlockOffset == values.ScannedBlock) return values.QuietBlock != values.ScannedBlock;
+    const BlockReader& block = text.Block;
+    values.ScannedBlock = text.BlockOffset;
+    values.QuietBlock = HasLoneLineFeed(block.Buffer, block.End) ? ~uint64_t{0} : text.BlockOffset;
+    return true;
+}
+
+// The findings a line has of its own, as bits. Most lines are short, in a
+// block without a lone LF and not the first: they pass at the first test.
+[[gnu::always_inline]] inline uint8_t LineWarnings(ValueStream& values, const DefLine& line) {
+    if (line.Length < kMaxLineBytes && values.Text->BlockOffset == values.QuietBlock) return 0;
+    uint8_t warnings = 0;
+    if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
+    if (NeedsLineFeedCheck(values) && memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
+    if (values.LineNo == 1 && line.View().substr(0, 3) == kByteOrderMarkBytes) warnings |= kByteOrderMark;
+    return warnings;
+}
+
+// Only lines of 80 bytes or more can have dropped any.
+inline uint64_t DroppedOf(const DefLine& line) {
+    return line.Length == kMaxLineBytes ? line.DroppedBytes : 0;
+}
+
+inline LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t warnings) {
+    return {values.LineNo, values.LastLineStart, NextByteOffset(*values.Text), DroppedOf(line), line.Length, line.ValueLength, warnings,
+            line.DroppedValue, line.DroppedInComment, false};
+}
+
+// Reads the next line; false at the end of the text.
+[[gnu::always_inline]] inline bool NextLine(ValueStream& values) {
+    uint64_t start = NextByteOffset(*values.Text);
+    if (!ReadLine(*values.Text)) return false;
+    ++values.LineNo;
+    values.LastLineStart = start;
+    return true;
+}
+
+// The next value straight from the reader; false at the end of the text.
+[[gnu::always_inline]] inline bool DirectValue(ValueStream& values, ValueLine& value) {
+    while (NextLine(values)) {
+        const DefLine& line = values.Text->Line;
+        if (uint8_t warnings = LineWarnings(values, line)) ReportLineWarningsOf(values, FactsOf(values, line, warnings), line.Bytes);
+        if (line.ValueLength == 0) continue;
+        value = {line.Value(), values.LineNo, values.LastLineStart, NextByteOffset(*values.Text)};
+        return true;
+    }
+    Keep(values, nullptr, 0);
+    values.Ended = true;
+    return false;
+}
+
+// The next value, false at the end of the text (and from then on).
+// Once the text has ended, its end stays kept.
+[[gnu::always_inline]] inline bool NextValue(ValueStream& values, ValueLine& value) {
+    if (values.Kept.Tail == values.Kept.Head) return DirectValue(values, value);
+    // A kept line without a value, last before the end, leaves the kept
+    // lines empty: the reader goes on.
+    if (NextKeptValue(values, value)) return true;
+    return !values.Ended && DirectValue(values, value);
+}
+
