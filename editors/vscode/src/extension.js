@@ -64,7 +64,7 @@ function StartServer(context) {
   MakeExecutable(program);
   client = new LanguageClient('defcheck', 'defcheck',
     { command: program, args: ['--lsp'] },
-    { documentSelector: [{ language: LANGUAGE }] });
+    { documentSelector: [{ scheme: 'file', language: LANGUAGE }, { scheme: 'untitled', language: LANGUAGE }] });
   client.start().catch(error => {
     vscode.window.showErrorMessage(`PELODRIN.DEF: ${program} --lsp did not start: ${error.message}`);
   });
@@ -82,7 +82,7 @@ function OnDocument(context, document) {
     }
     return lines;
   };
-  if (ShouldClaim(document.fileName, document.languageId, readLines)) {
+  if (document.uri.scheme === 'file' && ShouldClaim(document.fileName, document.languageId, readLines)) {
     // Unsaved changes aside, VS Code then reads the file again in the
     // language's encoding; opening it again fires this handler once more.
     vscode.languages.setTextDocumentLanguage(document, LANGUAGE);
