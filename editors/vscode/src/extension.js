@@ -1,0 +1,115 @@
+// The PELODRIN.DEF extension: gives .def files of the right shape their
+// language, runs `defcheck --lsp` as the language server for them, and
+// offers the conversion to CR LF line ends that def2cfg needs.
+'use strict';
+
+const vscode = require('vscode');
+const fs = require('fs');
+const { LanguageClient } = require('vscode-languageclient/node');
+const { FindServer, ShouldClaim, PickEditor, ConvertToCrLf } = require('./logic');
+
+const LANGUAGE = 'pelodrindef';
+
+let client;
+let reportedMissing = false;
+
+function IsFile(candidate) {
+  try {
+    return fs.statSync(candidate).isFile();
+  } catch {
+    return false;
+  }
+}
+
+function ServerPath(context) {
+  return FindServer({
+    extensionDir: context.extensionPath,
+    setting: vscode.workspace.getConfiguration('pelodrin.defcheck').get('path'),
+    pathVariable: process.env.PATH,
+    platform: process.platform,
+    isFile: IsFile,
+  });
+}
+
+// An unpacked .vsix may have lost the program's execute bit.
+function MakeExecutable(program) {
+  if (process.platform === 'win32') {
+    return;
+  }
+  try {
+    fs.accessSync(program, fs.constants.X_OK);
+  } catch {
+    try {
+      fs.chmodSync(program, 0o755);
+    } catch {
+      // Left as it is: the start then fails with the reason.
+    }
+  }
+}
+
+// The server starts with the first PELODRIN.DEF document, once.
+function StartServer(context) {
+  if (client) {
+    return;
+  }
+  const program = ServerPath(context);
+  if (!program) {
+    if (!reportedMissing) {
+      reportedMissing = true;
+      vscode.window.showErrorMessage(
+        'PELODRIN.DEF: no defcheck found (in the extension, the setting pelodrin.defcheck.path, or on PATH); files are highlighted but not checked.');
+    }
+    return;
+  }
+  MakeExecutable(program);
+  client = new LanguageClient('defcheck', 'defcheck',
+    { command: program, args: ['--lsp'] },
+    { documentSelector: [{ scheme: 'file', language: LANGUAGE }, { scheme: 'untitled', language: LANGUAGE }] });
+  client.start().catch(error => {
+    vscode.window.showErrorMessage(`PELODRIN.DEF: ${program} --lsp did not start: ${error.message}`);
+  });
+}
+
+function OnDocument(context, document) {
+  if (document.languageId === LANGUAGE) {
+    StartServer(context);
+    return;
+  }
+  const readLines = count => {
+    const lines = [];
+    for (let line = 0; line < Math.min(count, document.lineCount); line++) {
+      lines.push(document.lineAt(line).text);
+    }
+    return lines;
+  };
+  if (document.uri.scheme === 'file' && ShouldClaim(document.fileName, document.languageId, readLines)) {
+    // Unsaved changes aside, VS Code then reads the file again in the
+    // language's encoding; opening it again fires this handler once more.
+    vscode.languages.setTextDocumentLanguage(document, LANGUAGE);
+  }
+}
+
+async function ConvertCommand(uriString) {
+  let editor = PickEditor(uriString, vscode.window.visibleTextEditors, vscode.window.activeTextEditor);
+  if (!editor && uriString) {
+    editor = await vscode.window.showTextDocument(vscode.Uri.parse(uriString));
+  }
+  return editor ? ConvertToCrLf(editor, vscode.EndOfLine.CRLF) : false;
+}
+
+function activate(context) {
+  // The server offers this command in a code action for LF line ends; it
+  // must not list it among its own commands, or the client would register
+  // it a second time.
+  context.subscriptions.push(vscode.commands.registerCommand('pelodrin.convertToCrLf', ConvertCommand));
+  context.subscriptions.push(vscode.workspace.onDidOpenTextDocument(document => OnDocument(context, document)));
+  for (const document of vscode.workspace.textDocuments) {
+    OnDocument(context, document);
+  }
+}
+
+function deactivate() {
+  return client ? client.stop() : undefined;
+}
+
+module.exports = { activate, deactivate };
