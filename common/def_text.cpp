@@ -13,12 +13,18 @@ void SaveLine(DefLine& line) {
 void StartLine(DefLine& line) {
     line.DroppedBytes = 0;
     line.DroppedValue = false;
+    line.DroppedLineFeed = 0;
 }
 
 // Bytes past the first 80 of a line, whose first 80 bytes are at line.Bytes.
 void NoteDropped(DefLine& line, const char* bytes, size_t size) {
     if (size == 0) return;
     if (line.DroppedBytes == 0) line.DroppedInComment = memchr(line.Bytes, ';', kMaxLineBytes) != nullptr;
+    if (line.DroppedLineFeed == 0) {
+        if (const void* lf = memchr(bytes, kLineFeed, size)) {
+            line.DroppedLineFeed = line.DroppedBytes + static_cast<uint64_t>(static_cast<const char*>(lf) - bytes) + 1;
+        }
+    }
     line.DroppedBytes += size;
     for (size_t at = 0; at < size && !line.DroppedInComment; ++at) {
         if (bytes[at] == ';') line.DroppedInComment = true;

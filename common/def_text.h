@@ -28,6 +28,7 @@ struct DefLine {
     uint64_t DroppedBytes = 0;
     bool DroppedValue = false;  // a byte other than a blank before the line's first ";"
     bool DroppedInComment = false;  // a ";" came before the dropped bytes seen so far
+    uint64_t DroppedLineFeed = 0;  // where the first LF among them is, from 1; 0: none
 
     std::string_view View() const { return {Bytes, Length}; }
     std::string_view Value() const { return {Bytes, ValueLength}; }

@@ -35,6 +35,7 @@ void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char
     }
     if (line.Warnings & kLoneLineFeed) {
         size_t lf = view.find(kLineFeed);
+        if (lf == std::string_view::npos) lf = kMaxLineBytes + line.DroppedLineFeed - 1;
         Hand(values.Sink, LineFinding(Message::LfLineEnd, line, lf, lf + 1));
     }
     if (line.Warnings & kLongLine) {
@@ -75,7 +76,7 @@ void Keep(ValueStream& values, const DefLine* line, uint8_t warnings) {
         memset(slot.Bytes + line->Length, 0, kLineWordBytes);
     } else {
         uint64_t end = NextByteOffset(*values.Text);
-        slot.Facts = {values.LineNo, end, end, 0, 0, 0, 0, false, false, true};
+        slot.Facts = {values.LineNo, end, end, 0, 0, 0, 0, 0, false, false, true};
     }
 }
 

@@ -26,6 +26,7 @@ struct LineFacts {
     uint64_t Start;  // file offset of its first byte
     uint64_t NextStart;  // file offset after its line end
     uint64_t DroppedBytes;
+    uint64_t DroppedLineFeed;
     uint8_t Length;
     uint8_t ValueLength;  // 0: a line kept for its findings, or the end
     uint8_t Warnings;
@@ -116,24 +117,30 @@ inline bool NeedsLineFeedCheck(ValueStream& values) {
     return true;
 }
 
+// Only lines of 80 bytes or more can have dropped any.
+inline uint64_t DroppedOf(const DefLine& line) {
+    return line.Length == kMaxLineBytes ? line.DroppedBytes : 0;
+}
+
+inline uint64_t DroppedLineFeedOf(const DefLine& line) {
+    return line.Length == kMaxLineBytes && line.DroppedBytes > 0 ? line.DroppedLineFeed : 0;
+}
+
 // The findings a line has of its own, as bits. Most lines are short, in a
 // block without a lone LF and not the first: they pass at the first test.
 [[gnu::always_inline]] inline uint8_t LineWarnings(ValueStream& values, const DefLine& line) {
     if (line.Length < kMaxLineBytes && values.Text->BlockOffset == values.QuietBlock) return 0;
     uint8_t warnings = 0;
     if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
-    if (NeedsLineFeedCheck(values) && memchr(line.Bytes, kLineFeed, line.Length)) warnings |= kLoneLineFeed;
+    if (NeedsLineFeedCheck(values) && (memchr(line.Bytes, kLineFeed, line.Length) || DroppedLineFeedOf(line))) {
+        warnings |= kLoneLineFeed;
+    }
     if (values.LineNo == 1 && line.View().substr(0, 3) == kByteOrderMarkBytes) warnings |= kByteOrderMark;
     return warnings;
 }
 
-// Only lines of 80 bytes or more can have dropped any.
-inline uint64_t DroppedOf(const DefLine& line) {
-    return line.Length == kMaxLineBytes ? line.DroppedBytes : 0;
-}
-
 inline LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t warnings) {
-    return {values.LineNo, values.LastLineStart, NextByteOffset(*values.Text), DroppedOf(line), line.Length, line.ValueLength, warnings,
+    return {values.LineNo, values.LastLineStart, NextByteOffset(*values.Text), DroppedOf(line), DroppedLineFeedOf(line), line.Length, line.ValueLength, warnings,
             line.DroppedValue, line.DroppedInComment, false};
 }
 
