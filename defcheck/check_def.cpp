@@ -4,6 +4,7 @@
 #include "entry_fields.h"
 #include "realign.h"
 #include "text_checks.h"
+#include "value_hints.h"
 
 #include <cstring>
 
@@ -114,75 +115,13 @@ bool SurelyInRange(std::string_view value) {
     Tell(check, finding);
 }
 
-bool HasLetterO(std::string_view value) {
-    return value.find_first_of("Oo") != std::string_view::npos;
-}
-
-// Spaces, a sign or not, then digits alone: an integer but for its size.
-bool OnlyDigits(std::string_view value) {
-    size_t at = value.find_first_not_of(' ');
-    if (at < value.size() && (value[at] == '+' || value[at] == '-')) ++at;
-    bool hex = at < value.size() && value[at] == '$';
-    at += hex;
-    return at < value.size() && value.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789", at) == std::string_view::npos;
-}
-
-size_t LeadingBlanks(std::string_view value) {
-    size_t first = value.find_first_not_of(" \t");
-    return first == std::string_view::npos ? value.size() : first;
-}
-
-void RemoveLeadingBlanks(Finding& finding, const ValueLine& value) {
-    AddFix(finding, {PlaceOf(value, 0), PlaceOf(value, LeadingBlanks(value.Bytes))}, {});
-}
-
-// Why an integer value is malformed, where a likely slip can be named.
-Finding MalformedInteger(const EntryState& entry, int field, const ValueLine& value) {
-    std::string_view bytes = value.Bytes;
-    int16_t number;
-    bool flag;
-    if (bytes[0] == '\t') {
-        Finding finding = ValueFinding(Message::TabBeforeInteger, entry, value, field);
-        RemoveLeadingBlanks(finding, value);
-        return finding;
-    }
-    if (HasLetterO(bytes)) {
-        char fixed[kMaxLineBytes];
-        for (size_t at = 0; at < bytes.size(); ++at) fixed[at] = bytes[at] == 'O' || bytes[at] == 'o' ? '0' : bytes[at];
-        if (ParseInteger({fixed, bytes.size()}, number)) {
-            Finding finding = ValueFinding(Message::LetterOForZero, entry, value, field);
-            finding.Other.Assign({fixed, bytes.size()});
-            AddFix(finding, finding.Range, finding.Other.View());
-            return finding;
-        }
-    }
-    if (ParseFlag(bytes, flag)) return ValueFinding(Message::FlagForInteger, entry, value, field);
-    if (OnlyDigits(bytes)) {
-        bool hex = bytes.find('$') != std::string_view::npos;
-        return ValueFinding(hex ? Message::HexTooLong : Message::DecimalTooLarge, entry, value, field);
-    }
-    return ValueFinding(Message::MalformedInteger, entry, value, field);
-}
-
-Finding MalformedFlag(const EntryState& entry, int field, const ValueLine& value) {
-    std::string_view bytes = value.Bytes;
-    bool flag;
-    size_t blanks = LeadingBlanks(bytes);
-    if (blanks > 0 && blanks < bytes.size() && ParseFlag(bytes.substr(blanks), flag)) {
-        Finding finding = ValueFinding(Message::BlankBeforeFlag, entry, value, field);
-        RemoveLeadingBlanks(finding, value);
-        return finding;
-    }
-    int16_t number;
-    if (ParseInteger(bytes, number) && bytes != "0" && bytes != "1") {
-        return ValueFinding(Message::IntegerForFlag, entry, value, field);
-    }
-    return ValueFinding(Message::MalformedFlag, entry, value, field);
-}
-
 Finding MalformedValue(const EntryState& entry, int field, const ValueLine& value) {
-    if (kEntryFields[field].Kind == FieldKind::Integer) return MalformedInteger(entry, field, value);
-    return MalformedFlag(entry, field, value);
+    bool integer = kEntryFields[field].Kind == FieldKind::Integer;
+    ValueHint hint = integer ? HintForInteger(value.Bytes) : HintForFlag(value.Bytes);
+    Finding finding = ValueFinding(hint.What, entry, value, field);
+    finding.Other = hint.Other;
+    if (hint.HasFix) AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View());
+    return finding;
 }
 
 // Each tells what def2cfg would make of the value; false when it would
