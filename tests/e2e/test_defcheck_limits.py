@@ -69,7 +69,7 @@ class WarnedRunsTest(ProgramTest):
         """Every warned line told once, in order, and the first error where def2cfg fails."""
         rng = random.Random(20261221)
         malformed = [b"3O", b"x", b"YES", b" TRUE", b"\t1", b"-", b"$"]
-        for trial in range(12 if WRAPPER else 45):
+        for trial in range(20 if WRAPPER else 120):
             entries = rng.randint(1, 5)
             lines = [line for i in range(1, entries + 1) for line in values(i)]
             at = rng.randrange(len(lines))
