@@ -24,15 +24,15 @@ constexpr Shift kCandidates[] = {
     {ShiftKind::Missing, 2}, {ShiftKind::Extra, 2}, {ShiftKind::ExtraBefore, 2},
 };
 
-bool LooksLikeValue(std::string_view text) {
-    return ValueFits(text, 1) || ValueFits(text, 2);
-}
-
 // The value as field, with a word readable past its end.
 bool Fits(std::string_view value, int field) {
     char padded[kMaxLineBytes + kLineWordBytes] = {};
     memcpy(padded, value.data(), value.size() < kMaxLineBytes ? value.size() : kMaxLineBytes);
     return ValueFits({padded, value.size()}, field);
+}
+
+bool LooksLikeValue(std::string_view text) {
+    return Fits(text, 1) || Fits(text, 2);
 }
 
 int CostOf(std::string_view value, int field) {

@@ -31,22 +31,57 @@ TEST(ByteMask64, BitOfEachPlace) {
     }
 }
 
+// The answer by the plainest loop, apart from the code under test: some
+// byte after the first is an LF that no CR comes right before.
+bool PlainLoneLineFeed(const std::string& bytes) {
+    for (size_t at = 1; at < bytes.size(); ++at) {
+        if (bytes[at] == '\n' && bytes[at - 1] != '\r') return true;
+    }
+    return false;
+}
+
 // Every placing of a lone LF, a CR LF pair and their neighbours, about the
 // 16-byte steps of the vector scan and its tail.
-TEST(HasLoneLineFeed, SameAnswerBothWays) {
+TEST(HasLoneLineFeed, EveryPlacing) {
     for (size_t size = 0; size <= 40; ++size) {
         for (size_t at = 0; at < size; ++at) {
             for (const char* pair : {"\n\n", "\r\n", "x\n", "\n\r"}) {
                 std::string bytes(size, 'x');
                 bytes[at] = pair[1];
                 if (at > 0) bytes[at - 1] = pair[0];
-                bool lone = HasLoneLineFeedPortable(bytes.data(), 1, size);
+                bool lone = PlainLoneLineFeed(bytes);
                 ASSERT_EQ(HasLoneLineFeed(bytes.data(), size), lone) << size << " " << at << " " << pair;
+                ASSERT_EQ(HasLoneLineFeedPortable(bytes.data(), 1, size), lone) << size << " " << at << " " << pair;
             }
         }
     }
     EXPECT_FALSE(HasLoneLineFeed("\n\r\nabc", 5));  // the first byte is the caller's to judge
     EXPECT_TRUE(HasLoneLineFeed("ab\n", 3));
+}
+
+// Random blocks mostly of CR LF pairs, with one lone LF, a CR LF split
+// over a 16-byte edge or none, of every size about a few vector steps.
+TEST(HasLoneLineFeed, RandomBlocks) {
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 20000; ++round) {
+        size_t size = random() % 100;
+        std::string bytes(size, 'x');
+        for (char& byte : bytes) {
+            unsigned pick = random() % 8;
+            byte = pick < 3 ? '\r' : pick < 4 ? '\n' : "ab;\x82"[pick - 4];
+        }
+        // Make the LFs paired, then maybe unpair one at or next to an edge.
+        for (size_t at = 1; at < size; ++at) {
+            if (bytes[at] == '\n') bytes[at - 1] = '\r';
+        }
+        if (size > 1 && random() % 2) {
+            size_t edge = 16 * (random() % (size / 16 + 1)) + random() % 3;
+            size_t at = edge >= size ? size - 1 : edge < 1 ? 1 : edge;
+            bytes[at] = '\n';
+            bytes[at - 1] = random() % 2 ? '\r' : 'x';
+        }
+        ASSERT_EQ(HasLoneLineFeed(bytes.data(), size), PlainLoneLineFeed(bytes)) << round;
+    }
 }
 
 }  // namespace

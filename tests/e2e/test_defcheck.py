@@ -135,6 +135,53 @@ class DefcheckTest(ProgramTest):
                 b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
              ], b'2 entries, 0 errors, 2 warnings'),
             ("clean", definition(values(1), values(2, SJIS + b"  ; comment")), 0, [], b'2 entries, 0 errors, 0 warnings'),
+            ("text of 40 bytes", definition(values(1, b"A" * 40)), 0, [], b'1 entry, 0 errors, 0 warnings'),
+            ("text of 41 bytes", definition(values(1, b"A" * 41)), 0, [
+                b'1:41: warning: entry 1, Text: "' + b"A" * 41 + b'" is 41 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'" [text-cut]',
+             ], b'1 entry, 0 errors, 1 warning'),
+            ("decimal bounds of 16 bits", definition(changed(1, 1, b"32767"), changed(2, 1, b"32768"), changed(3, 4, b"-32768"), changed(4, 5, b"-32769")), 0, [
+                b'8:1: warning: entry 2, Int1: "32768" is outside -32768..32767 and is stored as -32768 [integer-wraps]',
+                b'24:1: warning: entry 4, Int3: "-32769" is outside -32768..32767 and is stored as 32767 [integer-wraps]',
+             ], b'4 entries, 0 errors, 2 warnings'),
+            ("hexadecimal bounds of 16 bits", definition(changed(1, 1, b"$FFFF"), changed(2, 4, b"$0FFFF"), changed(3, 5, b"$10000")), 0, [
+                b'18:1: warning: entry 3, Int3: "$10000" is outside -32768..32767 and is stored as 0 [integer-wraps]',
+             ], b'3 entries, 0 errors, 1 warning'),
+            ("negative hexadecimal", definition(changed(1, 1, b"-$FFF"), changed(2, 1, b"-$7FFF"), changed(3, 4, b"-$8000"), changed(4, 5, b"-$FFFF"), changed(5, 5, b"-$8001")), 0, [
+                b'24:1: warning: entry 4, Int3: "-$FFFF" is outside -32768..32767 and is stored as 1 [integer-wraps]',
+                b'30:1: warning: entry 5, Int3: "-$8001" is outside -32768..32767 and is stored as 32767 [integer-wraps]',
+             ], b'5 entries, 0 errors, 2 warnings'),
+            ("lower-case letter o", definition(changed(1, 1, b"1o")), 1, [
+                b'2:1: error: entry 1, Int1: "1o" is not an integer; the letter O is not a zero: write "10" [letter-o-for-zero]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("a sign, digits and a letter", definition(changed(1, 1, b"+12x")), 1, [
+                b'2:1: error: entry 1, Int1: "+12x" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("a lone minus", definition(changed(1, 4, b"-")), 1, [
+                b'5:1: error: entry 1, Int2: "-" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("flag after two spaces", definition(changed(1, 3, b"  FALSE")), 1, [
+                b'4:1: error: entry 1, Bool2: "  FALSE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("end inside an entry, one line missing", definition(values(1), values(2)[:5]), 1, [
+                b'11:1: error: the file ends inside entry 2, after its Int2 value: def2cfg fails here; add the missing value line (Int3) [ends-inside-entry]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("end inside an entry, two lines missing", definition(values(1), values(2)[:4]), 1, [
+                b'10:1: error: the file ends inside entry 2, after its Bool2 value: def2cfg fails here; add the missing value lines (Int2, Int3) [ends-inside-entry]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("two lines after the last entry, the last without a line end", definition(values(1)) + b"\r\n; x", 1, [
+                b'8:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
+                b'7:1: note: the lines after the last entry start here [after-last-entry]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("one line after the last entry, without a line end", definition(values(1)) + b"; x", 1, [
+                b'7:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("ctrl-z at a line start in a later block", definition(*[values(i) for i in range(1, 3001)]) + b"\x1ajunk\r\n", 0, [
+                b'18001:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+             ], b'3000 entries, 0 errors, 1 warning'),
+            # The last line starts 35 bytes before the end of the first 64 KiB, its Ctrl-Z 11 bytes after it.
+            ("ctrl-z in a line across two blocks", definition(*[values(i) for i in range(1, 1693)], values(1693)[:5]) + b"300 ; " + b"c" * 40 + b"\x1ajunk\r\n", 0, [
+                b'10158:47: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+             ], b'1693 entries, 0 errors, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
             with self.subTest(name):
@@ -183,6 +230,18 @@ class DefcheckTest(ProgramTest):
                 b'13:1: error: the file ends inside entry 3, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
                 b'13:1: note: or is this line one too many in entry 2? Then delete it [ends-inside-entry]',
              ], b'2 entries, 1 error, 0 warnings'),
+            ("extra in the last entry", definition(values(1), [b"T2", b"2", b"TRUE", b"TRUE", b"FALSE", b"-1", b"300"]), [
+                b'11:1: error: entry 2, Int2: "FALSE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
+                b'13:1: note: entry 2 seems to have 7 value lines instead of 6 (one too many: line 11), the last of them before the end of the file [entries-shifted]',
+             ], b'2 entries, 1 error, 0 warnings'),
+            ("two extra in the last entry", definition(values(1), [b"T2", b"2", b"7", b"8", b"TRUE", b"FALSE", b"-1", b"300"]), [
+                b'9:1: error: entry 2, Bool1: "7" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'14:1: note: entry 2 seems to have 8 value lines instead of 6 (two too many: lines 9 and 10), the last of them before the end of the file [entries-shifted]',
+             ], b'2 entries, 1 error, 0 warnings'),
+            ("two missing in the last entry", definition(values(1), [b"T2", b"FALSE", b"-1", b"300"]), [
+                b'8:1: error: entry 2, Int1: "FALSE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
+                b'10:1: note: entry 2 seems to have 4 value lines instead of 6 (two are missing: Int1 and Bool1), the last of them before the end of the file [entries-shifted]',
+             ], b'2 entries, 1 error, 0 warnings'),
         ]
         for name, data, lines, summary in cases:
             with self.subTest(name):
@@ -204,6 +263,7 @@ class DefcheckTest(ProgramTest):
             ("length byte above 40", good + entry(b"X" * 40, length=41), 0, [
                 b'2:49: warning: entry 2, Text: the length byte is 41, above 40; cfg2def writes the 40 bytes stored [cfg-length-byte]',
              ], b'2 entries, 0 errors, 1 warning'),
+            ("length byte of 40", good + entry(b"X" * 40, length=40), 0, [], b'2 entries, 0 errors, 0 warnings'),
             ("flag bytes", entry(b"AB", bool1=2, bool2=255), 0, [
                 b'1:43: warning: entry 1, Bool1: the flag byte is 2, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
                 b'1:44: warning: entry 1, Bool2: the flag byte is 255, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
@@ -266,6 +326,11 @@ class DefcheckTest(ProgramTest):
         warned = definition(changed(1, 4, b"40000"))
         self.put("OTHER.cfg", entry(b"AB"))
         self.put("WARNED.DEF", warned)
+        # A DEF text under names that are, or are nearly, CFG names; CFG entries under CFG names.
+        for name in ["GOOD.DEF", "TEXT.cfg", "A.C", "XCFG", "X.CFH", "X.BFG", "X.CFF"]:
+            self.put(name, good)
+        for name in [".CFG", "X.cFg"]:
+            self.put(name, entry(b"AB"))
         cases = [
             ("a .cfg name is a CFG file", ["OTHER.cfg"], 0, b"OTHER.cfg: 1 entry, 0 errors, 0 warnings\n"),
             ("--def forces DEF", ["--def", "OTHER.cfg"], 1, None),
@@ -274,6 +339,22 @@ class DefcheckTest(ProgramTest):
             ("-W makes warnings count", ["-W", "WARNED.DEF"], 1, None),
             ("--warnings-as-errors", ["--warnings-as-errors", "OTHER.cfg"], 0, None),
             ("files in turn", ["--", "OTHER.cfg", "WARNED.DEF"], 0, None),
+            ("-W on a file without warnings", ["-W", "GOOD.DEF"], 0, b"GOOD.DEF: 1 entry, 0 errors, 0 warnings\n"),
+            ("-W counts a warning of an earlier file", ["-W", "WARNED.DEF", "GOOD.DEF"], 1, None),
+            ("--cfg forces CFG", ["--cfg", "WARNED.DEF"], 1,
+             b"WARNED.DEF:1:0: error: the file is 37 bytes long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 37 bytes [cfg-partial-entry]\n"
+             b"WARNED.DEF: 0 entries, 1 error, 0 warnings\n"),
+            ("a DEF text named .cfg", ["TEXT.cfg"], 1, None),
+            ("-d forces DEF", ["-d", "TEXT.cfg"], 0, b"TEXT.cfg: 1 entry, 0 errors, 0 warnings\n"),
+            ("the last kind option wins", ["-c", "-d", "TEXT.cfg"], 0, b"TEXT.cfg: 1 entry, 0 errors, 0 warnings\n"),
+            ("the last letter wins", ["-dc", "GOOD.DEF"], 1, None),
+            ("a name shorter than four bytes is a DEF file", ["A.C"], 0, b"A.C: 1 entry, 0 errors, 0 warnings\n"),
+            ("a name that is only .CFG", [".CFG"], 0, b".CFG: 1 entry, 0 errors, 0 warnings\n"),
+            ("a suffix in mixed case", ["X.cFg"], 0, b"X.cFg: 1 entry, 0 errors, 0 warnings\n"),
+            ("no dot before CFG", ["XCFG"], 0, b"XCFG: 1 entry, 0 errors, 0 warnings\n"),
+            (".CFH is a DEF file", ["X.CFH"], 0, b"X.CFH: 1 entry, 0 errors, 0 warnings\n"),
+            (".BFG is a DEF file", ["X.BFG"], 0, b"X.BFG: 1 entry, 0 errors, 0 warnings\n"),
+            (".CFF is a DEF file", ["X.CFF"], 0, b"X.CFF: 1 entry, 0 errors, 0 warnings\n"),
         ]
         for name, args, status, stdout in cases:
             with self.subTest(name):

@@ -1,0 +1,177 @@
+#include "check_def.h"
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<Finding> Collected;
+
+void Collect(void*, const Finding& finding) {
+    Collected.push_back(finding);
+}
+
+std::vector<Finding> Check(const std::string& bytes) {
+    Collected.clear();
+    CheckDefBytes(bytes, {{Collect, nullptr}});
+    return Collected;
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\r\n";
+    return all;
+}
+
+std::string Entry(int i, int field = -1, const std::string& value = {}) {
+    std::string values[6] = {"Entry " + std::to_string(i), std::to_string(i), "TRUE", "FALSE", "-1", "300"};
+    if (field >= 0) values[field] = value;
+    return Lines({values[0], values[1], values[2], values[3], values[4], values[5]});
+}
+
+const Finding* Find(const std::vector<Finding>& findings, Message what) {
+    for (const Finding& finding : findings) {
+        if (finding.What == what) return &finding;
+    }
+    return nullptr;
+}
+
+void ExpectPlace(const TextPlace& place, uint64_t offset, int64_t line, int64_t column) {
+    EXPECT_EQ(place.Offset, offset);
+    EXPECT_EQ(place.Line, line);
+    EXPECT_EQ(place.Column, column);
+}
+
+// The bytes with the finding's fixes made, the last one first.
+std::string Fixed(std::string bytes, const Finding& finding) {
+    std::vector<const Fix*> fixes;
+    for (uint8_t at = 0; at < finding.FixCount; ++at) fixes.push_back(&finding.Fixes[at]);
+    std::sort(fixes.begin(), fixes.end(), [](const Fix* a, const Fix* b) { return a->Range.Start.Offset > b->Range.Start.Offset; });
+    for (const Fix* fix : fixes) {
+        uint64_t start = fix->Range.Start.Offset;
+        bytes.replace(start, fix->Range.End.Offset - start, std::string(fix->Bytes.View()));
+    }
+    return bytes;
+}
+
+TEST(FindingRanges, TextCutTail) {
+    std::string first = Entry(1);
+    std::string text(50, 'A');
+    std::vector<Finding> findings = Check(first + Entry(2, 0, text));
+    ASSERT_EQ(findings.size(), 1u);
+    const Finding& cut = findings[0];
+    EXPECT_EQ(cut.What, Message::TextCut);
+    EXPECT_EQ(cut.EntryNo, 2);
+    EXPECT_EQ(cut.Field, 0);
+    ExpectPlace(cut.Range.Start, first.size() + 40, 7, 41);
+    ExpectPlace(cut.Range.End, first.size() + 50, 7, 51);
+    EXPECT_EQ(cut.Numbers[0], 50);
+    EXPECT_EQ(cut.Other.View(), text.substr(0, 40));
+}
+
+TEST(FindingRanges, BytesPastTheEightieth) {
+    std::string first = Entry(1);
+    std::string line = "5   ; " + std::string(94, 'c');  // 100 bytes
+    std::string bytes = first + Entry(2, 1, line);
+    std::vector<Finding> findings = Check(bytes);
+    ASSERT_EQ(findings.size(), 1u);
+    const Finding& longLine = findings[0];
+    EXPECT_EQ(longLine.What, Message::LongLineComment);
+    uint64_t lineStart = bytes.find(line);
+    ExpectPlace(longLine.Range.Start, lineStart + 80, 8, 81);
+    ExpectPlace(longLine.Range.End, lineStart + 100, 8, 101);
+    EXPECT_EQ(longLine.Numbers[0], 100);
+    EXPECT_EQ(longLine.Value.View(), "5");
+}
+
+TEST(FindingRanges, MalformedValue) {
+    std::string first = Entry(1);
+    std::string bytes = first + Entry(2, 4, "  12x ; twelve");
+    std::vector<Finding> findings = Check(bytes);
+    ASSERT_EQ(findings.size(), 1u);
+    const Finding& bad = findings[0];
+    EXPECT_EQ(bad.What, Message::MalformedInteger);
+    EXPECT_EQ(bad.EntryNo, 2);
+    EXPECT_EQ(bad.Field, 4);
+    uint64_t lineStart = bytes.find("  12x");
+    ExpectPlace(bad.Range.Start, lineStart, 11, 1);
+    ExpectPlace(bad.Range.End, lineStart + 5, 11, 6);
+    EXPECT_EQ(bad.Value.View(), "  12x");
+}
+
+struct FixCase {
+    const char* Name;
+    std::string Bytes;
+    Message What;
+};
+
+int64_t Errors(const std::vector<Finding>& findings) {
+    return std::count_if(findings.begin(), findings.end(),
+                         [](const Finding& f) { return SeverityOf(f.What) == Severity::Error; });
+}
+
+// Each fixture has the one error: its fix leaves none.
+TEST(FindingFixes, MakingTheFixLeavesNoSuchFinding) {
+    std::string two = Entry(1) + Entry(2);
+    const FixCase cases[] = {
+        {"letter O for zero", Entry(1) + Entry(2, 1, "3O") + Entry(3), Message::LetterOForZero},
+        {"lower-case o", Entry(1, 5, "-1o0"), Message::LetterOForZero},
+        {"tab before an integer", Entry(1, 5, "\t300"), Message::TabBeforeInteger},
+        {"tabs and spaces before an integer", Entry(1, 4, "\t \t-1 ; minus one"), Message::TabBeforeInteger},
+        {"blank before a flag", Entry(1) + Entry(2, 2, " TRUE"), Message::BlankBeforeFlag},
+        {"tab before a flag", Entry(1, 3, "\t FALSE"), Message::BlankBeforeFlag},
+        {"a blank line after the last entry", two + "\r\n", Message::AfterLastEntry},
+        {"comment lines after the last entry", two + "; one\r\n\r\n  ; two\r\n", Message::AfterLastEntry},
+        {"a comment without a line end after the last entry", two + "; one", Message::AfterLastEntry},
+        {"a byte-order mark before a comment", "\xEF\xBB\xBF; made by an editor\r\n" + two, Message::ByteOrderMarkValue},
+        {"a byte-order mark before the first text", "\xEF\xBB\xBF" + two, Message::ByteOrderMark},
+    };
+    for (const FixCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<Finding> findings = Check(c.Bytes);
+        const Finding* found = Find(findings, c.What);
+        ASSERT_NE(found, nullptr);
+        ASSERT_GT(found->FixCount, 0u);
+        Finding finding = *found;
+        std::string fixed = Fixed(c.Bytes, finding);
+        std::vector<Finding> after = Check(fixed);
+        EXPECT_EQ(Find(after, c.What), nullptr) << fixed;
+        EXPECT_EQ(Errors(after), 0) << fixed;
+    }
+}
+
+// The mark on a line that is nothing else: the line's value is the mark.
+TEST(FindingFixes, ByteOrderMarkAlone) {
+    std::string bytes = "\xEF\xBB\xBF\r\n" + Entry(1);
+    std::vector<Finding> findings = Check(bytes);
+    const Finding* mark = Find(findings, Message::ByteOrderMarkValue);
+    ASSERT_NE(mark, nullptr);
+    ExpectPlace(mark->Range.Start, 0, 1, 1);
+    ExpectPlace(mark->Range.End, 3, 1, 4);
+    std::vector<Finding> after = Check(Fixed(bytes, *mark));
+    EXPECT_EQ(Find(after, Message::ByteOrderMarkValue), nullptr);
+    EXPECT_EQ(Find(after, Message::ByteOrderMark), nullptr);
+}
+
+// The fix of lines after the last entry takes them all, from the line after
+// the last value to the end, and the note points at where they start.
+TEST(FindingFixes, AfterTheLastEntryRange) {
+    std::string two = Entry(1) + Entry(2);
+    std::vector<Finding> findings = Check(two + "; one\r\n\r\n; two\r\n");
+    ASSERT_EQ(findings.size(), 1u);
+    const Finding& after = findings[0];
+    ASSERT_EQ(after.FixCount, 1u);
+    ExpectPlace(after.Fixes[0].Range.Start, two.size(), 13, 1);
+    EXPECT_EQ(after.Fixes[0].Range.End.Offset, two.size() + 16);
+    EXPECT_TRUE(after.Fixes[0].Bytes.View().empty());
+    ASSERT_EQ(after.NoteCount, 1u);
+    EXPECT_EQ(after.Notes[0].What, Message::AfterLastEntryStart);
+    ExpectPlace(after.Notes[0].Range.Start, two.size(), 13, 1);
+}
+
+}  // namespace
