@@ -1,5 +1,6 @@
 #include "check_def.h"
 
+#include "def_profile.h"
 #include "def_values.h"
 #include "entry_fields.h"
 #include "realign.h"
@@ -9,6 +10,8 @@
 #include <cstring>
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Where the check stands: the entry being read, its next field, what it
 // has read of it, and the last value read.
@@ -23,11 +26,20 @@ struct EntryState {
     bool LastValueMalformed = false;
 };
 
+// What the findings about the whole file have told already.
+struct WholeFile {
+    bool Utf8Told = false;
+    bool Binary = false;  // only the first error is told
+    bool ErrorTold = false;
+    int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
+};
+
 struct DefCheck {
     ValueStream Values;
     const DefCheckOutput* Output;
     EntryState Entry;
     DefCheckResult Result;
+    WholeFile File;
 };
 
 TextPlace PlaceOf(const ValueLine& value, uint64_t column) {
@@ -44,16 +56,33 @@ Finding ValueFinding(Message what, const EntryState& entry, const ValueLine& val
     return finding;
 }
 
-void Tell(DefCheck& check, const Finding& finding) {
+// Every finding passes here, those of lines among them: what the findings
+// about the whole file have said already is not said again.
+void Pass(void* context, const Finding& finding) {
+    DefCheck& check = *static_cast<DefCheck*>(context);
+    WholeFile& file = check.File;
+    if (file.Utf8Told && finding.What == Message::Utf8Text) return;
+    if (file.Binary) {
+        if (SeverityOf(finding.What) != Severity::Error || file.ErrorTold) return;
+        file.ErrorTold = true;
+    }
     Hand(check.Output->Findings, finding);
+}
+
+void Tell(DefCheck& check, const Finding& finding) {
+    Pass(&check, finding);
 }
 
 // Texts.
 
 void CheckTextLength(DefCheck& check, const ValueLine& value) {
     std::string_view text = value.Bytes;
-    bool splits = CutSplitsCharacter(text, kMaxTextBytes);
+    // A line that LF line ends made of several has been told of with them.
+    if (check.Values.LineFeedsTold && text.find(kLineFeed) != std::string_view::npos) return;
+    bool utf8 = check.File.Utf8Told || LooksLikeUtf8(text.substr(AsciiPrefix(text)));
+    bool splits = utf8 ? (static_cast<unsigned char>(text[kMaxTextBytes]) & 0xC0) == 0x80 : CutSplitsCharacter(text, kMaxTextBytes);
     Finding finding = ValueFinding(splits ? Message::TextCutSplit : Message::TextCut, check.Entry, value, kTextField);
+    if (utf8) finding.ValueForm = TextForm::Utf8;
     finding.Range.Start = PlaceOf(value, kMaxTextBytes);
     finding.Numbers[0] = static_cast<int64_t>(text.size());
     finding.Other.Assign(text.substr(0, kMaxTextBytes));
@@ -63,8 +92,9 @@ void CheckTextLength(DefCheck& check, const ValueLine& value) {
 void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
     std::string_view text = value.Bytes;
     std::string_view rest = text.substr(ascii);
-    // A byte-order mark alone has been told of with its line.
-    if (LooksLikeUtf8(rest) && text != "\xEF\xBB\xBF") {
+    // A byte-order mark has been told of with the whole file.
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) rest = text.substr(kByteOrderMark.size());
+    if (LooksLikeUtf8(rest)) {
         Finding finding = ValueFinding(Message::Utf8Text, check.Entry, value, kTextField);
         finding.ValueForm = TextForm::Utf8;
         Tell(check, finding);
@@ -221,11 +251,6 @@ void StartEntry(EntryState& entry, const ValueLine& text) {
     entry.Text.Assign(text.Bytes);
 }
 
-bool LooksLikeValue(std::string_view text) {
-    char padded[kMaxLineBytes + kLineWordBytes] = {};
-    memcpy(padded, text.data(), text.size());
-    return ValueFits({padded, text.size()}, 1) || ValueFits({padded, text.size()}, 2);
-}
 
 // Goes on from the malformed value as the shift says.
 void ApplyShift(EntryState& entry, Shift shift) {
@@ -259,7 +284,7 @@ void EndEntry(DefCheck& check);
     std::string_view values[kShiftValues];
     values[0] = value.Bytes;
     for (size_t at = 0; at < count; ++at) values[at + 1] = ahead[at].Bytes;
-    Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, LooksLikeValue(entry.Text.View())});
+    Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, IsOddText(entry.Text.View())});
     if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
     Tell(check, finding);
     ApplyShift(entry, shift);
@@ -272,6 +297,17 @@ void EndEntry(DefCheck& check);
 }
 
 // The end.
+
+// Why the text ended inside the entry, where a finding about the whole
+// file tells.
+Message EndInsideEntry(const DefCheck& check) {
+    const EntryState& entry = check.Entry;
+    if (check.File.CtrlZLine > 0) return Message::EndsInsideEntryCtrlZ;
+    if (check.Values.LineFeedsTold && check.Values.LastLoneLineFeedLine == entry.LastValue.LineNo) {
+        return Message::EndsInsideEntryLf;
+    }
+    return entry.Field == kFieldCount - 1 ? Message::EndsInsideEntryOne : Message::EndsInsideEntry;
+}
 
 // The text ended before the entry had all its values.
 void ReportEnd(DefCheck& check) {
@@ -293,8 +329,9 @@ void ReportEnd(DefCheck& check) {
         AddFix(finding, {after, finding.Range.End}, {});
         if (last.LineNo + 1 < endLine) AddNote(finding, Message::AfterLastEntryStart, {after, after});
     } else {
-        finding.What = entry.Field == kFieldCount - 1 ? Message::EndsInsideEntryOne : Message::EndsInsideEntry;
+        finding.What = EndInsideEntry(check);
         finding.Numbers[0] = entry.Field - 1;
+        finding.Numbers[1] = check.File.CtrlZLine;
         if (entry.Field == 1 && entry.EntryNo > 1) {
             AttachedNote& note = AddNote(finding, Message::EndsInsideEntryExtra, {PlaceOf(last, 0), PlaceOf(last, last.Bytes.size())});
             note.Numbers[0] = entry.EntryNo - 1;
@@ -347,6 +384,69 @@ void CheckEntries(DefCheck& check) {
     }
 }
 
+// The whole file.
+
+Finding FileFinding(Message what, std::string_view start, uint64_t from, uint64_t to) {
+    LineAndColumn place = LineAndColumnOf(start, from);
+    Finding finding{};
+    finding.What = what;
+    finding.Range = {{from, place.Line, place.Column}, {to, place.Line, place.Column + static_cast<int64_t>(to - from)}};
+    return finding;
+}
+
+void ReportByteOrderMark(DefCheck& check, std::string_view start) {
+    size_t lineEnd = start.find(kCarriageReturn);
+    std::string_view line = start.substr(0, lineEnd < kMaxLineBytes ? lineEnd : kMaxLineBytes);
+    bool alone = ValueOfLine(line) == kByteOrderMark;
+    Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());
+    AddFix(finding, finding.Range, {});
+    Tell(check, finding);
+}
+
+void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
+    uint64_t lf = profile.FirstLoneLineFeed;
+    Finding finding = FileFinding(profile.CarriageReturns ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
+    finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineOf(start, start.size());
+    finding.Numbers[1] = EditorLineOf(start, lf);
+    Tell(check, finding);
+    check.Values.LineFeedsTold = true;
+}
+
+void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
+    uint64_t ctrlZ = static_cast<uint64_t>(check.Values.Text->CtrlZOffset);
+    Finding finding = FileFinding(Message::CtrlZBeforeEnd, start, ctrlZ, static_cast<uint64_t>(fileSize));
+    finding.Range.End.Column = finding.Range.Start.Column + 1;
+    finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;
+    Tell(check, finding);
+    check.File.CtrlZLine = finding.Range.Start.Line;
+}
+
+// What the first block tells of the whole file, said before anything else.
+void ReportWholeFile(DefCheck& check, int64_t fileSize) {
+    DefText& text = *check.Values.Text;
+    if (!HaveBytes(text, text.ReadPlace)) return;
+    std::string_view start(text.Block.Buffer, text.Block.End);
+    bool mark = start.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    FileProfile profile = ProfileOf(start.substr(mark ? kByteOrderMark.size() : 0));
+    if (mark) {
+        ReportByteOrderMark(check, start);
+        profile.FirstLoneLineFeed += kByteOrderMark.size();
+        profile.FirstUtf8 += kByteOrderMark.size();
+    }
+    if (profile.Binary) {
+        Tell(check, FileFinding(Message::BinaryFile, start, 0, 0));
+        check.File.Binary = true;
+        return;
+    }
+    if (profile.LoneLineFeeds) ReportLineEnds(check, start, profile);
+    if (profile.Utf8) {
+        Tell(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));
+        check.File.Utf8Told = true;
+    }
+    int64_t ctrlZ = text.CtrlZOffset;
+    if (ctrlZ >= 0 && static_cast<uint64_t>(ctrlZ) < text.Block.Offset && fileSize > ctrlZ + 1) ReportCtrlZFirst(check, start, fileSize);
+}
+
 }  // namespace
 
 DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& output) {
@@ -354,9 +454,12 @@ DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& o
     check.Output = &output;
     check.Entry = {};
     check.Result = {};
-    StartValues(check.Values, text, output.Findings);
+    check.File = {};
+    StartValues(check.Values, text, {Pass, &check});
+    ReportWholeFile(check, fileSize);
     CheckEntries(check);
-    ReportCtrlZ(check.Values, fileSize);
+    if (check.File.CtrlZLine == 0) ReportCtrlZ(check.Values, fileSize);
+    else ReportPendingFindings(check.Values);
     return check.Result;
 }
 

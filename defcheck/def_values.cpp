@@ -27,13 +27,11 @@ Message LongLineMessage(const LineFacts& line) {
 
 void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes) {
     std::string_view view(bytes, line.Length);
-    if (line.Warnings & kByteOrderMark) {
-        Message what = line.ValueLength == 3 ? Message::ByteOrderMarkValue : Message::ByteOrderMark;
-        Finding finding = LineFinding(what, line, 0, 3);
-        AddFix(finding, finding.Range, {});
-        Hand(values.Sink, finding);
-    }
-    if (line.Warnings & kLoneLineFeed) {
+    bool lineFeed = line.Warnings & kLoneLineFeed;
+    if (lineFeed) values.LastLoneLineFeedLine = line.LineNo;
+    // What follows from the file's LF line ends has been told with them.
+    if (lineFeed && values.LineFeedsTold) return;
+    if (lineFeed) {
         size_t lf = view.find(kLineFeed);
         if (lf == std::string_view::npos) lf = kMaxLineBytes + line.DroppedLineFeed - 1;
         Hand(values.Sink, LineFinding(Message::LfLineEnd, line, lf, lf + 1));
@@ -111,18 +109,33 @@ bool NextKeptValue(ValueStream& values, ValueLine& value) {
             return false;
         }
         ++values.Kept.Head;
-        ReportLineWarnings(values, facts, line.Bytes);
         if (facts.ValueLength == 0) {
+            ReportLineWarnings(values, facts, line.Bytes);
             if (Empty(values.Kept)) return false;
             continue;
         }
+        if (facts.Warnings) HoldLineWarnings(values, facts, line.Bytes);
         memcpy(values.Current, line.Bytes, sizeof values.Current);
         value = {{values.Current, facts.ValueLength}, facts.LineNo, facts.Start, facts.NextStart};
         return true;
     }
 }
 
+void HoldLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes) {
+    values.Pending = line;
+    memcpy(values.PendingBytes, bytes, line.Length);
+    values.HasPending = true;
+}
+
+void ReportPending(ValueStream& values) {
+    values.HasPending = false;
+    ReportLineWarningsOf(values, values.Pending, values.PendingBytes);
+}
+
 void StartValues(ValueStream& values, DefText& text, FindingSink sink) {
+    values.HasPending = false;
+    values.LineFeedsTold = false;
+    values.LastLoneLineFeedLine = 0;
     values.Text = &text;
     values.Sink = sink;
     values.Kept.Head = values.Kept.Tail = 0;
@@ -177,7 +190,12 @@ uint64_t EndOffset(const ValueStream& values) {
     return NextByteOffset(*values.Text);
 }
 
+void ReportPendingFindings(ValueStream& values) {
+    if (values.HasPending) ReportPending(values);
+}
+
 void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
+    ReportPendingFindings(values);
     const DefText& text = *values.Text;
     if (text.CtrlZOffset < 0 || fileSize <= text.CtrlZOffset + 1) return;
     const DefLine& line = text.Line;

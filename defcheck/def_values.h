@@ -60,6 +60,15 @@ struct ValueStream {
     int64_t LineNo = 0;  // lines read from the reader so far
     uint64_t LastLineStart = 0;  // file offset of the last line read
     bool Ended = false;  // the end of the text has been passed
+    // The file's LF line ends have been told of as a whole: lines that hold
+    // an LF alone get no findings of their own for it.
+    bool LineFeedsTold = false;
+    int64_t LastLoneLineFeedLine = 0;  // the last line passed that holds an LF alone
+    // The findings of the last value's line itself, told after those of its
+    // value, so that the findings of a line come in column order.
+    bool HasPending = false;
+    LineFacts Pending;
+    char PendingBytes[kMaxLineBytes];
     // The block last looked at for an LF, and the same block if it has
     // none without a CR before it.
     uint64_t ScannedBlock = ~uint64_t{0};
@@ -92,16 +101,19 @@ int64_t EndLineNo(const ValueStream& values);
 uint64_t EndLineStart(const ValueStream& values);
 uint64_t EndOffset(const ValueStream& values);
 
-// The Ctrl-Z that ended the text before the end of the file, if one did.
+// The Ctrl-Z that ended the text before the end of the file, if one did;
+// the findings still to be told first.
 void ReportCtrlZ(ValueStream& values, int64_t fileSize);
+void ReportPendingFindings(ValueStream& values);
 
 // The usual value comes straight from the reader, its line found without a
 // call; the rest is kept out of line.
 
-constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2, kByteOrderMark = 4;
-constexpr std::string_view kByteOrderMarkBytes = "\xEF\xBB\xBF";
+constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2;
 
 void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes);
+void HoldLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes);
+void ReportPending(ValueStream& values);
 void Keep(ValueStream& values, const DefLine* line, uint8_t warnings);
 bool NextKeptValue(ValueStream& values, ValueLine& value);
 
@@ -126,16 +138,21 @@ inline uint64_t DroppedLineFeedOf(const DefLine& line) {
     return line.Length == kMaxLineBytes && line.DroppedBytes > 0 ? line.DroppedLineFeed : 0;
 }
 
+inline uint8_t LineWarningsOf(ValueStream& values, const DefLine& line);
+
 // The findings a line has of its own, as bits. Most lines are short, in a
 // block without a lone LF and not the first: they pass at the first test.
 [[gnu::always_inline]] inline uint8_t LineWarnings(ValueStream& values, const DefLine& line) {
     if (line.Length < kMaxLineBytes && values.Text->BlockOffset == values.QuietBlock) return 0;
+    return LineWarningsOf(values, line);
+}
+
+inline uint8_t LineWarningsOf(ValueStream& values, const DefLine& line) {
     uint8_t warnings = 0;
     if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
     if (NeedsLineFeedCheck(values) && (memchr(line.Bytes, kLineFeed, line.Length) || DroppedLineFeedOf(line))) {
         warnings |= kLoneLineFeed;
     }
-    if (values.LineNo == 1 && line.View().substr(0, 3) == kByteOrderMarkBytes) warnings |= kByteOrderMark;
     return warnings;
 }
 
@@ -157,7 +174,11 @@ inline LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t
 [[gnu::always_inline]] inline bool DirectValue(ValueStream& values, ValueLine& value) {
     while (NextLine(values)) {
         const DefLine& line = values.Text->Line;
-        if (uint8_t warnings = LineWarnings(values, line)) ReportLineWarningsOf(values, FactsOf(values, line, warnings), line.Bytes);
+        if (uint8_t warnings = LineWarnings(values, line)) {
+            LineFacts facts = FactsOf(values, line, warnings);
+            if (line.ValueLength == 0) ReportLineWarningsOf(values, facts, line.Bytes);
+            else HoldLineWarnings(values, facts, line.Bytes);
+        }
         if (line.ValueLength == 0) continue;
         value = {line.Value(), values.LineNo, values.LastLineStart, NextByteOffset(*values.Text)};
         return true;
@@ -170,6 +191,7 @@ inline LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t
 // The next value, false at the end of the text (and from then on).
 // Once the text has ended, its end stays kept.
 [[gnu::always_inline]] inline bool NextValue(ValueStream& values, ValueLine& value) {
+    if (values.HasPending) ReportPending(values);
     if (values.Kept.Tail == values.Kept.Head) return DirectValue(values, value);
     // A kept line without a value, last before the end, leaves the kept
     // lines empty: the reader goes on.

@@ -31,12 +31,17 @@ bool Fits(std::string_view value, int field) {
     return ValueFits({padded, value.size()}, field);
 }
 
-bool LooksLikeValue(std::string_view text) {
-    return Fits(text, 1) || Fits(text, 2);
+}  // namespace
+
+bool IsOddText(std::string_view text) {
+    bool comment = !text.empty() && text[0] == '#';
+    return comment || text == "\xEF\xBB\xBF" || Fits(text, 1) || Fits(text, 2);
 }
 
+namespace {
+
 int CostOf(std::string_view value, int field) {
-    if (field == kTextField) return LooksLikeValue(value) ? kOddText : 0;
+    if (field == kTextField) return IsOddText(value) ? kOddText : 0;
     return Fits(value, field) ? 0 : kMismatch;
 }
 
@@ -54,15 +59,15 @@ Reading ReadingOf(const ShiftQuestion& q, Shift shift) {
     int field = q.Field;
     std::string_view bad = q.Values[0];
     switch (shift.Kind) {
-    case ShiftKind::None: return {field + 1, 0, q.TextLooksLikeValue ? kOddText : 0, true};
+    case ShiftKind::None: return {field + 1, 0, q.OddText ? kOddText : 0, true};
     case ShiftKind::Missing:
         if (field + shift.Lines > kFieldCount) return {0, 0, 0, false};
-        if (field + shift.Lines == kFieldCount) return {1, 0, LooksLikeValue(bad) ? kOddText : 0, true};
-        return {field + shift.Lines + 1, 0, CostOf(bad, field + shift.Lines) + (q.TextLooksLikeValue ? kOddText : 0), true};
-    case ShiftKind::Extra: return {field, static_cast<size_t>(shift.Lines - 1), q.TextLooksLikeValue ? kOddText : 0, true};
+        if (field + shift.Lines == kFieldCount) return {1, 0, IsOddText(bad) ? kOddText : 0, true};
+        return {field + shift.Lines + 1, 0, CostOf(bad, field + shift.Lines) + (q.OddText ? kOddText : 0), true};
+    case ShiftKind::Extra: return {field, static_cast<size_t>(shift.Lines - 1), q.OddText ? kOddText : 0, true};
     case ShiftKind::ExtraBefore:
         if (shift.Lines != field) return {0, 0, 0, false};
-        return {1, 0, LooksLikeValue(bad) ? kOddText : 0, true};
+        return {1, 0, IsOddText(bad) ? kOddText : 0, true};
     }
     return {0, 0, 0, false};
 }

@@ -26,10 +26,14 @@ struct ShiftQuestion {
     const std::string_view* Values;
     size_t Count;  // at most kShiftValues
     bool EndsAfter;  // the text ends right after the last value; else nothing is known past it
-    bool TextLooksLikeValue;  // the entry's text is an integer or a flag
+    bool OddText;  // the entry's text is one a text rarely is (IsOddText)
 };
 
 Shift FindShift(const ShiftQuestion& question);
+
+// A text that has the shape of an integer or a flag, starts with a "#" or
+// is a byte-order mark alone: more likely a line out of place than a text.
+bool IsOddText(std::string_view text);
 
 // Whether the value has the syntax of the field.
 bool ValueFits(std::string_view value, int field);

@@ -111,21 +111,20 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-end]",
-                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
              ], b'0 entries, 1 error, 1 warning'),
             ("lf line ends after an 80-byte first line", b"Screen" + b" " * 63 + b"; in frames\n" + definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:81: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-end]",
-                b'1:81: warning: the line is 109 bytes long and def2cfg reads only its first 80: the rest of its comment is ignored [long-line-comment]',
-                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
-             ], b'0 entries, 1 error, 2 warnings'),
+                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 8 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+             ], b'0 entries, 1 error, 1 warning'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
-                b"7:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-end]",
+                b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
              ], b'2 entries, 0 errors, 1 warning'),
             ("byte-order mark", b"\xef\xbb\xbf; made by an editor\r\n" + definition(values(1), values(2)), 1, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; save the file as Shift-JIS, without the mark [byte-order-mark]',
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
-                b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many: line 2): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
+                b'2:1: note: the file seems to have one value line too many before entry 1 (line 1): the check goes on with entry 1 starting here [entries-shifted]',
              ], b'2 entries, 1 error, 1 warning'),
             ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 0, [
                 b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',

@@ -34,6 +34,10 @@ def warned_line(rng):
     return b"; " + b"a" * rng.randint(0, 40) + b"\n" + b"b" * rng.randint(0, 30), b"lf-line-end"
 
 
+def first_lone_line_feed(data):
+    return next(at for at in range(len(data)) if data[at] == 0x0A and (at == 0 or data[at - 1] != 0x0D))
+
+
 class WarnedRunsTest(ProgramTest):
     def run_defcheck(self, data):
         self.put("PELODRIN.DEF", data)
@@ -89,6 +93,10 @@ class WarnedRunsTest(ProgramTest):
             lines[at:at] = [line for line, _ in run]
             warned = [(at + 1 + i, code) for i, (_, code) in enumerate(run)]
             data = def_lines(*lines)
+            # LF line ends seen in the first block are told once, first, for the whole file.
+            lone = [line_no for line_no, code in warned if code == b"lf-line-end"]
+            if lone and first_lone_line_feed(data) < 64 * 1024:
+                warned = [(lone[0], b"mixed-line-ends")] + [item for item in warned if item[1] != b"lf-line-end"]
             with self.subTest(trial=trial, slip=slip, entries=entries, at=at, run=len(run)):
                 status, checked = self.run_defcheck(data)
                 _, converted = self.run_program("def2cfg")
@@ -102,7 +110,7 @@ class WarnedRunsTest(ProgramTest):
                     if len(parts) == 4 and parts[3].startswith(b" warning:"):
                         told.append((int(parts[1]), parts[3][parts[3].rindex(b"[") + 1:-1]))
                 self.assertEqual(told, warned)
-                self.assertTrue(checked.endswith(b", %d warnings\n" % len(run)), checked[-200:])
+                self.assertTrue(checked.endswith(b", %d warnings\n" % len(warned)), checked[-200:])
 
 
 class BoundsTest(ProgramTest):
@@ -167,13 +175,14 @@ class BoundsTest(ProgramTest):
             kept = min(size, 80)
             with self.subTest(size=size):
                 long_line = [b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "' + escaped(80, 1) + b'"; shorten the line [long-line-value-cut]'] if size > 80 else []
+                # The findings of a line come in column order.
                 self.check(definition(values(1)[:1] + [b"\x01" * size] + values(1)[2:]), 1, [
-                    *long_line,
                     b'2:1: error: entry 1, Int1: "' + escaped(kept, 1) + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                    *long_line,
                 ], b"1 entry, 1 error, %d warning%s" % (len(long_line), b"" if long_line else b"s"))
                 texts = [b'1:41: warning: entry 1, Text: "' + escaped(kept, 0x80) + b'" is %d bytes long, and only its first 40 are stored: "' % kept + escaped(40, 0x80) + b'" [text-cut]']
                 long_line = [b'1:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "' + escaped(80, 0x80) + b'"; shorten the line [long-line-value-cut]'] if size > 80 else []
-                self.check(definition(values(1, b"\x80" * size)), 0, [*long_line, *texts],
+                self.check(definition(values(1, b"\x80" * size)), 0, [*texts, *long_line],
                            b"1 entry, 0 errors, %d warning%s" % (len(long_line) + 1, b"s" if long_line else b""))
 
 

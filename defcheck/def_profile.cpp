@@ -1,0 +1,62 @@
+#include "def_profile.h"
+
+#include "byte_masks.h"
+#include "def_format.h"
+#include "text_checks.h"
+
+#include <cstring>
+
+namespace {
+
+// A UTF-8 character cut by the end of the bytes is left out.
+std::string_view WithoutCutCharacter(std::string_view bytes) {
+    size_t back = 0;
+    while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80) ++back;
+    if (back < bytes.size() && static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) >= 0xC0) return bytes.substr(0, bytes.size() - 1 - back);
+    return bytes;
+}
+
+uint64_t FirstLoneLineFeedOf(std::string_view bytes) {
+    for (size_t at = bytes.find(kLineFeed); at != std::string_view::npos; at = bytes.find(kLineFeed, at + 1)) {
+        if (at == 0 || bytes[at - 1] != kCarriageReturn) return at;
+    }
+    return bytes.size();
+}
+
+}  // namespace
+
+FileProfile ProfileOf(std::string_view bytes) {
+    FileProfile profile;
+    profile.CarriageReturns = memchr(bytes.data(), kCarriageReturn, bytes.size()) != nullptr;
+    if (!bytes.empty() && (bytes[0] == kLineFeed || HasLoneLineFeed(bytes.data(), bytes.size()))) {
+        profile.LoneLineFeeds = true;
+        profile.FirstLoneLineFeed = FirstLoneLineFeedOf(bytes);
+    }
+    size_t ascii = AsciiPrefix(bytes);
+    if (ascii < bytes.size()) {
+        profile.FirstUtf8 = ascii;
+        profile.Utf8 = LooksLikeUtf8(WithoutCutCharacter(bytes.substr(ascii)));
+    }
+    profile.Binary = !profile.CarriageReturns && memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+    return profile;
+}
+
+LineAndColumn LineAndColumnOf(std::string_view bytes, uint64_t offset) {
+    LineAndColumn place{1, 1};
+    uint64_t lineStart = 0;
+    for (size_t at = bytes.find(kCarriageReturn); at != std::string_view::npos && at < offset; at = bytes.find(kCarriageReturn, at + 1)) {
+        ++place.Line;
+        lineStart = at + 1 + (at + 1 < bytes.size() && bytes[at + 1] == kLineFeed);
+    }
+    place.Column = static_cast<int64_t>(offset - lineStart) + 1;
+    return place;
+}
+
+int64_t EditorLineOf(std::string_view bytes, uint64_t offset) {
+    int64_t line = 1;
+    for (uint64_t at = 0; at < offset && at < bytes.size(); ++at) {
+        if (bytes[at] == kLineFeed) ++line;
+        else if (bytes[at] == kCarriageReturn && (at + 1 >= bytes.size() || bytes[at + 1] != kLineFeed)) ++line;
+    }
+    return line;
+}
