@@ -77,9 +77,10 @@ OsFile OsStandardError();
 
 // Whether the user's settings ask for messages in Japanese. POSIX: the
 // first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set and not empty
-// decides, a value starting with "ja" meaning Japanese; of LANGUAGE, a list
-// of languages, only the first counts, and it is ignored where the locale
-// (LC_ALL, LC_MESSAGES, LANG) is C, POSIX or none, as gettext does.
+// decides, a value of the language "ja" (ja, ja_JP.UTF-8) meaning Japanese;
+// of LANGUAGE, a list of languages, only the first counts, and it is
+// ignored where the locale (LC_ALL, LC_MESSAGES, LANG) is C, POSIX or none,
+// as gettext does.
 // Windows: the user's interface language.
 bool OsUserWantsJapanese();
 
