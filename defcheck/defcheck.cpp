@@ -132,6 +132,12 @@ MessageStyle StyleFor(Language lang) {
     return style;
 }
 
+// --lang was taken by LanguageAsked already; here its name is only checked.
+void CheckLanguageName(std::string_view name, const MessageStyle& style) {
+    Language lang;
+    if (!ReadLanguage(name, lang)) UsageError(Message::UsageLangInvalid, name, style);
+}
+
 Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
     Options options;
     int at = 1;
@@ -148,12 +154,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg == "--cfg") options.Kind = FileKind::Cfg;
         else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;
         else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
-        else if (arg == "--lang" || arg.starts_with("--lang=")) {
-            // Taken already by LanguageAsked; here only checked.
-            std::string_view name = arg == "--lang" ? std::string_view(argv[++at]) : arg.substr(7);
-            Language lang;
-            if (!ReadLanguage(name, lang)) UsageError(Message::UsageLangInvalid, name, style);
-        }
+        else if (arg == "--lang") CheckLanguageName(argv[++at], style);
+        else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
         else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
         else {
             for (char letter : arg.substr(1)) {
