@@ -93,7 +93,7 @@ class JapaneseTest(ProgramTest):
         sjis = "音楽ｦ".encode("cp932")
         self.put("PELODRIN.DEF", def_lines(b"Entry 1", sjis, b"TRUE", b"FALSE", b"-1", b"300"))
         line = ('PELODRIN.DEF:2:1: error: エントリ 1 の Int1: "音楽ｦ" は整数ではありません'
-                "（空白、+ か -、続いて 10 進の数字、または $ と 16 進の数字）。 [malformed-integer]\n"
+                "（書けるのは、空白、+ か -、続いて 10 進の数字、または $ と 16 進の数字です）。 [malformed-integer]\n"
                 "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件\n")
         english = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "' + sjis + b'" is not an integer (spaces, a + or -,'
                    b" then decimal digits or $ and hexadecimal digits) [malformed-integer]\n"
