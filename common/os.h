@@ -75,13 +75,36 @@ void OsWriteStdout(const void* buffer, size_t size);
 OsFile OsStandardOutput();
 OsFile OsStandardError();
 
-// Texts shown to the user in Shift-JIS: OsStartTextDisplay tells whether they
-// should be converted for the terminal (true where it takes UTF-8 and a
-// conversion is at hand); OsShowSjisCharacter converts one character (one or
-// two bytes) into UTF-8 at out (room for 8 bytes) and returns its size, 0
-// when the character has no UTF-8 form.
-bool OsStartTextDisplay();
+// Whether the user's settings ask for messages in Japanese. POSIX: the
+// first of LANGUAGE, LC_ALL, LC_MESSAGES and LANG that is set and not empty
+// decides, a value of the language "ja" (ja, ja_JP.UTF-8) meaning Japanese;
+// of LANGUAGE, a list of languages, only the first counts, and it is
+// ignored where the locale (LC_ALL, LC_MESSAGES, LANG) is C, POSIX or none,
+// as gettext does.
+// Windows: the user's interface language.
+bool OsUserWantsJapanese();
+
+// The character set that text shown to the user is taken in: the locale's
+// codeset (named in LC_ALL, LC_CTYPE or LANG, else the installed locale's)
+// on POSIX; on Windows the console's output code page, and for a file or
+// a pipe Shift-JIS on a system whose ANSI code page is 932.
+enum class OsCodeset : uint8_t { Utf8, ShiftJis, Other };
+
+struct OsTextDisplay {
+    OsCodeset Codeset;
+    bool SjisToUtf8;  // OsShowSjisCharacter converts here
+    bool Utf8ToSjis;  // OsUtf8ToSjis converts here
+};
+
+OsTextDisplay OsStartTextDisplay();
+// Converts one Shift-JIS character (one or two bytes) into UTF-8 at out
+// (room for 8 bytes) and returns its size, 0 when it has no UTF-8 form.
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out);
+// Converts whole UTF-8 text into Shift-JIS (CP932) at out and returns its
+// size; kOsNoConversion when some character has no Shift-JIS form, the
+// text is cut inside a character or out has too little room.
+constexpr size_t kOsNoConversion = SIZE_MAX;
+size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room);
 // From here on Ctrl-C no longer interrupts the run (its last message is due).
 void OsHoldInterrupts();
 [[noreturn]] void OsExit(int status);

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 static_assert(sizeof(off_t) == 8, "large files need a 64-bit off_t");
@@ -184,24 +185,98 @@ OsFile OsStandardError() {
     return {STDERR_FILENO};
 }
 
+static const char* LocaleVariable(const char* name) {
+    const char* value = getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+static const char* FirstLocaleVariable(const char* first, const char* second, const char* third) {
+    const char* value = LocaleVariable(first);
+    if (!value) value = LocaleVariable(second);
+    return value ? value : LocaleVariable(third);
+}
+
+static bool NamesJapanese(const char* locale) {
+    return locale[0] == 'j' && locale[1] == 'a' && (locale[2] == '\0' || strchr("_.@-:", locale[2]));
+}
+
+// C.UTF-8 and the like are the C locale too, with another codeset.
+static bool IsCLocale(const char* locale) {
+    return !locale || strcmp(locale, "C") == 0 || strcmp(locale, "POSIX") == 0 || strncmp(locale, "C.", 2) == 0;
+}
+
+bool OsUserWantsJapanese() {
+    const char* locale = FirstLocaleVariable("LC_ALL", "LC_MESSAGES", "LANG");
+    const char* languages = LocaleVariable("LANGUAGE");
+    if (languages && !IsCLocale(locale)) return NamesJapanese(languages);
+    return locale && NamesJapanese(locale);
+}
+
+// A codeset name in lower case without '-' and '_': "UTF-8" and "utf8" alike.
+static bool SameCodeset(const char* name, size_t size, const char* plain) {
+    size_t at = 0;
+    for (size_t i = 0; i < size; ++i) {
+        char c = name[i];
+        if (c == '-' || c == '_') continue;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (plain[at] != c) return false;
+        ++at;
+    }
+    return plain[at] == '\0';
+}
+
+static OsCodeset CodesetNamed(const char* name, size_t size) {
+    if (SameCodeset(name, size, "utf8")) return OsCodeset::Utf8;
+    static constexpr const char* kSjisNames[] = {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "pck"};
+    for (const char* sjis : kSjisNames) {
+        if (SameCodeset(name, size, sjis)) return OsCodeset::ShiftJis;
+    }
+    return OsCodeset::Other;
+}
+
+// The codeset the locale's name gives ("ja_JP.SJIS", "C.UTF-8@euro"), so
+// that it counts where that locale is not installed; size 0 when it names none.
+static const char* CodesetInName(const char* locale, size_t* size) {
+    *size = 0;
+    const char* dot = locale ? strchr(locale, '.') : nullptr;
+    if (!dot) return nullptr;
+    ++dot;
+    *size = strcspn(dot, "@");
+    return dot;
+}
+
 #if defined(PELODRIN_NO_ICONV)
 // A static build finds no conversion modules at run time: texts stay as
 // they are.
-bool OsStartTextDisplay() {
-    return false;
+OsTextDisplay OsStartTextDisplay() {
+    size_t size;
+    const char* codeset = CodesetInName(FirstLocaleVariable("LC_ALL", "LC_CTYPE", "LANG"), &size);
+    return {size ? CodesetNamed(codeset, size) : OsCodeset::Other, false, false};
 }
 
 size_t OsShowSjisCharacter(const char*, size_t, char*) {
     return 0;
 }
-#else
-static iconv_t SjisToTerminal = reinterpret_cast<iconv_t>(-1);
 
-bool OsStartTextDisplay() {
-    setlocale(LC_CTYPE, "");
-    if (strcmp(nl_langinfo(CODESET), "UTF-8") != 0) return false;
-    SjisToTerminal = iconv_open("UTF-8", "CP932");
-    return SjisToTerminal != reinterpret_cast<iconv_t>(-1);
+size_t OsUtf8ToSjis(const char*, size_t, char*, size_t) {
+    return kOsNoConversion;
+}
+#else
+static const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+static iconv_t SjisToUtf8 = kNoIconv;
+static iconv_t Utf8ToSjis = kNoIconv;
+
+OsTextDisplay OsStartTextDisplay() {
+    size_t size;
+    const char* codeset = CodesetInName(FirstLocaleVariable("LC_ALL", "LC_CTYPE", "LANG"), &size);
+    if (size == 0) {
+        setlocale(LC_CTYPE, "");
+        codeset = nl_langinfo(CODESET);
+        size = strlen(codeset);
+    }
+    SjisToUtf8 = iconv_open("UTF-8", "CP932");
+    Utf8ToSjis = iconv_open("CP932", "UTF-8");
+    return {CodesetNamed(codeset, size), SjisToUtf8 != kNoIconv, Utf8ToSjis != kNoIconv};
 }
 
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
@@ -211,8 +286,17 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
     size_t left = size < 2 ? size : 2;
     char* to = out;
     size_t room = 8;
-    iconv(SjisToTerminal, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(SjisToTerminal, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
+    iconv(SjisToUtf8, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(SjisToUtf8, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
+    return static_cast<size_t>(to - out);
+}
+
+size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
+    char* from = const_cast<char*>(text);
+    size_t left = size;
+    char* to = out;
+    iconv(Utf8ToSjis, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(Utf8ToSjis, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return kOsNoConversion;
     return static_cast<size_t>(to - out);
 }
 #endif

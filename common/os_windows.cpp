@@ -159,12 +159,20 @@ OsFile OsStandardError() {
     return {reinterpret_cast<intptr_t>(GetStdHandle(STD_ERROR_HANDLE))};
 }
 
-// Texts are converted only for a console set to UTF-8 (chcp 65001); a file,
-// a pipe and a Shift-JIS console take them as they are.
-bool OsStartTextDisplay() {
+bool OsUserWantsJapanese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+// A console shows its output code page. A file or a pipe takes the texts
+// as they are, Shift-JIS bytes, and on a Japanese system (ANSI code page
+// 932) the messages join them in Shift-JIS.
+OsTextDisplay OsStartTextDisplay() {
     DWORD mode;
-    if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return false;
-    return GetConsoleOutputCP() == CP_UTF8;
+    UINT page = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) page = GetConsoleOutputCP();
+    else if (GetACP() == 932) page = 932;
+    OsCodeset codeset = page == CP_UTF8 ? OsCodeset::Utf8 : page == 932 ? OsCodeset::ShiftJis : OsCodeset::Other;
+    return {codeset, true, true};
 }
 
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
@@ -173,6 +181,19 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
     if (units <= 0) return 0;
     int put = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, 8, nullptr, nullptr);
     return put <= 0 ? 0 : static_cast<size_t>(put);
+}
+
+// Through UTF-16; a character with no Shift-JIS form fails the whole text.
+size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
+    constexpr int kWideRoom = 512;
+    wchar_t wide[kWideRoom];
+    if (size == 0) return 0;
+    if (size > static_cast<size_t>(kWideRoom)) return kOsNoConversion;
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, static_cast<int>(size), wide, kWideRoom);
+    if (units <= 0) return kOsNoConversion;
+    BOOL lost = FALSE;
+    int put = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, out, static_cast<int>(room), nullptr, &lost);
+    return put <= 0 || lost ? kOsNoConversion : static_cast<size_t>(put);
 }
 
 void OsHoldInterrupts() {

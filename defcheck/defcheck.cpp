@@ -21,28 +21,7 @@ constexpr int kStatusTrouble = 2;  // a file that cannot be read, a wrong comman
 constexpr Place kReadPlace{0x0003, 0x0012};
 constexpr Place kEndTestPlace{0x0003, 0x0013};
 
-constexpr std::string_view kUsage = "Usage: defcheck [OPTION]... [FILE]...\n";
-constexpr std::string_view kHelp =
-    "Check PELODRIN.DEF and PELODRIN.CFG files the way def2cfg and cfg2def read them,\n"
-    "and list every problem; nothing is written.\n"
-    "\n"
-    "With no FILE, check PELODRIN.DEF in the current directory. A FILE whose name\n"
-    "ends in .CFG (in any letter case) is checked as a CFG file, any other as a DEF file.\n"
-    "\n"
-    "  -d, --def                  check every FILE as a DEF file\n"
-    "  -c, --cfg                  check every FILE as a CFG file\n"
-    "  -W, --warnings-as-errors   exit with status 1 on warnings too\n"
-    "      --help                 display this help and exit\n"
-    "      --version              output version information and exit\n"
-    "\n"
-    "Diagnostics go to standard output as FILE:LINE:COLUMN: error|warning|note: TEXT;\n"
-    "for a CFG file LINE is the entry number and COLUMN the byte offset in the file.\n"
-    "\n"
-    "Exit status: 0 if no errors were found, 1 if there were errors,\n"
-    "2 if a file could not be read or the command line was wrong.\n";
-constexpr std::string_view kVersion =
-    "defcheck (pelodrin-tools) 1.0.0\n"
-    "Copyright (c) the pelodrin-tools authors. License: MIT.\n";
+constexpr std::string_view kVersion = "defcheck (pelodrin-tools) 1.0.0\n";
 
 enum class FileKind { ByName, Def, Cfg };
 
@@ -79,19 +58,87 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
     OsExit(kStatusTrouble);
 }
 
-[[noreturn]] void UsageError(std::string_view what, std::string_view option) {
-    Complain(what, option, "'");
-    constexpr std::string_view kTryHelp = "Try 'defcheck --help' for more information.\n";
-    OsWriteAll(OsStandardError(), kTryHelp.data(), kTryHelp.size());
+// The program's own texts go out whole, through a buffer of their own.
+struct TextBuffer {
+    OsFile File;
+    size_t Used;
+    char Bytes[4096];
+};
+
+void FlushText(TextBuffer& buffer) {
+    WriteOrQuit(buffer.File, {buffer.Bytes, buffer.Used});
+    buffer.Used = 0;
+}
+
+void PutText(void* context, std::string_view bytes) {
+    TextBuffer& buffer = *static_cast<TextBuffer*>(context);
+    while (!bytes.empty()) {
+        if (buffer.Used == sizeof buffer.Bytes) FlushText(buffer);
+        size_t size = bytes.copy(buffer.Bytes + buffer.Used, sizeof buffer.Bytes - buffer.Used);
+        buffer.Used += size;
+        bytes.remove_prefix(size);
+    }
+}
+
+void WriteText(OsFile file, Message what, std::string_view option, const MessageStyle& style) {
+    TextBuffer buffer{file, 0, {}};
+    WriteProgramText({PutText, &buffer}, what, option, nullptr, style);
+    FlushText(buffer);
+}
+
+[[noreturn]] void UsageError(Message what, std::string_view option, const MessageStyle& style) {
+    WriteText(OsStandardError(), what, option, style);
+    WriteText(OsStandardError(), Message::UsageTryHelp, {}, style);
     OsExit(kStatusTrouble);
 }
 
-[[noreturn]] void Tell(std::string_view text) {
-    WriteOrQuit(OsStandardOutput(), text);
+[[noreturn]] void Tell(Message what, const MessageStyle& style) {
+    if (what == Message::Version) WriteOrQuit(OsStandardOutput(), kVersion);
+    WriteText(OsStandardOutput(), what, {}, style);
     OsExit(kStatusClean);
 }
 
-Options ReadOptions(int argc, char** argv) {
+bool ReadLanguage(std::string_view name, Language& lang) {
+    if (name == "ja") lang = Language::Japanese;
+    else if (name == "en") lang = Language::English;
+    else return false;
+    return true;
+}
+
+// The language --lang asks for, else the user's settings: read before the
+// other options, so that the whole command line is answered in it.
+Language LanguageAsked(int argc, char** argv) {
+    Language lang = OsUserWantsJapanese() ? Language::Japanese : Language::English;
+    for (int at = 1; at < argc; ++at) {
+        std::string_view arg = argv[at];
+        if (arg == "--" || arg.size() < 2 || arg[0] != '-') break;
+        if (arg.starts_with("--lang=")) ReadLanguage(arg.substr(7), lang);
+        else if (arg == "--lang" && at + 1 < argc) ReadLanguage(argv[++at], lang);
+    }
+    return lang;
+}
+
+// Japanese words and the file's texts go out in one character set:
+// Shift-JIS where the terminal takes it, else UTF-8. English words are
+// ASCII, and the texts follow the terminal.
+MessageStyle StyleFor(Language lang) {
+    OsTextDisplay display = OsStartTextDisplay();
+    MessageStyle style;
+    style.Lang = lang;
+    bool japanese = lang == Language::Japanese;
+    style.WordsAsSjis = japanese && display.Codeset == OsCodeset::ShiftJis && display.Utf8ToSjis;
+    bool utf8 = display.Codeset == OsCodeset::Utf8 || (japanese && display.Codeset == OsCodeset::Other);
+    style.ShowSjisAsUtf8 = utf8 && display.SjisToUtf8;
+    return style;
+}
+
+// --lang was taken by LanguageAsked already; here its name is only checked.
+void CheckLanguageName(std::string_view name, const MessageStyle& style) {
+    Language lang;
+    if (!ReadLanguage(name, lang)) UsageError(Message::UsageLangInvalid, name, style);
+}
+
+Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
     Options options;
     int at = 1;
     for (; at < argc; ++at) {
@@ -101,21 +148,21 @@ Options ReadOptions(int argc, char** argv) {
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') break;
-        if (arg == "--help") {
-            WriteOrQuit(OsStandardOutput(), kUsage);
-            Tell(kHelp);
-        }
-        if (arg == "--version") Tell(kVersion);
+        if (arg == "--help") Tell(Message::Help, style);
+        if (arg == "--version") Tell(Message::Version, style);
         if (arg == "--def") options.Kind = FileKind::Def;
         else if (arg == "--cfg") options.Kind = FileKind::Cfg;
         else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;
-        else if (arg[1] == '-') UsageError("unrecognized option '", arg);
+        else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
+        else if (arg == "--lang") CheckLanguageName(argv[++at], style);
+        else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
+        else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
         else {
             for (char letter : arg.substr(1)) {
                 if (letter == 'd') options.Kind = FileKind::Def;
                 else if (letter == 'c') options.Kind = FileKind::Cfg;
                 else if (letter == 'W') options.WarningsAsErrors = true;
-                else UsageError("invalid option -- '", {&letter, 1});
+                else UsageError(Message::UsageInvalid, {&letter, 1}, style);
             }
         }
     }
@@ -167,10 +214,9 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
 
 int main(int argc, char** argv) {
     OsStartup();
-    Options options = ReadOptions(argc, argv);
+    MessageStyle style = StyleFor(LanguageAsked(argc, argv));
+    Options options = ReadOptions(argc, argv, style);
     SetIoFailureReport(ReportReadFailure);
-    MessageStyle style;
-    style.ShowSjisAsUtf8 = OsStartTextDisplay();
     StartReports(ToStdout, style);
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];

@@ -34,6 +34,7 @@ struct Arguments {
     std::string_view Other;
     TextForm ValueForm;
     const int64_t* Numbers;
+    std::string_view Option;
 };
 
 void WriteNumber(const TextOut& out, int64_t number) {
@@ -69,15 +70,36 @@ void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments
     else if (name == "other") WriteQuoted(out, args.Other, args.ValueForm, style);
     else if (name == "missing") WriteMissingFields(out, args.Field);
     else if (name == "name") Write(out, style.FileName);
+    else if (name == "option") Write(out, args.Option);
     else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args);
+}
+
+bool IsUtf8Continuation(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The template's own words, in Shift-JIS where the style asks for it and
+// the conversion succeeds, else as they are. They go in pieces that end
+// between characters; Shift-JIS is never longer than UTF-8.
+void WriteWords(const TextOut& out, std::string_view words, const MessageStyle& style) {
+    if (!style.WordsAsSjis) return Write(out, words);
+    constexpr size_t kPiece = 256;
+    char sjis[kPiece];
+    while (!words.empty()) {
+        size_t size = words.size() < kPiece ? words.size() : kPiece;
+        while (size < words.size() && size > 1 && IsUtf8Continuation(words[size])) --size;
+        size_t put = OsUtf8ToSjis(words.data(), size, sjis, sizeof sjis);
+        Write(out, put == kOsNoConversion ? words.substr(0, size) : std::string_view(sjis, put));
+        words.remove_prefix(size);
+    }
 }
 
 void WriteTemplate(const TextOut& out, std::string_view text, const Arguments& args, const MessageStyle& style) {
     while (!text.empty()) {
         size_t open = text.find('{');
         size_t close = open == std::string_view::npos ? open : text.find('}', open);
-        if (close == std::string_view::npos) return Write(out, text);
-        Write(out, text.substr(0, open));
+        if (close == std::string_view::npos) return WriteWords(out, text, style);
+        WriteWords(out, text.substr(0, open), style);
         WritePlaceholder(out, text.substr(open + 1, close - open - 1), args, style);
         text.remove_prefix(close + 1);
     }
@@ -178,12 +200,18 @@ void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, cons
 
 void WriteFindingMessage(const TextOut& out, const Finding& finding, const MessageStyle& style) {
     Arguments args{finding.EntryNo, finding.Field, finding.Value.View(), finding.Other.View(), finding.ValueForm,
-                   finding.Numbers};
+                   finding.Numbers, {}};
     WriteTemplate(out, TemplateOf(finding.What, style.Lang), args, style);
+}
+
+void WriteProgramText(const TextOut& out, Message what, std::string_view option, const int64_t* numbers,
+                      const MessageStyle& style) {
+    Arguments args{0, kNoField, {}, {}, TextForm::Sjis, numbers, option};
+    WriteTemplate(out, TemplateOf(what, style.Lang), args, style);
 }
 
 void WriteNoteMessage(const TextOut& out, const Finding& finding, const AttachedNote& note, const MessageStyle& style) {
     Arguments args{finding.EntryNo, finding.Field, finding.Value.View(), finding.Other.View(), finding.ValueForm,
-                   note.Numbers};
+                   note.Numbers, {}};
     WriteTemplate(out, TemplateOf(note.What, style.Lang), args, style);
 }

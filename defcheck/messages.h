@@ -22,6 +22,8 @@ struct MessageStyle {
     Language Lang = Language::English;
     // Shift-JIS texts converted to UTF-8 (OsShowSjisCharacter); raw bytes otherwise.
     bool ShowSjisAsUtf8 = false;
+    // The catalog's own words, UTF-8, converted to Shift-JIS (OsUtf8ToSjis).
+    bool WordsAsSjis = false;
     std::string_view FileName;  // for {name}
 };
 
@@ -34,4 +36,8 @@ std::string_view TemplateOf(Message message, Language lang);
 void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, const MessageStyle& style);
 
 void WriteFindingMessage(const TextOut& out, const Finding& finding, const MessageStyle& style);
+// One of the program's other texts (summary, help, usage errors), whole:
+// {name} the style's file name, {option} the option, {1} to {3} the numbers.
+void WriteProgramText(const TextOut& out, Message what, std::string_view option, const int64_t* numbers,
+                      const MessageStyle& style);
 void WriteNoteMessage(const TextOut& out, const Finding& finding, const AttachedNote& note, const MessageStyle& style);

@@ -81,21 +81,10 @@ void PrintFinding(const Finding& finding) {
     }
 }
 
-static void PutCount(uint64_t count, std::string_view one, std::string_view many) {
-    PutNumber(static_cast<int64_t>(count));
-    Put(" ");
-    Put(count == 1 ? one : many);
-}
-
 void PrintSummary(const Tally& tally) {
-    Put(Style.FileName);
-    Put(": ");
-    PutCount(tally.Entries, "entry", "entries");
-    Put(", ");
-    PutCount(tally.Errors, "error", "errors");
-    Put(", ");
-    PutCount(tally.Warnings, "warning", "warnings");
-    Put("\n");
+    int64_t counts[] = {static_cast<int64_t>(tally.Entries), static_cast<int64_t>(tally.Errors),
+                        static_cast<int64_t>(tally.Warnings)};
+    WriteProgramText(kOut, Message::Summary, {}, counts, Style);
 }
 
 void FlushReports() {
