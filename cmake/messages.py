@@ -46,8 +46,15 @@ def enum_name(key):
     return "".join(word.capitalize() for word in re.split(r"[-/]", key))
 
 
+def blocking_keys(path):
+    """The keys whose flags say "blocks": warnings that count for the exit status."""
+    with open(path, encoding="utf-8") as catalog:
+        return set(re.findall(r'^#,[^\n]*\bblocks\b[^\n]*\nmsgctxt "([^"]*)"', catalog.read(), re.MULTILINE))
+
+
 def main(template, output):
     english = read_catalog(template)
+    blocking = blocking_keys(template)
     translations = [read_catalog(template.rsplit("/", 1)[0] + f"/{language}.po") for language in LANGUAGES]
     rows = []
     for key, (severity, msgid, _, _) in english.items():
@@ -56,7 +63,8 @@ def main(template, output):
             found = catalog.get(key)
             usable = found and not found[3] and found[1] == msgid
             texts.append(f'"{found[2]}"' if usable else '""')
-        rows.append(f'    X({enum_name(key)}, "{key}", {severity}, "{msgid}", {", ".join(texts)})')
+        blocks = "true" if key in blocking else "false"
+        rows.append(f'    X({enum_name(key)}, "{key}", {severity}, "{msgid}", {", ".join(texts)}, {blocks})')
     text = ("// Made from the message catalog by cmake/messages.py: edit the catalog instead.\n"
             "#define DEFCHECK_MESSAGES(X) \\\n" + " \\\n".join(rows) + "\n")
     try:

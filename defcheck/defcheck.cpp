@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
             allRead = false;
             continue;
         }
-        errors = errors || tally.Errors > 0 || (options.WarningsAsErrors && tally.Warnings > 0);
+        errors = errors || tally.Errors > 0 || tally.Blocking > 0 || (options.WarningsAsErrors && tally.Warnings > 0);
     }
     FlushReports();
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);

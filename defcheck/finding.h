@@ -85,6 +85,10 @@ inline void Hand(const FindingSink& sink, const Finding& finding) {
 }
 
 Severity SeverityOf(Message message);
+// A warning of a CFG file that would hold other bytes than meant, or of a
+// DEF file that would not come back whole: it counts for the exit status as
+// an error does, so that "defcheck && def2cfg" stops.
+bool Blocks(Message message);
 // The finding's stable code: its key up to any "/".
 std::string_view CodeOf(Message message);
 std::string_view KeyOf(Message message);

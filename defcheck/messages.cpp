@@ -13,9 +13,10 @@ struct CatalogRow {
     Severity Level;
     std::string_view English;
     std::string_view Japanese;
+    bool Blocks;
 };
 
-#define DEFCHECK_CATALOG_ROW(name, key, severity, english, japanese) {key, Severity::severity, english, japanese},
+#define DEFCHECK_CATALOG_ROW(name, key, severity, english, japanese, blocks) {key, Severity::severity, english, japanese, blocks},
 constexpr CatalogRow kCatalog[] = {
 #include "messages.inc"
     DEFCHECK_MESSAGES(DEFCHECK_CATALOG_ROW)
@@ -145,6 +146,10 @@ size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyl
 
 Severity SeverityOf(Message message) {
     return RowOf(message).Level;
+}
+
+bool Blocks(Message message) {
+    return RowOf(message).Blocks;
 }
 
 std::string_view KeyOf(Message message) {

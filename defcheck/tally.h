@@ -9,6 +9,7 @@ struct Tally {
     uint64_t Entries = 0;
     uint64_t Errors = 0;
     uint64_t Warnings = 0;
+    uint64_t Blocking = 0;  // warnings among them that count for the exit status
     int64_t FirstErrorLine = -1;  // -1: none yet
 };
 
@@ -19,5 +20,6 @@ inline void Count(Tally& tally, const Finding& finding) {
         if (tally.FirstErrorLine < 0) tally.FirstErrorLine = finding.Range.Start.Line;
     } else if (severity == Severity::Warning) {
         ++tally.Warnings;
+        tally.Blocking += Blocks(finding.What);
     }
 }

@@ -126,7 +126,7 @@ class DefcheckTest(ProgramTest):
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'2:1: note: the file seems to have one value line too many before entry 1 (line 1): the check goes on with entry 1 starting here [entries-shifted]',
              ], b'2 entries, 1 error, 1 warning'),
-            ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 0, [
+            ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 1, [
                 b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("broken shift-jis", definition(values(1, b"AB\x82"), values(2, b"\x82\x7f") ), 0, [
@@ -256,10 +256,10 @@ class DefcheckTest(ProgramTest):
             ("one byte", b"\x00", 1, [
                 b'1:0: error: the file is 1 byte long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 1 byte [cfg-partial-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
-            ("empty", b"", 0, [
+            ("empty", b"", 1, [
                 b'0:0: warning: the file holds no entry: cfg2def lists it as an empty PELODRIN.DEF, on which def2cfg fails [cfg-empty]',
              ], b'0 entries, 0 errors, 1 warning'),
-            ("length byte above 40", good + entry(b"X" * 40, length=41), 0, [
+            ("length byte above 40", good + entry(b"X" * 40, length=41), 1, [
                 b'2:49: warning: entry 2, Text: the length byte is 41, above 40; cfg2def writes the 40 bytes stored [cfg-length-byte]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("length byte of 40", good + entry(b"X" * 40, length=40), 0, [], b'2 entries, 0 errors, 0 warnings'),
@@ -267,22 +267,22 @@ class DefcheckTest(ProgramTest):
                 b'1:43: warning: entry 1, Bool1: the flag byte is 2, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
                 b'1:44: warning: entry 1, Bool2: the flag byte is 255, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
              ], b'1 entry, 0 errors, 2 warnings'),
-            ("empty text", entry(b""), 0, [
+            ("empty text", entry(b""), 1, [
                 b'1:1: warning: entry 1, Text: "" is empty: def2cfg skips its line, the entry shifts by a line and def2cfg fails [cfg-text-empty]',
              ], b'1 entry, 0 errors, 1 warning'),
-            ("blank text", entry(b" \t ; c"), 0, [
+            ("blank text", entry(b" \t ; c"), 1, [
                 b'1:1: warning: entry 1, Text: " \\t ; c" has only blanks before any \';\': def2cfg skips its line, the entry shifts by a line and def2cfg fails [cfg-text-blank]',
              ], b'1 entry, 0 errors, 1 warning'),
-            ("semicolon", entry(b"A;B"), 0, [
+            ("semicolon", entry(b"A;B"), 1, [
                 b'1:2: warning: entry 1, Text: "A;B" holds a \';\', which starts a comment: def2cfg stores only "A" [cfg-text-semicolon]',
              ], b'1 entry, 0 errors, 1 warning'),
-            ("trailing blanks", good + entry(b"AB \t"), 0, [
+            ("trailing blanks", good + entry(b"AB \t"), 1, [
                 b'2:52: warning: entry 2, Text: "AB \\t" ends in spaces or tabs, which def2cfg drops [cfg-text-trailing-blanks]',
              ], b'2 entries, 0 errors, 1 warning'),
-            ("cr", entry(b"A\rB"), 0, [
+            ("cr", entry(b"A\rB"), 1, [
                 b'1:2: warning: entry 1, Text: "A\\rB" holds a CR (0D): def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank [cfg-text-cr]',
              ], b'1 entry, 0 errors, 1 warning'),
-            ("ctrl-z", entry(b"A\x1aB\r"), 0, [
+            ("ctrl-z", entry(b"A\x1aB\r"), 1, [
                 b'1:2: warning: entry 1, Text: "A\\x1aB\\r" holds a Ctrl-Z (1A): the DEF text ends there, and def2cfg fails at the next value [cfg-text-ctrl-z]',
              ], b'1 entry, 0 errors, 1 warning'),
         ]
