@@ -24,6 +24,7 @@ struct EntryState {
     CountedString<kMaxLineBytes> Text;
     ValueLine LastValue;
     bool LastValueMalformed = false;
+    bool MergeTold = false;  // a note has told of an LF alone in the entry
 };
 
 // What the findings about the whole file have told already.
@@ -249,6 +250,7 @@ void StartEntry(EntryState& entry, const ValueLine& text) {
     entry.Start = PlaceOf(text, 0);
     entry.FirstLines[0] = text.LineNo;
     entry.Text.Assign(text.Bytes);
+    entry.MergeTold = false;
 }
 
 
@@ -271,6 +273,19 @@ void ApplyShift(EntryState& entry, Shift shift) {
 
 void EndEntry(DefCheck& check);
 
+// The line of the value, or one before it in the entry, holds an LF alone
+// which made two lines one: that is what shifted the values.
+void NoteMergedLine(DefCheck& check, Finding& finding, const ValueLine& value) {
+    const ValueStream& values = check.Values;
+    if (!values.LineFeedsTold) return;
+    bool here = values.HasPending && (values.Pending.Warnings & kLoneLineFeed);
+    int64_t line = here ? value.LineNo : values.LastLoneLineFeedLine;
+    if (line == 0 || line < check.Entry.FirstLines[0] || check.Entry.MergeTold) return;
+    check.Entry.MergeTold = true;
+    AttachedNote& note = AddNote(finding, Message::MergedLines, finding.Range);
+    note.Numbers[0] = line;
+}
+
 // The malformed value of the entry's field was just read: told, with where
 // the entries go on.
 [[gnu::noinline]] void Malformed(DefCheck& check, ValueLine& value) {
@@ -286,6 +301,7 @@ void EndEntry(DefCheck& check);
     for (size_t at = 0; at < count; ++at) values[at + 1] = ahead[at].Bytes;
     Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, IsOddText(entry.Text.View())});
     if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
+    NoteMergedLine(check, finding, value);
     Tell(check, finding);
     ApplyShift(entry, shift);
     if (entry.Field > kFieldCount) {
