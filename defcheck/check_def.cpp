@@ -300,8 +300,8 @@ void NoteMergedLine(DefCheck& check, Finding& finding, const ValueLine& value) {
     values[0] = value.Bytes;
     for (size_t at = 0; at < count; ++at) values[at + 1] = ahead[at].Bytes;
     Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, IsOddText(entry.Text.View())});
-    if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
     NoteMergedLine(check, finding, value);
+    if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
     Tell(check, finding);
     ApplyShift(entry, shift);
     if (entry.Field > kFieldCount) {

@@ -118,6 +118,12 @@ class DefcheckTest(ProgramTest):
                 b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 8 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
              ], b'0 entries, 1 error, 1 warning'),
+            ("lines made one by an lf alone", definition(values(1)) + b"Entry 2\n" + definition(values(2)[1:]), 1, [
+                b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
+                b'8:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
+                b'8:1: note: line 7 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, and the values after it are shifted; convert the line ends first [merged-lines]',
+                b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Int1), the last of them before the end of the file [entries-shifted]',
+             ], b'2 entries, 1 error, 1 warning'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
                 b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
              ], b'2 entries, 0 errors, 1 warning'),
