@@ -58,7 +58,7 @@ class DefcheckTest(ProgramTest):
                 b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("decimal past 32 bits", definition(changed(1, 5, b"2147483648")), 1, [
-                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; a decimal value must lie in -2147483648..2147483647 [decimal-too-large]',
+                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; the number is too large: def2cfg reads decimals from -2147483648 to 2147483647 and stores 16 bits of them [decimal-too-large]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("hexadecimal past 32 bits", definition(changed(1, 5, b"$100000000")), 1, [
                 b'6:1: error: entry 1, Int3: "$100000000" is not an integer; a hexadecimal value may have at most 32 significant bits [hex-too-long]',
