@@ -2,8 +2,6 @@
 
 #include "def_format.h"
 
-#include <algorithm>
-
 namespace {
 
 ValueHint Hint(Message what) {
@@ -45,6 +43,16 @@ bool OnlyDigits(std::string_view value) {
     bool hex = at < value.size() && value[at] == '$';
     at += hex;
     return at < value.size() && value.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789", at) == std::string_view::npos;
+}
+
+bool AcceptsInteger(std::string_view value) {
+    int16_t number;
+    return ParseInteger(value, number);
+}
+
+bool AcceptsFlag(std::string_view value) {
+    bool flag;
+    return ParseFlag(value, flag);
 }
 
 // Full-width characters, as an input method types them.
@@ -146,8 +154,7 @@ std::string_view Narrowed(std::string_view value, char* out) {
 // def2cfg would take it for the value once the semicolon were ASCII. The
 // fix also drops full-width spaces before the semicolon, which def2cfg
 // would keep.
-template <typename Accepts>
-bool WideSemicolonHint(Message what, std::string_view value, Accepts accepts, ValueHint& hint) {
+bool WideSemicolonHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
     size_t semicolon = FindCharacter(value, kWideSemicolon);
     if (semicolon == kNone) return false;
     std::string_view before = value.substr(0, semicolon);
@@ -195,8 +202,7 @@ bool WideSpaceIntegerHint(std::string_view value, ValueHint& hint) {
     }
     std::string_view core = value.substr(ends.CoreFrom, ends.CoreTo - ends.CoreFrom);
     core.copy(kept + length, core.size());
-    int16_t number;
-    if (!ParseInteger({kept, length + core.size()}, number)) return false;
+    if (!AcceptsInteger({kept, length + core.size()})) return false;
     if (leading && trailing) hint = Hint(Message::FullWidthSpace);
     else if (leading) hint = Removal(Message::FullWidthSpace, value, ends.FirstLeadingWide, ends.LeadingWideEnd);
     else hint = Removal(Message::FullWidthSpace, value, ends.CoreTo, value.size());
@@ -209,8 +215,7 @@ bool WideSpaceFlagHint(std::string_view value, ValueHint& hint) {
     bool leading = ends.CoreFrom > 0;
     bool trailing = ends.CoreTo < value.size();
     if (ends.FirstLeadingWide == kNone && ends.FirstTrailingWide == kNone) return false;
-    bool flag;
-    if (!ParseFlag(value.substr(ends.CoreFrom, ends.CoreTo - ends.CoreFrom), flag)) return false;
+    if (!AcceptsFlag(value.substr(ends.CoreFrom, ends.CoreTo - ends.CoreFrom))) return false;
     if (leading && trailing) hint = Hint(Message::FullWidthSpaceFlag);
     else if (leading) hint = Removal(Message::FullWidthSpaceFlag, value, 0, ends.CoreFrom);
     else hint = Removal(Message::FullWidthSpaceFlag, value, ends.CoreTo, value.size());
@@ -228,8 +233,7 @@ bool CHexPrefixHint(std::string_view value, ValueHint& hint) {
     fixed[at] = '$';
     value.substr(at + 2).copy(fixed + at + 1, value.size() - at - 2);
     std::string_view hex(fixed, value.size() - 1);
-    int16_t number;
-    if (!ParseInteger(hex, number)) return false;
+    if (!AcceptsInteger(hex)) return false;
     hint = Hint(Message::CHexPrefix);
     hint.Other.Assign(hex);
     hint.HasFix = true;
@@ -239,39 +243,48 @@ bool CHexPrefixHint(std::string_view value, ValueHint& hint) {
     return true;
 }
 
+bool WideDigitsHint(std::string_view value, ValueHint& hint) {
+    char narrow[kMaxLineBytes];
+    std::string_view narrowed = Narrowed(value, narrow);
+    if (narrowed.empty() || !AcceptsInteger(narrowed)) return false;
+    hint = Rewrite(Message::FullWidthDigits, value, narrowed);
+    return true;
+}
+
+bool LetterOHint(std::string_view value, ValueHint& hint) {
+    if (!HasLetterO(value)) return false;
+    char fixed[kMaxLineBytes];
+    for (size_t at = 0; at < value.size(); ++at) fixed[at] = value[at] == 'O' || value[at] == 'o' ? '0' : value[at];
+    if (!AcceptsInteger({fixed, value.size()})) return false;
+    hint = Rewrite(Message::LetterOForZero, value, {fixed, value.size()});
+    return true;
+}
+
+bool WideFlagHint(std::string_view value, ValueHint& hint) {
+    char narrow[kMaxLineBytes];
+    std::string_view narrowed = Narrowed(value, narrow);
+    narrowed.remove_prefix(LeadingBlanks(narrowed));
+    bool flag;
+    if (!ParseFlag(narrowed, flag)) return false;
+    hint = Rewrite(Message::FullWidthFlag, value, flag ? "TRUE" : "FALSE");
+    return true;
+}
+
 bool StartsWithHash(std::string_view value) {
     size_t from = FindBlankEnds(value).CoreFrom;
     return from < value.size() && value[from] == '#';
 }
 
-bool AcceptsInteger(std::string_view value) {
-    int16_t number;
-    return ParseInteger(value, number);
-}
-
-bool AcceptsFlag(std::string_view value) {
-    bool flag;
-    return ParseFlag(value, flag);
-}
-
 }  // namespace
 
 ValueHint HintForInteger(std::string_view value) {
-    int16_t number;
     bool flag;
     ValueHint hint;
-    char narrow[kMaxLineBytes];
     if (StartsWithHash(value)) return Hint(Message::HashComment);
     if (value[0] == '\t') return RemoveLeadingBlanks(Message::TabBeforeInteger, value);
     if (WideSemicolonHint(Message::FullWidthSemicolon, value, AcceptsInteger, hint)) return hint;
-    std::string_view narrowed = Narrowed(value, narrow);
-    if (!narrowed.empty() && ParseInteger(narrowed, number)) return Rewrite(Message::FullWidthDigits, value, narrowed);
-    if (WideSpaceIntegerHint(value, hint) || CHexPrefixHint(value, hint)) return hint;
-    if (HasLetterO(value)) {
-        char fixed[kMaxLineBytes];
-        for (size_t at = 0; at < value.size(); ++at) fixed[at] = value[at] == 'O' || value[at] == 'o' ? '0' : value[at];
-        if (ParseInteger({fixed, value.size()}, number)) return Rewrite(Message::LetterOForZero, value, {fixed, value.size()});
-    }
+    if (WideDigitsHint(value, hint) || WideSpaceIntegerHint(value, hint) || CHexPrefixHint(value, hint)) return hint;
+    if (LetterOHint(value, hint)) return hint;
     if (ParseFlag(value, flag)) return Hint(Message::FlagForInteger);
     if (OnlyDigits(value)) return Hint(value.find('$') != std::string_view::npos ? Message::HexTooLong : Message::DecimalTooLarge);
     return Hint(Message::MalformedInteger);
@@ -280,17 +293,13 @@ ValueHint HintForInteger(std::string_view value) {
 ValueHint HintForFlag(std::string_view value) {
     bool flag;
     ValueHint hint;
-    char narrow[kMaxLineBytes];
     if (StartsWithHash(value)) return Hint(Message::HashCommentFlag);
     size_t blanks = LeadingBlanks(value);
     if (blanks > 0 && blanks < value.size() && ParseFlag(value.substr(blanks), flag)) {
         return RemoveLeadingBlanks(Message::BlankBeforeFlag, value);
     }
     if (WideSemicolonHint(Message::FullWidthSemicolonFlag, value, AcceptsFlag, hint)) return hint;
-    std::string_view narrowed = Narrowed(value, narrow);
-    narrowed.remove_prefix(std::min(narrowed.size(), LeadingBlanks(narrowed)));
-    if (ParseFlag(narrowed, flag)) return Rewrite(Message::FullWidthFlag, value, flag ? "TRUE" : "FALSE");
-    if (WideSpaceFlagHint(value, hint)) return hint;
+    if (WideFlagHint(value, hint) || WideSpaceFlagHint(value, hint)) return hint;
     int16_t number;
     if (ParseInteger(value, number) && value != "0" && value != "1") return Hint(Message::IntegerForFlag);
     return Hint(Message::MalformedFlag);
