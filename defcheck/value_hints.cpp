@@ -45,17 +45,246 @@ bool OnlyDigits(std::string_view value) {
     return at < value.size() && value.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789", at) == std::string_view::npos;
 }
 
+bool AcceptsInteger(std::string_view value) {
+    int16_t number;
+    return ParseInteger(value, number);
+}
+
+bool AcceptsFlag(std::string_view value) {
+    bool flag;
+    return ParseFlag(value, flag);
+}
+
+// Full-width characters, as an input method types them.
+
+constexpr std::string_view kWideSpace = "\x81\x40";
+constexpr std::string_view kWideSemicolon = "\x81\x47";
+constexpr size_t kNone = std::string_view::npos;
+
+// The bytes of the Shift-JIS character that starts at at.
+std::string_view CharacterAt(std::string_view value, size_t at) {
+    bool lead = IsSjisLeadByte(static_cast<unsigned char>(value[at])) && at + 1 < value.size();
+    return value.substr(at, lead ? 2 : 1);
+}
+
+bool IsBlank(std::string_view character) {
+    return character == " " || character == "\t" || character == kWideSpace;
+}
+
+// Where a value's blanks (spaces, tabs, full-width spaces) end and start
+// again, found character by character: a second byte may look like any
+// ASCII byte from 40 on.
+struct BlankEnds {
+    size_t CoreFrom = 0;  // the first character that is no blank
+    size_t CoreTo = 0;    // the end of the last one
+    // The full-width spaces before the core: the first and the end of the last.
+    size_t FirstLeadingWide = kNone;
+    size_t LeadingWideEnd = 0;
+    size_t FirstTrailingWide = kNone;
+};
+
+BlankEnds FindBlankEnds(std::string_view value) {
+    BlankEnds ends;
+    bool leading = true;
+    for (size_t at = 0; at < value.size(); at += CharacterAt(value, at).size()) {
+        std::string_view character = CharacterAt(value, at);
+        if (!IsBlank(character)) {
+            if (leading) ends.CoreFrom = at;
+            leading = false;
+            ends.CoreTo = at + character.size();
+            ends.FirstTrailingWide = kNone;
+        } else if (character == kWideSpace && leading) {
+            if (ends.FirstLeadingWide == kNone) ends.FirstLeadingWide = at;
+            ends.LeadingWideEnd = at + character.size();
+        } else if (character == kWideSpace && ends.FirstTrailingWide == kNone) {
+            ends.FirstTrailingWide = at;
+        }
+    }
+    if (leading) ends.CoreFrom = ends.CoreTo = value.size();
+    return ends;
+}
+
+size_t FindCharacter(std::string_view value, std::string_view wanted) {
+    for (size_t at = 0; at < value.size(); at += CharacterAt(value, at).size()) {
+        if (CharacterAt(value, at) == wanted) return at;
+    }
+    return kNone;
+}
+
+// The ASCII character a full-width one stands for, or 0. Each dash an input
+// method gives for the minus key is a minus here.
+char NarrowOf(std::string_view character) {
+    if (character.size() != 2) return 0;
+    auto lead = static_cast<unsigned char>(character[0]);
+    auto trail = static_cast<unsigned char>(character[1]);
+    if (lead == 0x82 && trail >= 0x4F && trail <= 0x58) return static_cast<char>('0' + (trail - 0x4F));
+    if (lead == 0x82 && trail >= 0x60 && trail <= 0x79) return static_cast<char>('A' + (trail - 0x60));
+    if (lead == 0x82 && trail >= 0x81 && trail <= 0x9A) return static_cast<char>('a' + (trail - 0x81));
+    if (lead != 0x81) return 0;
+    switch (trail) {
+    case 0x40: return ' ';
+    case 0x7B: return '+';
+    case 0x5B: case 0x5D: case 0x7C: return '-';
+    case 0x90: return '$';
+    default: return 0;
+    }
+}
+
+// The value with its full-width characters made ASCII, in out (value.size()
+// bytes): full-width spaces before and after it dropped, those inside it
+// made spaces. Empty when there was nothing to make ASCII but spaces.
+std::string_view Narrowed(std::string_view value, char* out) {
+    size_t length = 0;
+    bool narrowed = false;
+    bool started = false;
+    for (size_t at = 0; at < value.size(); at += CharacterAt(value, at).size()) {
+        std::string_view character = CharacterAt(value, at);
+        char narrow = NarrowOf(character);
+        narrowed |= narrow != 0 && narrow != ' ';
+        started |= !IsBlank(character);
+        if (narrow == ' ' && !started) continue;
+        if (narrow != 0) out[length++] = narrow;
+        else for (char byte : character) out[length++] = byte;
+    }
+    if (!narrowed) return {};
+    return {out, TrimmedLength(out, length)};
+}
+
+// The part before a full-width semicolon, less the blanks that end it, when
+// def2cfg would take it for the value once the semicolon were ASCII. The
+// fix also drops full-width spaces before the semicolon, which def2cfg
+// would keep.
+bool WideSemicolonHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
+    size_t semicolon = FindCharacter(value, kWideSemicolon);
+    if (semicolon == kNone) return false;
+    std::string_view before = value.substr(0, semicolon);
+    BlankEnds ends = FindBlankEnds(before);
+    if (!accepts(before.substr(0, ends.CoreTo))) return false;
+    hint = Hint(what);
+    hint.Other.Assign(before.substr(0, ends.CoreTo));
+    hint.HasFix = true;
+    hint.FixFrom = ends.FirstTrailingWide == kNone ? semicolon : ends.FirstTrailingWide;
+    hint.FixTo = semicolon + kWideSemicolon.size();
+    char bytes[kMaxLineBytes];
+    size_t length = 0;
+    for (size_t at = hint.FixFrom; at < semicolon; ++at) {
+        if (before[at] == ' ' || before[at] == '\t') bytes[length++] = before[at];
+    }
+    bytes[length++] = ';';
+    hint.FixBytes.Assign({bytes, length});
+    return true;
+}
+
+// A fix that removes bytes [from, to) of the value, showing what is left.
+ValueHint Removal(Message what, std::string_view value, size_t from, size_t to) {
+    char kept[kMaxLineBytes];
+    value.copy(kept, from);
+    value.copy(kept + from, value.size() - to, to);
+    ValueHint hint = Hint(what);
+    hint.Other.Assign({kept, value.size() - (to - from)});
+    hint.HasFix = true;
+    hint.FixFrom = from;
+    hint.FixTo = to;
+    return hint;
+}
+
+// Full-width spaces before or after an integer: def2cfg skips only the ASCII
+// spaces before it and drops only the ASCII blanks after it.
+bool WideSpaceIntegerHint(std::string_view value, ValueHint& hint) {
+    BlankEnds ends = FindBlankEnds(value);
+    bool leading = ends.FirstLeadingWide != kNone;
+    bool trailing = ends.FirstTrailingWide != kNone;
+    if (!leading && !trailing) return false;
+    char kept[kMaxLineBytes];
+    size_t length = 0;
+    for (size_t at = 0; at < ends.CoreFrom; ++at) {
+        if (value[at] == ' ' || value[at] == '\t') kept[length++] = value[at];
+    }
+    std::string_view core = value.substr(ends.CoreFrom, ends.CoreTo - ends.CoreFrom);
+    core.copy(kept + length, core.size());
+    if (!AcceptsInteger({kept, length + core.size()})) return false;
+    if (leading && trailing) hint = Hint(Message::FullWidthSpace);
+    else if (leading) hint = Removal(Message::FullWidthSpace, value, ends.FirstLeadingWide, ends.LeadingWideEnd);
+    else hint = Removal(Message::FullWidthSpace, value, ends.CoreTo, value.size());
+    return true;
+}
+
+// A flag may have no blanks around it at all.
+bool WideSpaceFlagHint(std::string_view value, ValueHint& hint) {
+    BlankEnds ends = FindBlankEnds(value);
+    bool leading = ends.CoreFrom > 0;
+    bool trailing = ends.CoreTo < value.size();
+    if (ends.FirstLeadingWide == kNone && ends.FirstTrailingWide == kNone) return false;
+    if (!AcceptsFlag(value.substr(ends.CoreFrom, ends.CoreTo - ends.CoreFrom))) return false;
+    if (leading && trailing) hint = Hint(Message::FullWidthSpaceFlag);
+    else if (leading) hint = Removal(Message::FullWidthSpaceFlag, value, 0, ends.CoreFrom);
+    else hint = Removal(Message::FullWidthSpaceFlag, value, ends.CoreTo, value.size());
+    return true;
+}
+
+// "0x1F" for "$1F", after spaces and a sign.
+bool CHexPrefixHint(std::string_view value, ValueHint& hint) {
+    size_t at = value.find_first_not_of(' ');
+    if (at == kNone) return false;
+    if (value[at] == '+' || value[at] == '-') ++at;
+    if (value.substr(at, 2) != "0x" && value.substr(at, 2) != "0X") return false;
+    char fixed[kMaxLineBytes];
+    value.copy(fixed, at);
+    fixed[at] = '$';
+    value.substr(at + 2).copy(fixed + at + 1, value.size() - at - 2);
+    std::string_view hex(fixed, value.size() - 1);
+    if (!AcceptsInteger(hex)) return false;
+    hint = Hint(Message::CHexPrefix);
+    hint.Other.Assign(hex);
+    hint.HasFix = true;
+    hint.FixFrom = at;
+    hint.FixTo = at + 2;
+    hint.FixBytes.Assign("$");
+    return true;
+}
+
+bool WideDigitsHint(std::string_view value, ValueHint& hint) {
+    char narrow[kMaxLineBytes];
+    std::string_view narrowed = Narrowed(value, narrow);
+    if (narrowed.empty() || !AcceptsInteger(narrowed)) return false;
+    hint = Rewrite(Message::FullWidthDigits, value, narrowed);
+    return true;
+}
+
+bool LetterOHint(std::string_view value, ValueHint& hint) {
+    if (!HasLetterO(value)) return false;
+    char fixed[kMaxLineBytes];
+    for (size_t at = 0; at < value.size(); ++at) fixed[at] = value[at] == 'O' || value[at] == 'o' ? '0' : value[at];
+    if (!AcceptsInteger({fixed, value.size()})) return false;
+    hint = Rewrite(Message::LetterOForZero, value, {fixed, value.size()});
+    return true;
+}
+
+bool WideFlagHint(std::string_view value, ValueHint& hint) {
+    char narrow[kMaxLineBytes];
+    std::string_view narrowed = Narrowed(value, narrow);
+    narrowed.remove_prefix(LeadingBlanks(narrowed));
+    bool flag;
+    if (!ParseFlag(narrowed, flag)) return false;
+    hint = Rewrite(Message::FullWidthFlag, value, flag ? "TRUE" : "FALSE");
+    return true;
+}
+
+bool StartsWithHash(std::string_view value) {
+    size_t from = FindBlankEnds(value).CoreFrom;
+    return from < value.size() && value[from] == '#';
+}
+
 }  // namespace
 
 ValueHint HintForInteger(std::string_view value) {
-    int16_t number;
     bool flag;
+    ValueHint hint;
+    if (StartsWithHash(value)) return Hint(Message::HashComment);
     if (value[0] == '\t') return RemoveLeadingBlanks(Message::TabBeforeInteger, value);
-    if (HasLetterO(value)) {
-        char fixed[kMaxLineBytes];
-        for (size_t at = 0; at < value.size(); ++at) fixed[at] = value[at] == 'O' || value[at] == 'o' ? '0' : value[at];
-        if (ParseInteger({fixed, value.size()}, number)) return Rewrite(Message::LetterOForZero, value, {fixed, value.size()});
-    }
+    if (WideSemicolonHint(Message::FullWidthSemicolon, value, AcceptsInteger, hint)) return hint;
+    if (WideDigitsHint(value, hint) || WideSpaceIntegerHint(value, hint) || CHexPrefixHint(value, hint)) return hint;
+    if (LetterOHint(value, hint)) return hint;
     if (ParseFlag(value, flag)) return Hint(Message::FlagForInteger);
     if (OnlyDigits(value)) return Hint(value.find('$') != std::string_view::npos ? Message::HexTooLong : Message::DecimalTooLarge);
     return Hint(Message::MalformedInteger);
@@ -63,10 +292,14 @@ ValueHint HintForInteger(std::string_view value) {
 
 ValueHint HintForFlag(std::string_view value) {
     bool flag;
+    ValueHint hint;
+    if (StartsWithHash(value)) return Hint(Message::HashCommentFlag);
     size_t blanks = LeadingBlanks(value);
     if (blanks > 0 && blanks < value.size() && ParseFlag(value.substr(blanks), flag)) {
         return RemoveLeadingBlanks(Message::BlankBeforeFlag, value);
     }
+    if (WideSemicolonHint(Message::FullWidthSemicolonFlag, value, AcceptsFlag, hint)) return hint;
+    if (WideFlagHint(value, hint) || WideSpaceFlagHint(value, hint)) return hint;
     int16_t number;
     if (ParseInteger(value, number) && value != "0" && value != "1") return Hint(Message::IntegerForFlag);
     return Hint(Message::MalformedFlag);

@@ -58,7 +58,7 @@ class DefcheckTest(ProgramTest):
                 b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("decimal past 32 bits", definition(changed(1, 5, b"2147483648")), 1, [
-                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; a decimal value must lie in -2147483648..2147483647 [decimal-too-large]',
+                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; the number is too large: def2cfg reads decimals from -2147483648 to 2147483647 and stores 16 bits of them [decimal-too-large]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("hexadecimal past 32 bits", definition(changed(1, 5, b"$100000000")), 1, [
                 b'6:1: error: entry 1, Int3: "$100000000" is not an integer; a hexadecimal value may have at most 32 significant bits [hex-too-long]',
@@ -187,6 +187,28 @@ class DefcheckTest(ProgramTest):
             ("ctrl-z in a line across two blocks", definition(*[values(i) for i in range(1, 1693)], values(1693)[:5]) + b"300 ; " + b"c" * 40 + b"\x1ajunk\r\n", 0, [
                 b'10158:47: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'1693 entries, 0 errors, 1 warning'),
+            ("full-width digits", definition(values(1), changed(2, 4, "－６４".encode("cp932")), values(3)), 1, [
+                b'11:1: error: entry 2, Int2: "\x81|\x82U\x82S" is not an integer; full-width digits: write "-64" [full-width-digits]',
+             ], b'3 entries, 1 error, 0 warnings'),
+            ("full-width semicolons", definition(changed(1, 1, "64； sixty-four".encode("cp932")), changed(2, 3, "FALSE； off".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "64\x81G sixty-four" is not an integer; a full-width semicolon does not start a comment (write ;) [full-width-semicolon]',
+                b'10:1: error: entry 2, Bool2: "FALSE\x81G off" is not a flag; a full-width semicolon does not start a comment (write ;) [full-width-semicolon]',
+             ], b'2 entries, 2 errors, 0 warnings'),
+            ("full-width spaces", definition(changed(1, 5, "　300".encode("cp932")), changed(2, 2, "TRUE　".encode("cp932"))), 1, [
+                b'6:1: error: entry 1, Int3: "\x81@300" is not an integer; a full-width space is not skipped: remove it [full-width-space]',
+                b'9:1: error: entry 2, Bool1: "TRUE\x81@" is not a flag; a full-width space is not skipped: remove it [full-width-space]',
+             ], b'2 entries, 2 errors, 0 warnings'),
+            ("hexadecimal written as in C", definition(changed(1, 4, b"0x1F")), 1, [
+                b'5:1: error: entry 1, Int2: "0x1F" is not an integer; hexadecimal values start with $: write "$1F" [c-hex-prefix]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("comments after #", definition(changed(1, 5, b"# none"), changed(2, 2, b"#TRUE")), 1, [
+                b'6:1: error: entry 1, Int3: "# none" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
+                b'9:1: error: entry 2, Bool1: "#TRUE" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
+             ], b'2 entries, 2 errors, 0 warnings'),
+            ("full-width flags", definition(changed(1, 2, "ＴＲＵＥ".encode("cp932")), changed(2, 3, "ｆａｌｓｅ".encode("cp932"))), 1, [
+                b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d" is not a flag; full-width letters: write "TRUE" [full-width-flag]',
+                b'10:1: error: entry 2, Bool2: "\x82\x86\x82\x81\x82\x8c\x82\x93\x82\x85" is not a flag; full-width letters: write "FALSE" [full-width-flag]',
+             ], b'2 entries, 2 errors, 0 warnings'),
         ]
         for name, data, status, lines, summary in cases:
             with self.subTest(name):
