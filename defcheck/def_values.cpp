@@ -20,7 +20,7 @@ Finding LineFinding(Message what, const LineFacts& line, uint64_t from, uint64_t
 
 Message LongLineMessage(const LineFacts& line) {
     if (line.DroppedValue) return Message::LongLineValueCut;
-    return line.DroppedInComment ? Message::LongLineComment : Message::LongLineBlanks;
+    return Message::LongLineBlanks;
 }
 
 }  // namespace

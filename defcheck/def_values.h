@@ -149,7 +149,10 @@ inline uint8_t LineWarningsOf(ValueStream& values, const DefLine& line);
 
 inline uint8_t LineWarningsOf(ValueStream& values, const DefLine& line) {
     uint8_t warnings = 0;
-    if (line.Length == kMaxLineBytes && line.DroppedBytes > 0) warnings |= kLongLine;
+    // A line that loses only comment bytes loses nothing def2cfg reads.
+    if (line.Length == kMaxLineBytes && line.DroppedBytes > 0 && (line.DroppedValue || !line.DroppedInComment)) {
+        warnings |= kLongLine;
+    }
     if (NeedsLineFeedCheck(values) && (memchr(line.Bytes, kLineFeed, line.Length) || DroppedLineFeedOf(line))) {
         warnings |= kLoneLineFeed;
     }

@@ -76,12 +76,12 @@ TEST(FindingRanges, TextCutTail) {
 
 TEST(FindingRanges, BytesPastTheEightieth) {
     std::string first = Entry(1);
-    std::string line = "5   ; " + std::string(94, 'c');  // 100 bytes
+    std::string line = "5" + std::string(99, ' ');  // 100 bytes
     std::string bytes = first + Entry(2, 1, line);
     std::vector<Finding> findings = Check(bytes);
     ASSERT_EQ(findings.size(), 1u);
     const Finding& longLine = findings[0];
-    EXPECT_EQ(longLine.What, Message::LongLineComment);
+    EXPECT_EQ(longLine.What, Message::LongLineBlanks);
     uint64_t lineStart = bytes.find(line);
     ExpectPlace(longLine.Range.Start, lineStart + 80, 8, 81);
     ExpectPlace(longLine.Range.End, lineStart + 100, 8, 101);

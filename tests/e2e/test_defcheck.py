@@ -101,8 +101,7 @@ class DefcheckTest(ProgramTest):
              ], b'3 entries, 0 errors, 2 warnings'),
             ("long lines", definition(changed(1, 1, b"7" + b" " * 79 + b"8"), changed(2, 4, b"5   ; " + b"c" * 90)), 0, [
                 b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "7"; shorten the line [long-line-value-cut]',
-                b'11:81: warning: the line is 96 bytes long and def2cfg reads only its first 80: the rest of its comment is ignored [long-line-comment]',
-             ], b'2 entries, 0 errors, 2 warnings'),
+             ], b'2 entries, 0 errors, 1 warning'),
             ("ctrl-z before the end", definition(values(1)) + b"\x1ajunk\r\n", 0, [
                 b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),

@@ -9,26 +9,27 @@ from harness import PROGRAMS, WRAPPER, ProgramTest, def_lines
 from test_defcheck import def2cfg_first_error, defcheck_first_error, definition, values
 
 NAME = b"PELODRIN.DEF"
-LONG_COMMENT = b"; " + b"c" * 90
+LONG_COMMENT = b"; " + b"c" * 90  # loses only comment bytes: no warning
+LONG_BLANKS = b" " * 92
 # The look-ahead keeps this many lines; the tests go about it.
 KEPT_LINES = 128
 
 
-def long_comment_warning(line_no, length=92):
+def long_blanks_warning(line_no, length=92):
     return (b"%d:81: warning: the line is %d bytes long and def2cfg reads only its first 80: "
-            b"the rest of its comment is ignored [long-line-comment]" % (line_no, length))
+            b"the blanks after them are ignored [long-line-blanks]" % (line_no, length))
 
 
 def output(lines, summary):
     return b"".join(NAME + b":" + line + b"\n" for line in lines) + NAME + b": " + summary + b"\n"
 
 
-# Lines that have a warning of their own and no value: a long comment, a
-# long run of blanks, a comment with a lone LF in it (one line to def2cfg).
+# Lines that have a warning of their own and no value: a long run of tabs or
+# of spaces, a comment with a lone LF in it (one line to def2cfg).
 def warned_line(rng):
-    kind = rng.choice(["comment", "comment", "blanks", "lf"])
-    if kind == "comment":
-        return b"; " + b"c" * rng.randint(79, 300), b"long-line-comment"
+    kind = rng.choice(["tabs", "tabs", "blanks", "lf"])
+    if kind == "tabs":
+        return b"\t" * rng.randint(81, 300), b"long-line-blanks"
     if kind == "blanks":
         return b" " * rng.randint(81, 200), b"long-line-blanks"
     return b"; " + b"a" * rng.randint(0, 40) + b"\n" + b"b" * rng.randint(0, 30), b"lf-line-end"
@@ -46,19 +47,30 @@ class WarnedRunsTest(ProgramTest):
         return done.returncode, done.stdout
 
     def test_fault_inputs_byte_for_byte(self):
-        # The first entry lacks its Int1 line; the comment lines after it
-        # fill the look-ahead, which then cannot tell the slip, and the
-        # check reads on to the next mismatch.
+        # The first entry lacks its Int1 line. Comment lines that lose only
+        # comment bytes have no findings, and the slip is told; lines that
+        # lose blanks do, fill the look-ahead, which then cannot tell the
+        # slip, and the check reads on to the next mismatch.
+        first = b'2:1: error: entry 1, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]'
         cases = [
             ("128 comments", definition([b"T1", b"TRUE", b"FALSE"], [LONG_COMMENT] * 128, [b"4", b"5"], values(2), values(3), values(4)), [
-                b'2:1: error: entry 1, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
-                *[long_comment_warning(line_no) for line_no in range(4, 132)],
+                first,
+                b'134:1: note: entry 1 seems to have 5 value lines instead of 6 (one is missing: Int1): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
+             ], b"4 entries, 1 error, 0 warnings"),
+            ("122 comments and an extra line", definition([b"T1", b"TRUE", b"FALSE"], [LONG_COMMENT] * 122, [b"4", b"5", b"X"], values(2), values(3), values(4)), [
+                first,
+                b'126:1: error: entry 1, Bool2: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'128:1: error: entry 1, Int3: "X" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+             ], b"4 entries, 3 errors, 0 warnings"),
+            ("128 lines of blanks", definition([b"T1", b"TRUE", b"FALSE"], [LONG_BLANKS] * 128, [b"4", b"5"], values(2), values(3), values(4)), [
+                first,
+                *[long_blanks_warning(line_no) for line_no in range(4, 132)],
                 b'132:1: error: entry 1, Bool2: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
                 b'134:1: note: entry 1 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
              ], b"4 entries, 2 errors, 128 warnings"),
-            ("122 comments and an extra line", definition([b"T1", b"TRUE", b"FALSE"], [LONG_COMMENT] * 122, [b"4", b"5", b"X"], values(2), values(3), values(4)), [
-                b'2:1: error: entry 1, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
-                *[long_comment_warning(line_no) for line_no in range(4, 126)],
+            ("122 lines of blanks and an extra line", definition([b"T1", b"TRUE", b"FALSE"], [LONG_BLANKS] * 122, [b"4", b"5", b"X"], values(2), values(3), values(4)), [
+                first,
+                *[long_blanks_warning(line_no) for line_no in range(4, 126)],
                 b'126:1: error: entry 1, Bool2: "4" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
                 b'128:1: error: entry 1, Int3: "X" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
              ], b"4 entries, 3 errors, 122 warnings"),
@@ -119,28 +131,28 @@ class BoundsTest(ProgramTest):
         self.expect("defcheck", status, output(lines, summary), env={**os.environ, "LC_ALL": "C"})
 
     def test_look_ahead_about_its_bound(self):
-        # A malformed Int1 in entry 2 with the comment lines right after it:
+        # A malformed Int1 in entry 2 with the lines of blanks right after it:
         # the look-ahead holds all of them, just all, or not all.
         for count in [KEPT_LINES - 2, KEPT_LINES - 1, KEPT_LINES, KEPT_LINES + 1, KEPT_LINES + 2]:
             with self.subTest(count=count):
-                data = definition(values(1), [b"Entry 2", b"x"], [LONG_COMMENT] * count,
+                data = definition(values(1), [b"Entry 2", b"x"], [LONG_BLANKS] * count,
                                   [b"TRUE", b"FALSE", b"-1", b"300"], values(3), values(4))
                 self.check(data, 1, [
                     b'8:1: error: entry 2, Int1: "x" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
-                    *[long_comment_warning(line_no) for line_no in range(9, 9 + count)],
+                    *[long_blanks_warning(line_no) for line_no in range(9, 9 + count)],
                 ], b"4 entries, 1 error, %d warnings" % count)
 
     def test_slip_about_the_look_ahead_bound(self):
-        # A missing Int1 in entry 2, the comment lines after the next value:
+        # A missing Int1 in entry 2, the lines of blanks after the next value:
         # the slip is told while the look-ahead reaches the next entry's
-        # text, four values past the comments; past that the check reads on
+        # text, four values past them; past that the check reads on
         # to the next mismatch, and every warning is still told once.
         first = b'8:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]'
         for count in [KEPT_LINES - 5, KEPT_LINES - 4, KEPT_LINES - 3, KEPT_LINES, KEPT_LINES + 1]:
             with self.subTest(count=count):
-                data = definition(values(1), [b"Entry 2", b"TRUE", b"FALSE"], [LONG_COMMENT] * count,
+                data = definition(values(1), [b"Entry 2", b"TRUE", b"FALSE"], [LONG_BLANKS] * count,
                                   [b"-1", b"300"], values(3), values(4))
-                warnings = [long_comment_warning(line_no) for line_no in range(10, 10 + count)]
+                warnings = [long_blanks_warning(line_no) for line_no in range(10, 10 + count)]
                 resumes = 12 + count
                 if count <= KEPT_LINES - 4:
                     self.check(data, 1, [

@@ -26,6 +26,8 @@ LONG_TEXT = "ｶﾅ" + "設定" * 9 + "の音"
 # character takes bytes 79 and 80 and the next starts at 81; in the second
 # one takes bytes 80 and 81.
 COMMENT_TO_80 = b"12" + b" " * 56 + b"; " + ("設定" * 5 + "音").encode("cp932") + b"xyz"
+# A value of the same shape, whose cut at 80 bytes def2cfg reads.
+VALUE_TO_80 = b"12" + b" " * 58 + ("設定" * 5 + "音").encode("cp932") + b"xyz"
 COMMENT_ACROSS_80 = b"12" + b" " * 57 + b"; " + ("設定" * 5).encode("cp932") + b"xyzw"
 
 
@@ -111,11 +113,12 @@ class VimTest(unittest.TestCase):
     @unittest.skipUnless(DEFCHECK, "needs DEFCHECK")
     def test_make_puts_the_cursor_on_the_character_defcheck_names(self):
         # defcheck counts Shift-JIS bytes: the cut at 40 bytes and the one at
-        # 80 fall inside the line's Japanese.
-        self.put("PELODRIN.DEF", lines(LONG_TEXT.encode("cp932"), *ENTRY[1:5], COMMENT_TO_80))
+        # 80 fall inside the line's Japanese (the second after the error at
+        # the start of its line).
+        self.put("PELODRIN.DEF", lines(LONG_TEXT.encode("cp932"), *ENTRY[1:5], VALUE_TO_80))
         said = self.vim("PELODRIN.DEF", ["silent make"] + [
             "cc %d | call Say([line('.'), strcharpart(getline('.'), charcol('.') - 1, 1)])" % number
-            for number in (1, 2)])
+            for number in (1, 3)])
         self.assertEqual(said, [[1, "音"], [6, "音"]])
 
     def test_make_reads_findings_with_and_without_a_code(self):
