@@ -123,6 +123,20 @@ class DefcheckTest(ProgramTest):
                 b'8:1: note: line 7 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, and the values after it are shifted; convert the line ends first [merged-lines]',
                 b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Int1), the last of them before the end of the file [entries-shifted]',
              ], b'2 entries, 1 error, 1 warning'),
+            ("a utf-8 file", definition(values(1, "音楽の設定".encode()), values(2)), 1, [
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
+             ], b'2 entries, 0 errors, 1 warning'),
+            ("a cfg file checked as a def file", (entry(b"ABC", 1, 1) + entry(b"D")) * 2, 1, [
+                b'1:1: warning: the file holds NUL bytes and no CR: it looks like a CFG file, not a DEF file; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
+             ], b'0 entries, 1 error, 1 warning'),
+            ("a ctrl-z inside an entry", definition(values(1), values(2)[:3]) + b"\x1a" + definition(values(2)[3:], values(3)), 1, [
+                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+                b'9:1: error: a Ctrl-Z on line 10 ends the text inside entry 2, after its Bool1 value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
+             ], b'1 entry, 1 error, 1 warning'),
+            ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; save the file as Shift-JIS, without the mark [byte-order-mark]',
+             ], b'2 entries, 0 errors, 1 warning'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
                 b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
              ], b'2 entries, 0 errors, 1 warning'),
