@@ -176,6 +176,10 @@ void OsWriteStdout(const void* buffer, size_t size) {
     OsWriteAll({STDOUT_FILENO}, buffer, size);
 }
 
+OsFile OsStandardInput() {
+    return {STDIN_FILENO};
+}
+
 OsFile OsStandardOutput() {
     return {STDOUT_FILENO};
 }
@@ -194,8 +198,40 @@ bool OsStartTextDisplay() {
 size_t OsShowSjisCharacter(const char*, size_t, char*) {
     return 0;
 }
+
+bool OsStartSjisConversion() {
+    return false;
+}
+
+size_t OsSjisFromUtf8Character(const char*, size_t, char*) {
+    return 0;
+}
 #else
-static iconv_t SjisToTerminal = reinterpret_cast<iconv_t>(-1);
+static const iconv_t kNoConversion = reinterpret_cast<iconv_t>(-1);
+static iconv_t SjisToTerminal = kNoConversion;
+static iconv_t Utf8ToSjis = kNoConversion;
+
+// One character through a conversion; 0 when it has no form there.
+static size_t ConvertCharacter(iconv_t conversion, const char* bytes, size_t size, char* out, size_t room) {
+    char in[4];
+    size_t left = size < sizeof in ? size : sizeof in;
+    memcpy(in, bytes, left);
+    char* from = in;
+    char* to = out;
+    iconv(conversion, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(conversion, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
+    return static_cast<size_t>(to - out);
+}
+
+bool OsStartSjisConversion() {
+    if (SjisToTerminal == kNoConversion) SjisToTerminal = iconv_open("UTF-8", "CP932");
+    if (Utf8ToSjis == kNoConversion) Utf8ToSjis = iconv_open("CP932", "UTF-8");
+    return SjisToTerminal != kNoConversion && Utf8ToSjis != kNoConversion;
+}
+
+size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out) {
+    return ConvertCharacter(Utf8ToSjis, bytes, size, out, 2);
+}
 
 bool OsStartTextDisplay() {
     setlocale(LC_CTYPE, "");
@@ -205,15 +241,7 @@ bool OsStartTextDisplay() {
 }
 
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
-    char in[2];
-    memcpy(in, bytes, size < 2 ? size : 2);
-    char* from = in;
-    size_t left = size < 2 ? size : 2;
-    char* to = out;
-    size_t room = 8;
-    iconv(SjisToTerminal, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(SjisToTerminal, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
-    return static_cast<size_t>(to - out);
+    return ConvertCharacter(SjisToTerminal, bytes, size < 2 ? size : 2, out, 8);
 }
 #endif
 

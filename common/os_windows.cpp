@@ -151,6 +151,12 @@ const char* OsLastErrorText() {
     return text;
 }
 
+// ReadFile on the handle takes the bytes as they are, without the C
+// runtime's text mode.
+OsFile OsStandardInput() {
+    return {reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
+}
+
 OsFile OsStandardOutput() {
     return {reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
 }
@@ -173,6 +179,21 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
     if (units <= 0) return 0;
     int put = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, 8, nullptr, nullptr);
     return put <= 0 ? 0 : static_cast<size_t>(put);
+}
+
+bool OsStartSjisConversion() {
+    return true;
+}
+
+// Best-fit look-alikes are no Shift-JIS characters of their own: they count
+// as none.
+size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out) {
+    wchar_t wide[2];
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, static_cast<int>(size), wide, 2);
+    if (units <= 0) return 0;
+    BOOL usedDefault = FALSE;
+    int put = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, out, 2, nullptr, &usedDefault);
+    return put <= 0 || usedDefault ? 0 : static_cast<size_t>(put);
 }
 
 void OsHoldInterrupts() {

@@ -5,6 +5,7 @@
 #include "check_def.h"
 #include "console.h"
 #include "def_text.h"
+#include "lsp_server.h"
 #include "os.h"
 #include "report.h"
 #include "tally.h"
@@ -32,6 +33,8 @@ constexpr std::string_view kHelp =
     "  -d, --def                  check every FILE as a DEF file\n"
     "  -c, --cfg                  check every FILE as a CFG file\n"
     "  -W, --warnings-as-errors   exit with status 1 on warnings too\n"
+    "      --lsp                  run as a language server on standard input and\n"
+    "                               output (--stdio is accepted and ignored)\n"
     "      --help                 display this help and exit\n"
     "      --version              output version information and exit\n"
     "\n"
@@ -49,6 +52,7 @@ enum class FileKind { ByName, Def, Cfg };
 struct Options {
     FileKind Kind = FileKind::ByName;
     bool WarningsAsErrors = false;
+    bool LanguageServer = false;
     int FirstFile = 0;  // index in argv; argc when none is given
 };
 
@@ -109,6 +113,8 @@ Options ReadOptions(int argc, char** argv) {
         if (arg == "--def") options.Kind = FileKind::Def;
         else if (arg == "--cfg") options.Kind = FileKind::Cfg;
         else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;
+        else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--stdio") continue;
         else if (arg[1] == '-') UsageError("unrecognized option '", arg);
         else {
             for (char letter : arg.substr(1)) {
@@ -168,6 +174,7 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
 int main(int argc, char** argv) {
     OsStartup();
     Options options = ReadOptions(argc, argv);
+    if (options.LanguageServer) OsExit(RunLanguageServer());
     SetIoFailureReport(ReportReadFailure);
     MessageStyle style;
     style.ShowSjisAsUtf8 = OsStartTextDisplay();
