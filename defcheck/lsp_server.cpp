@@ -2,12 +2,14 @@
 
 #include "check_def.h"
 #include "lsp_framing.h"
+#include "lsp_hover.h"
 #include "lsp_text.h"
 #include "messages.h"
 #include "os.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -26,6 +28,13 @@ constexpr int kServerNotInitialized = -32002;
 constexpr std::string_view kSource = "defcheck";
 constexpr std::string_view kConvertCommand = "pelodrin.convertToCrLf";
 
+// Where an entry read whole stands, as offsets in the Shift-JIS text.
+struct EntryPlace {
+    int64_t EntryNo;
+    uint64_t Start;
+    uint64_t End;
+};
+
 struct Document {
     json Version;  // null when the client gave none
     SjisDocument Text;
@@ -33,6 +42,7 @@ struct Document {
     // For each diagnostic, its fixes: each an array of TextEdits.
     std::vector<json> Fixes;
     json Symbols = json::array();
+    std::vector<EntryPlace> Entries;
 };
 
 struct Server {
@@ -42,6 +52,10 @@ struct Server {
     PositionEncoding Encoding = PositionEncoding::Utf16;
     std::map<std::string, Document> Documents;
 };
+
+Utf8Converter ShowConverter(const Server& server) {
+    return server.Conversion ? OsShowSjisCharacter : nullptr;
+}
 
 void Log(std::string_view a, std::string_view b = {}) {
     std::string line = "defcheck: ";
@@ -96,10 +110,13 @@ struct CheckRun {
     std::string FileName;
 };
 
+json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end) {
+    return {{"start", PositionJson(PositionOfSjis(text, start, encoding))},
+            {"end", PositionJson(PositionOfSjis(text, end, encoding))}};
+}
+
 json SjisRangeJson(const CheckRun& run, const TextRange& range) {
-    const SjisDocument& text = run.Doc->Text;
-    return {{"start", PositionJson(PositionOfSjis(text, range.Start.Offset, run.Host->Encoding))},
-            {"end", PositionJson(PositionOfSjis(text, range.End.Offset, run.Host->Encoding))}};
+    return RangeJson(run.Doc->Text, run.Host->Encoding, range.Start.Offset, range.End.Offset);
 }
 
 int SeverityNumber(Severity severity) {
@@ -131,7 +148,7 @@ void TakeFinding(void* context, const Finding& finding) {
     json fixes = json::array();
     for (size_t i = 0; i < finding.FixCount; ++i) {
         const Fix& fix = finding.Fixes[i];
-        std::string bytes = Utf8FromSjis(fix.Bytes.View(), run.Host->Conversion ? OsShowSjisCharacter : nullptr);
+        std::string bytes = Utf8FromSjis(fix.Bytes.View(), ShowConverter(*run.Host));
         fixes.push_back(json::array({{{"range", SjisRangeJson(run, fix.Range)}, {"newText", bytes}}}));
     }
     run.Doc->Diagnostics.push_back(diagnostic);
@@ -140,11 +157,12 @@ void TakeFinding(void* context, const Finding& finding) {
 
 void TakeEntry(void* context, const EntrySpan& entry) {
     CheckRun& run = *static_cast<CheckRun*>(context);
-    std::string name = Utf8FromSjis(entry.Text.View(), run.Host->Conversion ? OsShowSjisCharacter : nullptr);
+    std::string name = Utf8FromSjis(entry.Text.View(), ShowConverter(*run.Host));
     std::string detail = "entry " + std::to_string(entry.EntryNo);
     // Editors refuse a symbol without a name.
     if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
     json range = SjisRangeJson(run, {entry.Start, entry.End});
+    run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
     run.Doc->Symbols.push_back(
         {{"name", name}, {"detail", detail}, {"kind", 23}, {"range", range}, {"selectionRange", range}});
 }
@@ -186,6 +204,7 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     doc.Diagnostics = json::array();
     doc.Fixes.clear();
     doc.Symbols = json::array();
+    doc.Entries.clear();
     CheckRun run{&server, &uri, &doc, FileNameOf(uri)};
     AddTextProblems(run);
     DefCheckOutput output;
@@ -252,11 +271,30 @@ json CodeActions(const Document& doc, const std::string& uri, const json& range)
     return actions;
 }
 
+// The value line under the position: its entry, field and what def2cfg
+// stores from it; null elsewhere.
+json Hover(const Server& server, const Document& doc, const json& position) {
+    const SjisDocument& text = doc.Text;
+    size_t utf8 = Utf8OffsetOf(text, {position.at("line").get<int64_t>(), position.at("character").get<int64_t>()},
+                               server.Encoding);
+    uint64_t sjis = static_cast<uint64_t>(std::lower_bound(text.Utf8At.begin(), text.Utf8At.end(), utf8) - text.Utf8At.begin());
+    auto after = std::upper_bound(doc.Entries.begin(), doc.Entries.end(), sjis,
+                                  [](uint64_t offset, const EntryPlace& entry) { return offset < entry.Start; });
+    if (after == doc.Entries.begin()) return nullptr;
+    const EntryPlace& entry = *(after - 1);
+    ValueAt value;
+    if (sjis > entry.End || !FindValueAt(text.Sjis, entry.Start, sjis, value)) return nullptr;
+    std::string shown = Utf8FromSjis(value.Value.substr(0, kMaxTextBytes), ShowConverter(server));
+    return {{"contents", {{"kind", "plaintext"}, {"value", DescribeValue(entry.EntryNo, value, shown)}}},
+            {"range", RangeJson(text, server.Encoding, value.Start, value.End)}};
+}
+
 json Capabilities(const Server& server) {
     return {{"positionEncoding", server.Encoding == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
             {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
             {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
-            {"documentSymbolProvider", true}};
+            {"documentSymbolProvider", true},
+            {"hoverProvider", true}};
 }
 
 void ChooseEncoding(Server& server, const json& params) {
@@ -301,6 +339,10 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
     if (method == "textDocument/documentSymbol") {
         Document* doc = Find(server, params.at("textDocument").at("uri"));
         return doc ? doc->Symbols : json::array();
+    }
+    if (method == "textDocument/hover") {
+        Document* doc = Find(server, params.at("textDocument").at("uri"));
+        return doc ? Hover(server, *doc, params.at("position")) : json();
     }
     code = kMethodNotFound;
     return nullptr;

@@ -1,4 +1,5 @@
 #include "lsp_framing.h"
+#include "lsp_hover.h"
 #include "lsp_text.h"
 #include "os.h"
 
@@ -161,6 +162,57 @@ TEST(LspText, ConvertsThroughTheSystemsShiftJis) {
     ASSERT_EQ(document.Problems.size(), 1u);
     EXPECT_EQ(Utf8FromSjis("\x93\xFA\x96\x7B\xB1" "a\x81", OsShowSjisCharacter),
               "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1" "a\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LspHover, FindsTheValueLineAndItsField) {
+    // 名前, a comment, " 12" with a comment, a blank line, then the other four, and a line after the entry.
+    const std::string text = "\x96\xBC\x91\x4F\r\n; comment\r\n 12 ; c\r\n\r\nTRUE\r\nFALSE\r\n1\r2\r\nextra\r\n";
+    struct Case {
+        uint64_t Offset;
+        bool Found;
+        int Field;
+        uint64_t Start, End;
+    } cases[] = {
+        {2, true, 0, 0, 4},      // inside a double-byte character of the text
+        {5, true, 0, 0, 4},      // the LF of its line end
+        {10, false, 0, 0, 0},    // the comment line
+        {18, true, 1, 17, 20},   // the value keeps its leading blank, not the comment
+        {24, true, 1, 17, 20},   // the CR of its line
+        {26, false, 0, 0, 0},    // the blank line
+        {29, true, 2, 28, 32},
+        {43, true, 5, 43, 44},   // after a lone CR
+        {47, false, 0, 0, 0},    // past the sixth value line
+    };
+    for (const Case& test : cases) {
+        ValueAt value{};
+        ASSERT_EQ(FindValueAt(text, 0, test.Offset, value), test.Found) << test.Offset;
+        if (!test.Found) continue;
+        EXPECT_EQ(value.Field, test.Field) << test.Offset;
+        EXPECT_EQ(value.Start, test.Start) << test.Offset;
+        EXPECT_EQ(value.End, test.End) << test.Offset;
+    }
+}
+
+TEST(LspHover, TellsWhatDef2cfgStores) {
+    struct Case {
+        int Field;
+        const char* Value;
+        const char* Described;
+    } cases[] = {
+        {0, "name", "entry 3, Text (text): def2cfg stores \"shown\""},
+        {1, " 12", "entry 3, Int1 (integer): def2cfg stores 12"},
+        {4, "$FFFF", "entry 3, Int2 (integer): def2cfg stores -1"},
+        {5, "1O", "entry 3, Int3 (integer): not an integer, def2cfg fails here"},
+        {2, "true", "entry 3, Bool1 (flag): def2cfg stores TRUE"},
+        {3, "no", "entry 3, Bool2 (flag): not a flag, def2cfg fails here"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(DescribeValue(3, {test.Field, 0, 0, test.Value}, "shown"), test.Described);
+    }
 }
 
 }  // namespace

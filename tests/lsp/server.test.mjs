@@ -198,7 +198,7 @@ test('the lifecycle: errors before initialize and after shutdown, unknown method
   const { capabilities } = await server.initialize();
   assert.deepEqual(capabilities.textDocumentSync.change, 1);
   assert.equal(capabilities.documentSymbolProvider, true);
-  assert.equal(capabilities.hoverProvider, undefined, 'no hover is offered');
+  assert.equal(capabilities.hoverProvider, true);
   await assert.rejects(server.request('initialize', { capabilities: {} }), { code: -32600 });
   await assert.rejects(server.request('textDocument/definition', {}), { code: -32601 });
   server.notify('$/unknownNotification', {});
@@ -212,6 +212,31 @@ test('the lifecycle: errors before initialize and after shutdown, unknown method
   await unfinished.initialize();
   unfinished.notify('exit');
   assert.equal(await unfinished.exited, 1, 'exit without shutdown');
+});
+
+test('hover: the entry and field of a value line, and what def2cfg stores', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; 設定\r\n${entry('名前', ' $10 ; 十六')}; 二つ目\r\n${entry('second', '1O')}x\r\n`);
+  const hover = (line, character) => server.request('textDocument/hover', { textDocument: { uri }, position: { line, character } });
+  const cases = [
+    [1, 1, 'entry 1, Text (text): def2cfg stores "名前"', [1, 0, 1, 2]],
+    [2, 3, 'entry 1, Int1 (integer): def2cfg stores 16', [2, 0, 2, 4]],
+    [2, 8, 'entry 1, Int1 (integer): def2cfg stores 16', [2, 0, 2, 4]],
+    [4, 0, 'entry 1, Bool2 (flag): def2cfg stores FALSE', [4, 0, 4, 5]],
+    [8, 5, 'entry 2, Text (text): def2cfg stores "second"', [8, 0, 8, 6]],
+  ];
+  for (const [line, character, value, [l1, c1, l2, c2]] of cases) {
+    assert.deepEqual(await hover(line, character), {
+      contents: { kind: 'plaintext', value },
+      range: { start: { line: l1, character: c1 }, end: { line: l2, character: c2 } },
+    }, `${line}:${character}`);
+  }
+  for (const [line, character] of [[0, 2], [7, 1], [14, 0], [99, 0]]) {
+    assert.equal(await hover(line, character), null, `${line}:${character}`);
+  }
+  assert.equal(await server.stop(), 0);
 });
 
 const frame = (body) => Buffer.concat([Buffer.from(`Content-Length: ${Buffer.byteLength(body)}\r\n\r\n`), Buffer.from(body)]);
