@@ -1,5 +1,5 @@
 // defcheck --lsp driven through a real JSON-RPC client, as an editor drives it.
-import { test } from 'node:test';
+import { after, test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import * as rpc from 'vscode-jsonrpc/node.js';
@@ -7,13 +7,20 @@ import * as rpc from 'vscode-jsonrpc/node.js';
 const program = process.env.DEFCHECK;
 assert.ok(program, 'DEFCHECK names the defcheck program');
 
+// A test that fails must not hang: each has a time limit, and the servers
+// still running when the tests end are stopped.
+const running = new Set();
+after(() => { for (const child of running) child.kill(); });
+const test = (name, body) => nodeTest(name, { timeout: 30000 }, body);
+
 const entry = (text, int1 = '1') => `${text}\r\n${int1}\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n`;
 
 function startServer() {
   const child = spawn(program, ['--lsp', '--stdio'], { stdio: ['pipe', 'pipe', 'pipe'] });
   const server = { child, stderr: '', logged: [], waiting: new Map(), unexpected: [] };
   child.stderr.on('data', (data) => { server.stderr += data; });
-  server.exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  running.add(child);
+  server.exited = new Promise((resolve) => child.on('exit', (code) => { running.delete(child); resolve(code); }));
   const logger = { error: (m) => server.logged.push(m), warn: (m) => server.logged.push(m), info() {}, log() {} };
   const connection = rpc.createMessageConnection(
     new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin), logger);
