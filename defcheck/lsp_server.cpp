@@ -98,6 +98,17 @@ std::string FileNameOf(std::string_view uri) {
     return name;
 }
 
+// A client's position; a line or character that is no integer is a
+// parameter of the wrong form.
+struct WrongForm {};
+
+DocumentPosition PositionOf(const json& position) {
+    const json& line = position.at("line");
+    const json& character = position.at("character");
+    if (!line.is_number_integer() || !character.is_number_integer()) throw WrongForm{};
+    return {line.get<int64_t>(), character.get<int64_t>()};
+}
+
 json PositionJson(DocumentPosition position) {
     return {{"line", position.Line}, {"character", position.Character}};
 }
@@ -220,8 +231,8 @@ void SetText(const Server& server, Document& doc, std::string_view utf8) {
 }
 
 bool SameOrBefore(const json& a, const json& b) {
-    int64_t aLine = a.at("line"), bLine = b.at("line");
-    return aLine < bLine || (aLine == bLine && a.at("character").get<int64_t>() <= b.at("character").get<int64_t>());
+    DocumentPosition x = PositionOf(a), y = PositionOf(b);
+    return x.Line < y.Line || (x.Line == y.Line && x.Character <= y.Character);
 }
 
 bool Overlaps(const json& range, const json& other) {
@@ -275,8 +286,7 @@ json CodeActions(const Document& doc, const std::string& uri, const json& range)
 // stores from it; null elsewhere.
 json Hover(const Server& server, const Document& doc, const json& position) {
     const SjisDocument& text = doc.Text;
-    size_t utf8 = Utf8OffsetOf(text, {position.at("line").get<int64_t>(), position.at("character").get<int64_t>()},
-                               server.Encoding);
+    size_t utf8 = Utf8OffsetOf(text, PositionOf(position), server.Encoding);
     uint64_t sjis = static_cast<uint64_t>(std::lower_bound(text.Utf8At.begin(), text.Utf8At.end(), utf8) - text.Utf8At.begin());
     auto after = std::upper_bound(doc.Entries.begin(), doc.Entries.end(), sjis,
                                   [](uint64_t offset, const EntryPlace& entry) { return offset < entry.Start; });
@@ -353,8 +363,7 @@ std::string ApplyChange(const Server& server, const Document& doc, std::string t
     if (!change.contains("range")) return changed;
     const json& range = change.at("range");
     auto offset = [&](const json& at) {
-        return Utf8OffsetOf(doc.Text, {at.at("line").get<int64_t>(), at.at("character").get<int64_t>()},
-                            server.Encoding);
+        return Utf8OffsetOf(doc.Text, PositionOf(at), server.Encoding);
     };
     size_t start = offset(range.at("start")), end = offset(range.at("end"));
     if (end < start) end = start;
@@ -418,6 +427,9 @@ Outcome HandleRequest(Server& server, const json& id, const std::string& method,
         } catch (const json::exception& problem) {
             code = kInvalidParams;
             Log(method, std::string(": parameters of the wrong form: ") + problem.what());
+        } catch (const WrongForm&) {
+            code = kInvalidParams;
+            Log(method, ": a position that is no pair of integers");
         }
         if (code == kMethodNotFound) sent = SendError(id, code, "no such method: " + method);
         else if (code) sent = SendError(id, code, "invalid parameters");
@@ -432,6 +444,8 @@ Outcome HandleNotification(Server& server, const std::string& method, const json
         if (!Notice(server, method, params)) return Outcome::OutputBroken;
     } catch (const json::exception& problem) {
         Log(method, std::string(": parameters of the wrong form: ") + problem.what());
+    } catch (const WrongForm&) {
+        Log(method, ": a position that is no pair of integers");
     }
     return Outcome::GoOn;
 }

@@ -258,6 +258,12 @@ test('messages of the wrong form: an error answer, and the server goes on', asyn
     Buffer.from([0xff]), Buffer.from('"}}}')])));
   server.child.stdin.write(frame('[1, 2]'));
   await assert.rejects(server.request('textDocument/codeAction', { textDocument: 5 }), { code: -32602 });
+  const opened = server.open('file:///work/OTHER.DEF', entry('名前'));
+  await opened;
+  for (const position of [{ line: '1', character: 0 }, { line: 1.5, character: 0 }, { line: 1 }]) {
+    await assert.rejects(server.request('textDocument/hover',
+      { textDocument: { uri: 'file:///work/OTHER.DEF' }, position }), { code: -32602 }, JSON.stringify(position));
+  }
   await server.notify('textDocument/didOpen', { textDocument: { uri, version: 1, text: 5 } });
   await server.notify('textDocument/didChange', { textDocument: { uri: 'file:///never/opened', version: 2 },
     contentChanges: [{ text: '' }] });
