@@ -81,15 +81,22 @@ void AppendText(void* context, std::string_view bytes) {
     static_cast<std::string*>(context)->append(bytes);
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    char lower = static_cast<char>(c | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
 // The last part of the URI's path, with its %XX escapes undone, for the
 // messages that name the file.
 std::string FileNameOf(std::string_view uri) {
     std::string_view last = uri.substr(uri.rfind('/') + 1);
     std::string name;
     for (size_t at = 0; at < last.size(); ++at) {
-        auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : (c | 0x20) >= 'a' && (c | 0x20) <= 'f' ? (c | 0x20) - 'a' + 10 : -1; };
-        if (last[at] == '%' && at + 2 < last.size() && hex(last[at + 1]) >= 0 && hex(last[at + 2]) >= 0) {
-            name.push_back(static_cast<char>(hex(last[at + 1]) * 16 + hex(last[at + 2])));
+        int high = at + 2 < last.size() ? HexDigit(last[at + 1]) : -1;
+        int low = at + 2 < last.size() ? HexDigit(last[at + 2]) : -1;
+        if (last[at] == '%' && high >= 0 && low >= 0) {
+            name.push_back(static_cast<char>(high * 16 + low));
             at += 2;
         } else {
             name.push_back(last[at]);
@@ -184,9 +191,22 @@ std::string CodePointText(uint32_t codePoint) {
     return text;
 }
 
+// A text read in the wrong encoding may hold a problem every character:
+// the first ones are enough to tell, and a position is found by a walk
+// along its line.
+constexpr size_t kMaxTextProblems = 100;
+
 void AddTextProblems(const CheckRun& run) {
     Document& doc = *run.Doc;
-    for (const TextProblem& problem : doc.Text.Problems) {
+    const std::vector<TextProblem>& problems = doc.Text.Problems;
+    for (size_t i = 0; i < problems.size(); ++i) {
+        if (i == kMaxTextProblems) {
+            json& last = doc.Diagnostics.back()["message"];
+            last = last.get<std::string>() + " (" + std::to_string(problems.size() - i) +
+                   " more characters after this one that Shift-JIS cannot hold as they are are not listed)";
+            break;
+        }
+        const TextProblem& problem = problems[i];
         json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8Start, run.Host->Encoding))},
                       {"end", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8End, run.Host->Encoding))}};
         std::string character = doc.Text.Utf8.substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start);

@@ -103,6 +103,11 @@ const diagnosticCases = [
     expect: [['not-shift-jis', 0, 2], ['letter-o-for-zero', 1, 0]],
   },
   { name: 'a replacement character', text: entry('テ\uFFFDスト'), expect: [['replacement-character', 0, 1]] },
+  {
+    name: 'a text read in the wrong encoding: the first 100 characters listed',
+    text: entry('\uFFFD'.repeat(20000)),
+    expect: [...Array.from({ length: 100 }, (_, i) => ['replacement-character', 0, i]), ['long-line-value-cut', 0, 80], ['text-cut', 0, 40]],
+  },
 ];
 
 for (const { name, text, expect, encodings } of diagnosticCases) {
@@ -115,7 +120,7 @@ for (const { name, text, expect, encodings } of diagnosticCases) {
     assert.deepEqual(starts(published.diagnostics).sort(), [...expect].sort());
     for (const diagnostic of published.diagnostics) {
       assert.equal(diagnostic.source, 'defcheck');
-      assert.equal(diagnostic.severity, diagnostic.code.match(/not-shift-jis|ends-inside|letter-o/) ? 1 : 2);
+      assert.equal(diagnostic.severity, diagnostic.code.match(/not-shift-jis|ends-inside|letter-o/) ? 1 : 2, diagnostic.code);
     }
     assert.equal(await server.stop(), 0);
   });
@@ -132,6 +137,9 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   assert.deepEqual(held.map((d) => [d.code, d.message, d.range]), [['not-shift-jis',
     '"😀" (U+1F600) has no Shift-JIS form: it would be written as ?',
     { start: { line: 0, character: 0 }, end: { line: 0, character: 2 } }]]);
+  const many = (await server.change('file:///work/PELODRIN.DEF', entry('😀'.repeat(150)), 3)).diagnostics;
+  assert.equal(many.filter((d) => d.code === 'not-shift-jis').length, 100);
+  assert.match(many[99].message, / \(50 more characters after this one that Shift-JIS cannot hold as they are are not listed\)$/);
   assert.equal(await server.stop(), 0);
 });
 
