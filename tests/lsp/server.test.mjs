@@ -6,6 +6,8 @@ import * as rpc from 'vscode-jsonrpc/node.js';
 
 const program = process.env.DEFCHECK;
 assert.ok(program, 'DEFCHECK names the defcheck program');
+// What runs a program built for another system (wine), if anything.
+const wrapper = (process.env.PROGRAM_WRAPPER ?? '').split(' ').filter((word) => word);
 
 // A test that fails must not hang: each has a time limit, and the servers
 // still running when the tests end are stopped.
@@ -16,7 +18,8 @@ const test = (name, body) => nodeTest(name, { timeout: 30000 }, body);
 const entry = (text, int1 = '1') => `${text}\r\n${int1}\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n`;
 
 function startServer() {
-  const child = spawn(program, ['--lsp', '--stdio'], { stdio: ['pipe', 'pipe', 'pipe'] });
+  const command = [...wrapper, program, '--lsp', '--stdio'];
+  const child = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'pipe'] });
   const server = { child, stderr: '', logged: [], waiting: new Map(), unexpected: [] };
   child.stderr.on('data', (data) => { server.stderr += data; });
   running.add(child);
