@@ -140,6 +140,12 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   assert.deepEqual(held.map((d) => [d.code, d.message, d.range]), [['not-shift-jis',
     '"😀" (U+1F600) has no Shift-JIS form: it would be written as ?',
     { start: { line: 0, character: 0 }, end: { line: 0, character: 2 } }]]);
+  const [ends] = (await server.change('file:///work/PELODRIN.DEF', `${entry('a')}b\r\n`, 4)).diagnostics;
+  assert.equal(ends.code, 'ends-inside-entry');
+  assert.deepEqual(ends.relatedInformation, [{
+    location: { uri: 'file:///work/PELODRIN.DEF', range: { start: { line: 6, character: 0 }, end: { line: 6, character: 1 } } },
+    message: 'or is this line one too many in entry 1? Then delete it',
+  }]);
   const many = (await server.change('file:///work/PELODRIN.DEF', entry('😀'.repeat(150)), 3)).diagnostics;
   assert.equal(many.filter((d) => d.code === 'not-shift-jis').length, 100);
   assert.match(many[99].message, / \(50 more characters after this one that Shift-JIS cannot hold as they are are not listed\)$/);
