@@ -173,7 +173,15 @@ test('a change that clears a finding, a quick fix applied, close', async () => {
   assert.equal(fixed, entry('名前', '10'));
   const changed = await server.change(uri, fixed, 2);
   assert.deepEqual(changed, { uri, version: 2, diagnostics: [] });
-  const reopenedWithFinding = await server.change(uri, text, 3);
+  const saved = server.published(uri);
+  server.notify('textDocument/didSave', { textDocument: { uri }, text });
+  assert.deepEqual(starts((await saved).diagnostics), [['letter-o-for-zero', 1, 0]], 'the text saved is checked');
+  // A client that sends a changed range, though the server asks for whole texts.
+  const ranged = server.published(uri);
+  server.notify('textDocument/didChange', { textDocument: { uri, version: 3 }, contentChanges: [
+    { range: { start: { line: 1, character: 1 }, end: { line: 1, character: 2 } }, text: '0' }] });
+  assert.deepEqual(await ranged, { uri, version: 3, diagnostics: [] });
+  const reopenedWithFinding = await server.change(uri, text, 4);
   assert.equal(reopenedWithFinding.diagnostics.length, 1);
   const away = await server.request('textDocument/codeAction', {
     textDocument: { uri }, range: { start: { line: 4, character: 0 }, end: { line: 4, character: 1 } },
