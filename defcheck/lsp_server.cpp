@@ -120,12 +120,18 @@ json PositionJson(DocumentPosition position) {
     return {{"line", position.Line}, {"character", position.Character}};
 }
 
+// A document may hold a finding a line: what an editor can show is listed,
+// and the server's memory stays a small multiple of the document's.
+constexpr size_t kMaxFindings = 1000;
+constexpr size_t kMaxSymbols = 10000;
+
 // What a check of one document collects.
 struct CheckRun {
     const Server* Host;
     const std::string* Uri;
     Document* Doc;
     std::string FileName;
+    size_t Findings = 0;  // those past kMaxFindings counted only
 };
 
 json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end) {
@@ -143,6 +149,7 @@ int SeverityNumber(Severity severity) {
 
 void TakeFinding(void* context, const Finding& finding) {
     CheckRun& run = *static_cast<CheckRun*>(context);
+    if (++run.Findings > kMaxFindings) return;
     MessageStyle style;
     style.ShowSjisAsUtf8 = run.Host->Conversion;
     style.FileName = run.FileName;
@@ -175,12 +182,13 @@ void TakeFinding(void* context, const Finding& finding) {
 
 void TakeEntry(void* context, const EntrySpan& entry) {
     CheckRun& run = *static_cast<CheckRun*>(context);
+    run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
+    if (run.Doc->Symbols.size() == kMaxSymbols) return;
     std::string name = Utf8FromSjis(entry.Text.View(), ShowConverter(*run.Host));
     std::string detail = "entry " + std::to_string(entry.EntryNo);
     // Editors refuse a symbol without a name.
     if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
     json range = SjisRangeJson(run, {entry.Start, entry.End});
-    run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
     run.Doc->Symbols.push_back(
         {{"name", name}, {"detail", detail}, {"kind", 23}, {"range", range}, {"selectionRange", range}});
 }
@@ -189,6 +197,11 @@ std::string CodePointText(uint32_t codePoint) {
     char text[16];
     snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
     return text;
+}
+
+void AppendToLastMessage(Document& doc, const std::string& text) {
+    json& last = doc.Diagnostics.back()["message"];
+    last = last.get<std::string>() + text;
 }
 
 // A text read in the wrong encoding may hold a problem every character:
@@ -201,9 +214,8 @@ void AddTextProblems(const CheckRun& run) {
     const std::vector<TextProblem>& problems = doc.Text.Problems;
     for (size_t i = 0; i < problems.size(); ++i) {
         if (i == kMaxTextProblems) {
-            json& last = doc.Diagnostics.back()["message"];
-            last = last.get<std::string>() + " (" + std::to_string(problems.size() - i) +
-                   " more characters after this one that Shift-JIS cannot hold as they are are not listed)";
+            AppendToLastMessage(doc, " (" + std::to_string(problems.size() - i) +
+                                         " more characters after this one that Shift-JIS cannot hold as they are are not listed)");
             break;
         }
         const TextProblem& problem = problems[i];
@@ -243,6 +255,11 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     output.EntryRead = TakeEntry;
     output.Context = &run;
     CheckDefBytes(doc.Text.Sjis, output);
+    if (run.Findings > kMaxFindings) {
+        AppendToLastMessage(doc, " (" + std::to_string(run.Findings - kMaxFindings) +
+                                     " more findings after this one are not listed; defcheck on the file lists them all)");
+    }
+    if (doc.Entries.size() > kMaxSymbols) Log("only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
     return Publish(uri, doc);
 }
 

@@ -23,7 +23,8 @@ function startServer() {
   const server = { child, stderr: '', logged: [], waiting: new Map(), unexpected: [] };
   child.stderr.on('data', (data) => { server.stderr += data; });
   running.add(child);
-  server.exited = new Promise((resolve) => child.on('exit', (code) => { running.delete(child); resolve(code); }));
+  // After 'close' all its output is in.
+  server.exited = new Promise((resolve) => child.on('close', (code) => { running.delete(child); resolve(code); }));
   const logger = { error: (m) => server.logged.push(m), warn: (m) => server.logged.push(m), info() {}, log() {} };
   const connection = rpc.createMessageConnection(
     new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin), logger);
@@ -271,6 +272,22 @@ test('hover: the entry and field of a value line, and what def2cfg stores', asyn
   assert.equal(await server.stop(), 0);
 });
 
+test('a document with a finding every entry: the first 1000 findings and 10000 symbols listed', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const { diagnostics } = await server.open(uri, entry('a', '1O').repeat(10100));
+  assert.equal(diagnostics.length, 1000);
+  assert.match(diagnostics[999].message, /"10" \(9100 more findings after this one are not listed; defcheck on the file lists them all\)$/);
+  const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
+  assert.equal(symbols.length, 10000);
+  assert.equal(symbols[9999].detail, 'entry 10000');
+  const hover = await server.request('textDocument/hover', { textDocument: { uri }, position: { line: 6 * 10099 + 1, character: 0 } });
+  assert.equal(hover.contents.value, 'entry 10100, Int1 (integer): not an integer, def2cfg fails here');
+  assert.equal(await server.stop(), 0);
+  assert.match(server.stderr, /only the first 10000 entries are listed as symbols in file:\/\/\/work\/PELODRIN\.DEF/);
+});
+
 const frame = (body) => Buffer.concat([Buffer.from(`Content-Length: ${Buffer.byteLength(body)}\r\n\r\n`), Buffer.from(body)]);
 
 test('messages of the wrong form: an error answer, and the server goes on', async () => {
@@ -296,8 +313,8 @@ test('messages of the wrong form: an error answer, and the server goes on', asyn
   assert.deepEqual(symbols, []);
   const errors = server.logged.filter((m) => /without id/.test(m)).map((m) => JSON.parse(m.replace(/^[^\n]*\n/, '')).code);
   assert.deepEqual(errors, [-32700, -32700, -32600], server.logged.join('\n'));
-  assert.match(server.stderr, /no open document file:\/\/\/never\/opened/);
   assert.equal(await server.stop(), 0);
+  assert.match(server.stderr, /no open document file:\/\/\/never\/opened/);
 });
 
 const brokenStreams = [
