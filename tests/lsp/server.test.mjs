@@ -6,14 +6,14 @@ import * as rpc from 'vscode-jsonrpc/node.js';
 
 const program = process.env.DEFCHECK;
 assert.ok(program, 'DEFCHECK names the defcheck program');
-// What runs a program built for another system (wine), if anything.
+// What the program runs under (wine, valgrind), if anything.
 const wrapper = (process.env.PROGRAM_WRAPPER ?? '').split(' ').filter((word) => word);
 
-// A test that fails must not hang: each has a time limit, and the servers
-// still running when the tests end are stopped.
+// A test that fails must not hang: each has a time limit, with room for
+// valgrind, and the servers still running when the tests end are stopped.
 const running = new Set();
 after(() => { for (const child of running) child.kill(); });
-const test = (name, body) => nodeTest(name, { timeout: 30000 }, body);
+const test = (name, body) => nodeTest(name, { timeout: 120000 }, body);
 
 const entry = (text, int1 = '1') => `${text}\r\n${int1}\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n`;
 
