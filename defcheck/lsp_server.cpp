@@ -39,7 +39,7 @@ struct Document {
     json Version;  // null when the client gave none
     SjisDocument Text;
     json Diagnostics = json::array();
-    // For each diagnostic, its fixes: each an array of TextEdits.
+    // For each diagnostic, its fixes: each a title and an array of TextEdits.
     std::vector<json> Fixes;
     json Symbols = json::array();
     std::vector<EntryPlace> Entries;
@@ -147,6 +147,30 @@ int SeverityNumber(Severity severity) {
     return severity == Severity::Error ? 1 : severity == Severity::Warning ? 2 : 3;
 }
 
+// A text for a title: line ends and tabs shown as escapes, a long one cut
+// at a character's start.
+std::string Shown(std::string_view text) {
+    constexpr size_t kMaxShownBytes = 40;
+    size_t cut = std::min(text.size(), kMaxShownBytes);
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown;
+    for (char c : text.substr(0, cut)) {
+        if (c == '\r') shown += "\\r";
+        else if (c == '\n') shown += "\\n";
+        else if (c == '\t') shown += "\\t";
+        else shown.push_back(c);
+    }
+    return cut < text.size() ? shown + "..." : shown;
+}
+
+std::string FixTitle(const SjisDocument& text, const Fix& fix, const std::string& bytes) {
+    size_t start = text.Utf8At[std::min<uint64_t>(fix.Range.Start.Offset, text.Sjis.size())];
+    size_t end = text.Utf8At[std::min<uint64_t>(fix.Range.End.Offset, text.Sjis.size())];
+    std::string_view old = std::string_view(text.Utf8).substr(start, end > start ? end - start : 0);
+    if (bytes.empty()) return "Delete \"" + Shown(old) + "\"";
+    return std::string(old.empty() ? "Insert \"" : "Replace with \"") + Shown(bytes) + "\"";
+}
+
 void TakeFinding(void* context, const Finding& finding) {
     CheckRun& run = *static_cast<CheckRun*>(context);
     if (++run.Findings > kMaxFindings) return;
@@ -174,7 +198,8 @@ void TakeFinding(void* context, const Finding& finding) {
     for (size_t i = 0; i < finding.FixCount; ++i) {
         const Fix& fix = finding.Fixes[i];
         std::string bytes = Utf8FromSjis(fix.Bytes.View(), ShowConverter(*run.Host));
-        fixes.push_back(json::array({{{"range", SjisRangeJson(run, fix.Range)}, {"newText", bytes}}}));
+        fixes.push_back({{"title", FixTitle(run.Doc->Text, fix, bytes)},
+                         {"edits", json::array({{{"range", SjisRangeJson(run, fix.Range)}, {"newText", bytes}}})}});
     }
     run.Doc->Diagnostics.push_back(diagnostic);
     run.Doc->Fixes.push_back(fixes);
@@ -259,7 +284,9 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
         AppendToLastMessage(doc, " (" + std::to_string(run.Findings - kMaxFindings) +
                                      " more findings after this one are not listed; defcheck on the file lists them all)");
     }
-    if (doc.Entries.size() > kMaxSymbols) Log("only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
+    if (doc.Entries.size() > kMaxSymbols) {
+        Log("only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
+    }
     return Publish(uri, doc);
 }
 
@@ -276,25 +303,6 @@ bool Overlaps(const json& range, const json& other) {
     return SameOrBefore(range.at("start"), other.at("end")) && SameOrBefore(other.at("start"), range.at("end"));
 }
 
-std::string Shown(const std::string& text) {
-    std::string shown;
-    for (char c : text) {
-        if (c == '\r') shown += "\\r";
-        else if (c == '\n') shown += "\\n";
-        else if (c == '\t') shown += "\\t";
-        else shown.push_back(c);
-    }
-    return shown;
-}
-
-std::string FixTitle(const json& edits) {
-    const json& edit = edits.at(0);
-    std::string text = edit.at("newText");
-    bool empty = edit.at("range").at("start") == edit.at("range").at("end");
-    if (text.empty()) return "Delete the text";
-    return std::string(empty ? "Insert \"" : "Replace with \"") + Shown(text) + "\"";
-}
-
 json CodeActions(const Document& doc, const std::string& uri, const json& range) {
     json actions = json::array();
     bool commandOffered = false;
@@ -302,12 +310,12 @@ json CodeActions(const Document& doc, const std::string& uri, const json& range)
         const json& diagnostic = doc.Diagnostics[i];
         if (!Overlaps(diagnostic.at("range"), range)) continue;
         const json& fixes = doc.Fixes[i];
-        for (const json& edits : fixes) {
-            actions.push_back({{"title", FixTitle(edits)},
+        for (const json& fix : fixes) {
+            actions.push_back({{"title", fix.at("title")},
                                {"kind", "quickfix"},
                                {"isPreferred", fixes.size() == 1},
                                {"diagnostics", json::array({diagnostic})},
-                               {"edit", {{"changes", {{uri, edits}}}}}});
+                               {"edit", {{"changes", {{uri, fix.at("edits")}}}}}});
         }
         if (diagnostic.at("code") == "lf-line-end" && !commandOffered) {
             actions.push_back({{"title", "Convert line ends to CR LF"},

@@ -195,6 +195,27 @@ test('a change that clears a finding, a quick fix applied, close', async () => {
   assert.equal(await server.stop(), 0);
 });
 
+test('quick fixes: a title each, and once made they leave no finding', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = '名前\r\n\t5\r\n TRUE\r\nFALSE\r\n1O\r\n2\r\n';
+  const { diagnostics } = await server.open(uri, text);
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range: { start: { line: 0, character: 0 }, end: { line: 6, character: 0 } },
+    context: { diagnostics },
+  });
+  assert.deepEqual(actions.map((a) => [a.title, a.diagnostics[0].code]), [
+    ['Delete "\\t"', 'tab-before-integer'],
+    ['Delete " "', 'blank-before-flag'],
+    ['Replace with "10"', 'letter-o-for-zero'],
+  ]);
+  const fixed = applyEdits(text, actions.flatMap((a) => a.edit.changes[uri]));
+  assert.equal(fixed, '名前\r\n5\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n');
+  assert.deepEqual((await server.change(uri, fixed, 2)).diagnostics, []);
+  assert.equal(await server.stop(), 0);
+});
+
 test('LF line ends: the conversion offered as a command', async () => {
   const server = startServer();
   await server.initialize();
