@@ -177,6 +177,10 @@ void OsWriteStdout(const void* buffer, size_t size) {
     OsWriteAll({STDOUT_FILENO}, buffer, size);
 }
 
+OsFile OsStandardInput() {
+    return {STDIN_FILENO};
+}
+
 OsFile OsStandardOutput() {
     return {STDOUT_FILENO};
 }
@@ -261,10 +265,34 @@ size_t OsShowSjisCharacter(const char*, size_t, char*) {
 size_t OsUtf8ToSjis(const char*, size_t, char*, size_t) {
     return kOsNoConversion;
 }
+
+bool OsStartSjisConversion() {
+    return false;
+}
+
+size_t OsSjisFromUtf8Character(const char*, size_t, char*) {
+    return 0;
+}
 #else
 static const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 static iconv_t SjisToUtf8 = kNoIconv;
 static iconv_t Utf8ToSjis = kNoIconv;
+
+static void OpenConversions() {
+    if (SjisToUtf8 == kNoIconv) SjisToUtf8 = iconv_open("UTF-8", "CP932");
+    if (Utf8ToSjis == kNoIconv) Utf8ToSjis = iconv_open("CP932", "UTF-8");
+}
+
+// Bytes through a conversion, whole; kOsNoConversion when some have no form
+// there, are cut inside a character or do not fit.
+static size_t Convert(iconv_t conversion, const char* bytes, size_t size, char* out, size_t room) {
+    char* from = const_cast<char*>(bytes);
+    size_t left = size;
+    char* to = out;
+    iconv(conversion, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(conversion, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return kOsNoConversion;
+    return static_cast<size_t>(to - out);
+}
 
 OsTextDisplay OsStartTextDisplay() {
     size_t size;
@@ -274,30 +302,27 @@ OsTextDisplay OsStartTextDisplay() {
         codeset = nl_langinfo(CODESET);
         size = strlen(codeset);
     }
-    SjisToUtf8 = iconv_open("UTF-8", "CP932");
-    Utf8ToSjis = iconv_open("CP932", "UTF-8");
+    OpenConversions();
     return {CodesetNamed(codeset, size), SjisToUtf8 != kNoIconv, Utf8ToSjis != kNoIconv};
 }
 
 size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
-    char in[2];
-    memcpy(in, bytes, size < 2 ? size : 2);
-    char* from = in;
-    size_t left = size < 2 ? size : 2;
-    char* to = out;
-    size_t room = 8;
-    iconv(SjisToUtf8, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(SjisToUtf8, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return 0;
-    return static_cast<size_t>(to - out);
+    size_t shown = Convert(SjisToUtf8, bytes, size < 2 ? size : 2, out, 8);
+    return shown == kOsNoConversion ? 0 : shown;
 }
 
 size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
-    char* from = const_cast<char*>(text);
-    size_t left = size;
-    char* to = out;
-    iconv(Utf8ToSjis, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(Utf8ToSjis, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return kOsNoConversion;
-    return static_cast<size_t>(to - out);
+    return Convert(Utf8ToSjis, text, size, out, room);
+}
+
+bool OsStartSjisConversion() {
+    OpenConversions();
+    return SjisToUtf8 != kNoIconv && Utf8ToSjis != kNoIconv;
+}
+
+size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out) {
+    size_t converted = Convert(Utf8ToSjis, bytes, size < 4 ? size : 4, out, 2);
+    return converted == kOsNoConversion ? 0 : converted;
 }
 #endif
 

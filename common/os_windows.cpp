@@ -151,6 +151,12 @@ const char* OsLastErrorText() {
     return text;
 }
 
+// ReadFile on the handle takes the bytes as they are, without the C
+// runtime's text mode.
+OsFile OsStandardInput() {
+    return {reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
+}
+
 OsFile OsStandardOutput() {
     return {reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
 }
@@ -183,7 +189,8 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
     return put <= 0 ? 0 : static_cast<size_t>(put);
 }
 
-// Through UTF-16; a character with no Shift-JIS form fails the whole text.
+// Through UTF-16; a character with no Shift-JIS form of its own (best-fit
+// look-alikes count as none) fails the whole text.
 size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
     constexpr int kWideRoom = 512;
     wchar_t wide[kWideRoom];
@@ -194,6 +201,15 @@ size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
     BOOL lost = FALSE;
     int put = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, wide, units, out, static_cast<int>(room), nullptr, &lost);
     return put <= 0 || lost ? kOsNoConversion : static_cast<size_t>(put);
+}
+
+bool OsStartSjisConversion() {
+    return true;
+}
+
+size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out) {
+    size_t converted = OsUtf8ToSjis(bytes, size, out, 2);
+    return converted == kOsNoConversion ? 0 : converted;
 }
 
 void OsHoldInterrupts() {

@@ -5,6 +5,7 @@
 #include "check_def.h"
 #include "console.h"
 #include "def_text.h"
+#include "lsp_server.h"
 #include "os.h"
 #include "report.h"
 #include "tally.h"
@@ -28,6 +29,7 @@ enum class FileKind { ByName, Def, Cfg };
 struct Options {
     FileKind Kind = FileKind::ByName;
     bool WarningsAsErrors = false;
+    bool LanguageServer = false;
     int FirstFile = 0;  // index in argv; argc when none is given
 };
 
@@ -156,6 +158,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
         else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
+        else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--stdio") continue;
         else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
         else {
             for (char letter : arg.substr(1)) {
@@ -216,6 +220,7 @@ int main(int argc, char** argv) {
     OsStartup();
     MessageStyle style = StyleFor(LanguageAsked(argc, argv));
     Options options = ReadOptions(argc, argv, style);
+    if (options.LanguageServer) OsExit(RunLanguageServer());
     SetIoFailureReport(ReportReadFailure);
     StartReports(ToStdout, style);
     bool allRead = true, errors = false;

@@ -1,0 +1,552 @@
+#include "lsp_server.h"
+
+#include "check_def.h"
+#include "lsp_framing.h"
+#include "lsp_hover.h"
+#include "lsp_text.h"
+#include "messages.h"
+#include "os.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kParseError = -32700;
+constexpr int kInvalidRequest = -32600;
+constexpr int kMethodNotFound = -32601;
+constexpr int kInvalidParams = -32602;
+constexpr int kServerNotInitialized = -32002;
+
+constexpr std::string_view kSource = "defcheck";
+constexpr std::string_view kConvertCommand = "pelodrin.convertToCrLf";
+
+// Where an entry read whole stands, as offsets in the Shift-JIS text.
+struct EntryPlace {
+    int64_t EntryNo;
+    uint64_t Start;
+    uint64_t End;
+};
+
+struct Document {
+    json Version;  // null when the client gave none
+    SjisDocument Text;
+    json Diagnostics = json::array();
+    // For each diagnostic, its fixes: each a title and an array of TextEdits.
+    std::vector<json> Fixes;
+    json Symbols = json::array();
+    std::vector<EntryPlace> Entries;
+};
+
+struct Server {
+    bool Initialized = false;
+    bool ShutDown = false;
+    bool Conversion = false;
+    PositionEncoding Encoding = PositionEncoding::Utf16;
+    std::map<std::string, Document> Documents;
+};
+
+Utf8Converter ShowConverter(const Server& server) {
+    return server.Conversion ? OsShowSjisCharacter : nullptr;
+}
+
+void Log(std::string_view a, std::string_view b = {}) {
+    std::string line = "defcheck: ";
+    line.append(a).append(b).append("\n");
+    OsWriteAll(OsStandardError(), line.data(), line.size());
+}
+
+// false when the client no longer takes messages.
+bool Send(const json& message) {
+    std::string frame = FrameOf(message.dump(-1, ' ', false, json::error_handler_t::replace));
+    return OsWriteAll(OsStandardOutput(), frame.data(), frame.size()) == 0;
+}
+
+bool SendResult(const json& id, const json& result) {
+    return Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+}
+
+bool SendError(const json& id, int code, std::string_view message) {
+    return Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+}
+
+void AppendText(void* context, std::string_view bytes) {
+    static_cast<std::string*>(context)->append(bytes);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    char lower = static_cast<char>(c | 0x20);
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// The last part of the URI's path, with its %XX escapes undone, for the
+// messages that name the file.
+std::string FileNameOf(std::string_view uri) {
+    std::string_view last = uri.substr(uri.rfind('/') + 1);
+    std::string name;
+    for (size_t at = 0; at < last.size(); ++at) {
+        int high = at + 2 < last.size() ? HexDigit(last[at + 1]) : -1;
+        int low = at + 2 < last.size() ? HexDigit(last[at + 2]) : -1;
+        if (last[at] == '%' && high >= 0 && low >= 0) {
+            name.push_back(static_cast<char>(high * 16 + low));
+            at += 2;
+        } else {
+            name.push_back(last[at]);
+        }
+    }
+    return name;
+}
+
+// A client's position; a line or character that is no integer is a
+// parameter of the wrong form.
+struct WrongForm {};
+
+DocumentPosition PositionOf(const json& position) {
+    const json& line = position.at("line");
+    const json& character = position.at("character");
+    if (!line.is_number_integer() || !character.is_number_integer()) throw WrongForm{};
+    return {line.get<int64_t>(), character.get<int64_t>()};
+}
+
+json PositionJson(DocumentPosition position) {
+    return {{"line", position.Line}, {"character", position.Character}};
+}
+
+// A document may hold a finding a line: what an editor can show is listed,
+// and the server's memory stays a small multiple of the document's.
+constexpr size_t kMaxFindings = 1000;
+constexpr size_t kMaxSymbols = 10000;
+
+// What a check of one document collects.
+struct CheckRun {
+    const Server* Host;
+    const std::string* Uri;
+    Document* Doc;
+    std::string FileName;
+    size_t Findings = 0;  // those past kMaxFindings counted only
+};
+
+json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end) {
+    return {{"start", PositionJson(PositionOfSjis(text, start, encoding))},
+            {"end", PositionJson(PositionOfSjis(text, end, encoding))}};
+}
+
+json SjisRangeJson(const CheckRun& run, const TextRange& range) {
+    return RangeJson(run.Doc->Text, run.Host->Encoding, range.Start.Offset, range.End.Offset);
+}
+
+int SeverityNumber(Severity severity) {
+    return severity == Severity::Error ? 1 : severity == Severity::Warning ? 2 : 3;
+}
+
+// A text for a title: line ends and tabs shown as escapes, a long one cut
+// at a character's start.
+std::string Shown(std::string_view text) {
+    constexpr size_t kMaxShownBytes = 40;
+    size_t cut = std::min(text.size(), kMaxShownBytes);
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string shown;
+    for (char c : text.substr(0, cut)) {
+        if (c == '\r') shown += "\\r";
+        else if (c == '\n') shown += "\\n";
+        else if (c == '\t') shown += "\\t";
+        else shown.push_back(c);
+    }
+    return cut < text.size() ? shown + "..." : shown;
+}
+
+std::string FixTitle(const SjisDocument& text, const Fix& fix, const std::string& bytes) {
+    size_t start = text.Utf8At[std::min<uint64_t>(fix.Range.Start.Offset, text.Sjis.size())];
+    size_t end = text.Utf8At[std::min<uint64_t>(fix.Range.End.Offset, text.Sjis.size())];
+    std::string_view old = std::string_view(text.Utf8).substr(start, end > start ? end - start : 0);
+    if (bytes.empty()) return "Delete \"" + Shown(old) + "\"";
+    return std::string(old.empty() ? "Insert \"" : "Replace with \"") + Shown(bytes) + "\"";
+}
+
+void TakeFinding(void* context, const Finding& finding) {
+    CheckRun& run = *static_cast<CheckRun*>(context);
+    if (++run.Findings > kMaxFindings) return;
+    MessageStyle style;
+    style.ShowSjisAsUtf8 = run.Host->Conversion;
+    style.FileName = run.FileName;
+    std::string message;
+    WriteFindingMessage({AppendText, &message}, finding, style);
+    json diagnostic = {{"range", SjisRangeJson(run, finding.Range)},
+                       {"severity", SeverityNumber(SeverityOf(finding.What))},
+                       {"code", CodeOf(finding.What)},
+                       {"source", kSource},
+                       {"message", message}};
+    if (finding.NoteCount > 0) {
+        json related = json::array();
+        for (size_t i = 0; i < finding.NoteCount; ++i) {
+            std::string note;
+            WriteNoteMessage({AppendText, &note}, finding, finding.Notes[i], style);
+            related.push_back({{"location", {{"uri", *run.Uri}, {"range", SjisRangeJson(run, finding.Notes[i].Range)}}},
+                               {"message", note}});
+        }
+        diagnostic["relatedInformation"] = related;
+    }
+    json fixes = json::array();
+    for (size_t i = 0; i < finding.FixCount; ++i) {
+        const Fix& fix = finding.Fixes[i];
+        std::string bytes = Utf8FromSjis(fix.Bytes.View(), ShowConverter(*run.Host));
+        fixes.push_back({{"title", FixTitle(run.Doc->Text, fix, bytes)},
+                         {"edits", json::array({{{"range", SjisRangeJson(run, fix.Range)}, {"newText", bytes}}})}});
+    }
+    run.Doc->Diagnostics.push_back(diagnostic);
+    run.Doc->Fixes.push_back(fixes);
+}
+
+void TakeEntry(void* context, const EntrySpan& entry) {
+    CheckRun& run = *static_cast<CheckRun*>(context);
+    run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
+    if (run.Doc->Symbols.size() == kMaxSymbols) return;
+    std::string name = Utf8FromSjis(entry.Text.View(), ShowConverter(*run.Host));
+    std::string detail = "entry " + std::to_string(entry.EntryNo);
+    // Editors refuse a symbol without a name.
+    if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
+    json range = SjisRangeJson(run, {entry.Start, entry.End});
+    run.Doc->Symbols.push_back(
+        {{"name", name}, {"detail", detail}, {"kind", 23}, {"range", range}, {"selectionRange", range}});
+}
+
+std::string CodePointText(uint32_t codePoint) {
+    char text[16];
+    snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
+    return text;
+}
+
+void AppendToLastMessage(Document& doc, const std::string& text) {
+    json& last = doc.Diagnostics.back()["message"];
+    last = last.get<std::string>() + text;
+}
+
+// A text read in the wrong encoding may hold a problem every character:
+// the first ones are enough to tell, and a position is found by a walk
+// along its line.
+constexpr size_t kMaxTextProblems = 100;
+
+void AddTextProblems(const CheckRun& run) {
+    Document& doc = *run.Doc;
+    const std::vector<TextProblem>& problems = doc.Text.Problems;
+    for (size_t i = 0; i < problems.size(); ++i) {
+        if (i == kMaxTextProblems) {
+            AppendToLastMessage(doc, " (" + std::to_string(problems.size() - i) +
+                                         " more characters after this one that Shift-JIS cannot hold as they are are not listed)");
+            break;
+        }
+        const TextProblem& problem = problems[i];
+        json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8Start, run.Host->Encoding))},
+                      {"end", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8End, run.Host->Encoding))}};
+        std::string character = doc.Text.Utf8.substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start);
+        bool replacement = problem.Replacement;
+        std::string message =
+            replacement ? "a replacement character (U+FFFD): the file was not read as Shift-JIS, and its "
+                          "bytes are lost here; reopen the file as Japanese (Shift JIS)"
+                        : "\"" + character + "\" (" + CodePointText(problem.CodePoint) +
+                              ") has no Shift-JIS form: it would be written as ?";
+        doc.Diagnostics.push_back({{"range", range},
+                                   {"severity", replacement ? 2 : 1},
+                                   {"code", replacement ? "replacement-character" : "not-shift-jis"},
+                                   {"source", kSource},
+                                   {"message", message}});
+        doc.Fixes.push_back(json::array());
+    }
+}
+
+bool Publish(const std::string& uri, const Document& doc) {
+    json params = {{"uri", uri}, {"diagnostics", doc.Diagnostics}};
+    if (!doc.Version.is_null()) params["version"] = doc.Version;
+    return Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
+}
+
+bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc) {
+    doc.Diagnostics = json::array();
+    doc.Fixes.clear();
+    doc.Symbols = json::array();
+    doc.Entries.clear();
+    CheckRun run{&server, &uri, &doc, FileNameOf(uri)};
+    AddTextProblems(run);
+    DefCheckOutput output;
+    output.Findings = {TakeFinding, &run};
+    output.EntryRead = TakeEntry;
+    output.Context = &run;
+    CheckDefBytes(doc.Text.Sjis, output);
+    if (run.Findings > kMaxFindings) {
+        AppendToLastMessage(doc, " (" + std::to_string(run.Findings - kMaxFindings) +
+                                     " more findings after this one are not listed; defcheck on the file lists them all)");
+    }
+    if (doc.Entries.size() > kMaxSymbols) {
+        Log("only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
+    }
+    return Publish(uri, doc);
+}
+
+void SetText(const Server& server, Document& doc, std::string_view utf8) {
+    BuildSjisDocument(utf8, server.Conversion ? OsSjisFromUtf8Character : nullptr, doc.Text);
+}
+
+bool SameOrBefore(const json& a, const json& b) {
+    DocumentPosition x = PositionOf(a), y = PositionOf(b);
+    return x.Line < y.Line || (x.Line == y.Line && x.Character <= y.Character);
+}
+
+bool Overlaps(const json& range, const json& other) {
+    return SameOrBefore(range.at("start"), other.at("end")) && SameOrBefore(other.at("start"), range.at("end"));
+}
+
+json CodeActions(const Document& doc, const std::string& uri, const json& range) {
+    json actions = json::array();
+    bool commandOffered = false;
+    for (size_t i = 0; i < doc.Fixes.size(); ++i) {
+        const json& diagnostic = doc.Diagnostics[i];
+        if (!Overlaps(diagnostic.at("range"), range)) continue;
+        const json& fixes = doc.Fixes[i];
+        for (const json& fix : fixes) {
+            actions.push_back({{"title", fix.at("title")},
+                               {"kind", "quickfix"},
+                               {"isPreferred", fixes.size() == 1},
+                               {"diagnostics", json::array({diagnostic})},
+                               {"edit", {{"changes", {{uri, fix.at("edits")}}}}}});
+        }
+        const auto& code = diagnostic.at("code");
+        bool lineEnds = code == "lf-line-end" || code == "lf-line-ends" || code == "mixed-line-ends";
+        if (lineEnds && !commandOffered) {
+            actions.push_back({{"title", "Convert line ends to CR LF"},
+                               {"command", kConvertCommand},
+                               {"arguments", json::array({uri})}});
+            commandOffered = true;
+        }
+    }
+    return actions;
+}
+
+// The value line under the position: its entry, field and what def2cfg
+// stores from it; null elsewhere.
+json Hover(const Server& server, const Document& doc, const json& position) {
+    const SjisDocument& text = doc.Text;
+    size_t utf8 = Utf8OffsetOf(text, PositionOf(position), server.Encoding);
+    uint64_t sjis = static_cast<uint64_t>(std::lower_bound(text.Utf8At.begin(), text.Utf8At.end(), utf8) - text.Utf8At.begin());
+    auto after = std::upper_bound(doc.Entries.begin(), doc.Entries.end(), sjis,
+                                  [](uint64_t offset, const EntryPlace& entry) { return offset < entry.Start; });
+    if (after == doc.Entries.begin()) return nullptr;
+    const EntryPlace& entry = *(after - 1);
+    ValueAt value;
+    if (sjis > entry.End || !FindValueAt(text.Sjis, entry.Start, sjis, value)) return nullptr;
+    std::string shown = Utf8FromSjis(value.Value.substr(0, kMaxTextBytes), ShowConverter(server));
+    return {{"contents", {{"kind", "plaintext"}, {"value", DescribeValue(entry.EntryNo, value, shown)}}},
+            {"range", RangeJson(text, server.Encoding, value.Start, value.End)}};
+}
+
+json Capabilities(const Server& server) {
+    return {{"positionEncoding", server.Encoding == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
+            {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
+            {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
+            {"documentSymbolProvider", true},
+            {"hoverProvider", true}};
+}
+
+void ChooseEncoding(Server& server, const json& params) {
+    const json* encodings = &params;
+    for (const char* key : {"capabilities", "general", "positionEncodings"}) {
+        if (!encodings->is_object() || !encodings->contains(key)) return;
+        encodings = &(*encodings)[key];
+    }
+    if (!encodings->is_array()) return;
+    for (const json& offered : *encodings) {
+        if (offered == "utf-8") server.Encoding = PositionEncoding::Utf8;
+    }
+}
+
+Document* Find(Server& server, const std::string& uri) {
+    auto found = server.Documents.find(uri);
+    if (found == server.Documents.end()) {
+        Log("no open document ", uri);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+// A request's result; throws a json exception on parameters of the wrong
+// shape, and sets code for a method it does not know.
+json Answer(Server& server, const std::string& method, const json& params, int& code) {
+    if (method == "initialize") {
+        ChooseEncoding(server, params);
+        server.Initialized = true;
+        return {{"capabilities", Capabilities(server)}, {"serverInfo", {{"name", "defcheck"}, {"version", "1.0.0"}}}};
+    }
+    if (method == "shutdown") {
+        server.ShutDown = true;
+        return nullptr;
+    }
+    if (method == "textDocument/codeAction") {
+        std::string uri = params.at("textDocument").at("uri");
+        const json& range = params.at("range");
+        Document* doc = Find(server, uri);
+        return doc ? CodeActions(*doc, uri, range) : json::array();
+    }
+    if (method == "textDocument/documentSymbol") {
+        Document* doc = Find(server, params.at("textDocument").at("uri"));
+        return doc ? doc->Symbols : json::array();
+    }
+    if (method == "textDocument/hover") {
+        Document* doc = Find(server, params.at("textDocument").at("uri"));
+        return doc ? Hover(server, *doc, params.at("position")) : json();
+    }
+    code = kMethodNotFound;
+    return nullptr;
+}
+
+std::string ApplyChange(const Server& server, const Document& doc, std::string text, const json& change) {
+    std::string changed = change.at("text");
+    if (!change.contains("range")) return changed;
+    const json& range = change.at("range");
+    auto offset = [&](const json& at) {
+        return Utf8OffsetOf(doc.Text, PositionOf(at), server.Encoding);
+    };
+    size_t start = offset(range.at("start")), end = offset(range.at("end"));
+    if (end < start) end = start;
+    return text.replace(start, end - start, changed);
+}
+
+// false when the client no longer takes messages.
+bool Notice(Server& server, const std::string& method, const json& params) {
+    if (method == "textDocument/didOpen") {
+        const json& item = params.at("textDocument");
+        std::string uri = item.at("uri");
+        Document& doc = server.Documents[uri];
+        doc.Version = item.value("version", json());
+        SetText(server, doc, item.at("text").get<std::string>());
+        return CheckAndPublish(server, uri, doc);
+    }
+    if (method == "textDocument/didChange") {
+        std::string uri = params.at("textDocument").at("uri");
+        Document* doc = Find(server, uri);
+        if (!doc) return true;
+        std::string text = doc->Text.Utf8;
+        for (const json& change : params.at("contentChanges")) {
+            text = ApplyChange(server, *doc, text, change);
+            SetText(server, *doc, text);
+        }
+        doc->Version = params.at("textDocument").value("version", json());
+        return CheckAndPublish(server, uri, *doc);
+    }
+    if (method == "textDocument/didSave") {
+        std::string uri = params.at("textDocument").at("uri");
+        Document* doc = Find(server, uri);
+        if (!doc) return true;
+        if (params.contains("text")) SetText(server, *doc, params.at("text").get<std::string>());
+        return CheckAndPublish(server, uri, *doc);
+    }
+    if (method == "textDocument/didClose") {
+        std::string uri = params.at("textDocument").at("uri");
+        if (!server.Documents.erase(uri)) Log("no open document ", uri);
+        Document closed;
+        return Publish(uri, closed);
+    }
+    return true;
+}
+
+bool IsValidId(const json& id) {
+    return id.is_string() || id.is_number_integer() || id.is_number_unsigned();
+}
+
+enum class Outcome { GoOn, Exit, OutputBroken };
+
+Outcome HandleRequest(Server& server, const json& id, const std::string& method, const json& params) {
+    bool sent;
+    if (server.ShutDown) sent = SendError(id, kInvalidRequest, "the server is shut down");
+    else if (!server.Initialized && method != "initialize") sent = SendError(id, kServerNotInitialized, "not initialized");
+    else if (server.Initialized && method == "initialize") sent = SendError(id, kInvalidRequest, "already initialized");
+    else {
+        int code = 0;
+        json result;
+        try {
+            result = Answer(server, method, params, code);
+        } catch (const json::exception& problem) {
+            code = kInvalidParams;
+            Log(method, std::string(": parameters of the wrong form: ") + problem.what());
+        } catch (const WrongForm&) {
+            code = kInvalidParams;
+            Log(method, ": a position that is no pair of integers");
+        }
+        if (code == kMethodNotFound) sent = SendError(id, code, "no such method: " + method);
+        else if (code) sent = SendError(id, code, "invalid parameters");
+        else sent = SendResult(id, result);
+    }
+    return sent ? Outcome::GoOn : Outcome::OutputBroken;
+}
+
+Outcome HandleNotification(Server& server, const std::string& method, const json& params) {
+    if (!server.Initialized || server.ShutDown) return Outcome::GoOn;
+    try {
+        if (!Notice(server, method, params)) return Outcome::OutputBroken;
+    } catch (const json::exception& problem) {
+        Log(method, std::string(": parameters of the wrong form: ") + problem.what());
+    } catch (const WrongForm&) {
+        Log(method, ": a position that is no pair of integers");
+    }
+    return Outcome::GoOn;
+}
+
+Outcome Handle(Server& server, const std::string& body) {
+    json message = json::parse(body, nullptr, false);
+    if (message.is_discarded()) {
+        Log("a message that is no JSON");
+        return SendError(nullptr, kParseError, "the message is no JSON") ? Outcome::GoOn : Outcome::OutputBroken;
+    }
+    bool hasId = message.is_object() && message.contains("id");
+    bool request = message.is_object() && message.contains("method") && message["method"].is_string() &&
+                   (!hasId || IsValidId(message["id"]));
+    if (!request) {
+        // A response to a request of ours: this server sends none.
+        if (hasId && !message.contains("method") && (message.contains("result") || message.contains("error"))) {
+            return Outcome::GoOn;
+        }
+        json id = hasId && IsValidId(message["id"]) ? message["id"] : json();
+        return SendError(id, kInvalidRequest, "no request") ? Outcome::GoOn : Outcome::OutputBroken;
+    }
+    std::string method = message["method"];
+    json params = message.contains("params") ? message["params"] : json::object();
+    if (hasId) return HandleRequest(server, message["id"], method, params);
+    if (method == "exit") return Outcome::Exit;
+    return HandleNotification(server, method, params);
+}
+
+int64_t ReadStandardInput(void*, char* buffer, size_t size) {
+    OsResult got = OsRead(OsStandardInput(), buffer, size);
+    return got.Error ? -1 : got.Value;
+}
+
+}  // namespace
+
+int RunLanguageServer() {
+    Server server;
+    server.Conversion = OsStartSjisConversion();
+    if (!server.Conversion) Log("no Shift-JIS conversion at hand: only ASCII texts are checked as they are");
+    FrameReader reader;
+    reader.Source = {ReadStandardInput, nullptr};
+    std::string body;
+    for (;;) {
+        FrameStatus status = ReadFrame(reader, body);
+        if (status == FrameStatus::EndOfInput) return server.ShutDown ? 0 : 1;
+        if (status != FrameStatus::Message) {
+            Log(FrameProblemText(status), "; the server ends");
+            return 1;
+        }
+        Outcome outcome = Handle(server, body);
+        if (outcome == Outcome::Exit) return server.ShutDown ? 0 : 1;
+        if (outcome == Outcome::OutputBroken) {
+            Log("standard output is broken; the server ends");
+            return 1;
+        }
+    }
+}

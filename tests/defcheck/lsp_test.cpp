@@ -1,0 +1,218 @@
+#include "lsp_framing.h"
+#include "lsp_hover.h"
+#include "lsp_text.h"
+#include "os.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Hands out the input a few bytes at a time, as a pipe may.
+struct ChunkedInput {
+    std::string Bytes;
+    size_t Chunk;
+    size_t At = 0;
+};
+
+int64_t ReadChunk(void* context, char* buffer, size_t size) {
+    ChunkedInput& input = *static_cast<ChunkedInput*>(context);
+    size_t count = std::min({size, input.Chunk, input.Bytes.size() - input.At});
+    memcpy(buffer, input.Bytes.data() + input.At, count);
+    input.At += count;
+    return static_cast<int64_t>(count);
+}
+
+std::vector<FrameStatus> ReadAll(const std::string& bytes, size_t chunk, std::vector<std::string>& bodies) {
+    ChunkedInput input{bytes, chunk};
+    FrameReader reader;
+    reader.Source = {ReadChunk, &input};
+    std::vector<FrameStatus> statuses;
+    for (;;) {
+        std::string body;
+        FrameStatus status = ReadFrame(reader, body);
+        statuses.push_back(status);
+        if (status != FrameStatus::Message) return statuses;
+        bodies.push_back(body);
+    }
+}
+
+TEST(LspFraming, ReadsMessagesWhateverTheChunks) {
+    std::string stream = FrameOf("{\"a\":1}") +
+                         "content-length: 2\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n[]" +
+                         FrameOf("") + FrameOf(std::string(5000, 'x'));
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{1} << 20}) {
+        std::vector<std::string> bodies;
+        auto statuses = ReadAll(stream, chunk, bodies);
+        EXPECT_EQ(statuses.back(), FrameStatus::EndOfInput) << chunk;
+        ASSERT_EQ(bodies.size(), 4u) << chunk;
+        EXPECT_EQ(bodies[0], "{\"a\":1}");
+        EXPECT_EQ(bodies[1], "[]");
+        EXPECT_EQ(bodies[2], "");
+        EXPECT_EQ(bodies[3], std::string(5000, 'x'));
+    }
+}
+
+TEST(LspFraming, StopsAtABrokenStream) {
+    struct Case {
+        std::string Bytes;
+        FrameStatus Status;
+    } cases[] = {
+        {"Content-Type: text\r\n\r\n{}", FrameStatus::NoLength},
+        {"Content-Length: 10\r\n\r\n{}", FrameStatus::Truncated},
+        {"Content-Length: 10\r\n", FrameStatus::Truncated},
+        {"Content-Length: 67108865\r\n\r\n", FrameStatus::TooLong},
+        {"Content-Length: 99999999999999999999999\r\n\r\n", FrameStatus::TooLong},
+        {"Content-Length: 1x\r\n\r\n{", FrameStatus::BadHeader},
+        {"Content-Length: \r\n\r\n", FrameStatus::BadHeader},
+        {"{\"jsonrpc\":\"2.0\"}\r\n\r\n", FrameStatus::NoLength},  // a body sent without its header
+        {"no colon\r\n\r\n", FrameStatus::BadHeader},
+        {"X-Long: " + std::string(2000, 'a') + "\r\n\r\n", FrameStatus::BadHeader},
+    };
+    for (const Case& test : cases) {
+        std::vector<std::string> bodies;
+        auto statuses = ReadAll(FrameOf("{}") + test.Bytes, 3, bodies);
+        ASSERT_EQ(statuses.size(), 2u) << test.Bytes.substr(0, 40);
+        EXPECT_EQ(statuses[1], test.Status) << test.Bytes.substr(0, 40);
+    }
+}
+
+// Every character past ASCII takes two bytes, but the emoji has none.
+size_t FakeSjis(const char*, size_t size, char* out) {
+    if (size == 4) return 0;
+    out[0] = '\x82';
+    out[1] = '\xA0';
+    return 2;
+}
+
+TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
+    struct Case {
+        const char* Text;
+        uint64_t SjisOffset;
+        int64_t Line, Utf16Column, Utf8Column;
+    } cases[] = {
+        {"\xE3\x81\x82\xE3\x81\x84x", 4, 0, 2, 6},           // "あいx": x after two double-byte characters
+        {"\xE3\x81\x82\xE3\x81\x84x", 1, 0, 0, 0},           // inside the first character
+        {"a\r\n\xE3\x81\x82" "b", 5, 1, 1, 3},               // CR LF ends a line once
+        {"a\r\nb", 2, 0, 2, 2},                              // the LF of a CR LF is still on its line
+        {"a\rb", 2, 1, 0, 0},                                // a lone CR
+        {"a\nb", 2, 1, 0, 0},                                // a lone LF
+        {"\r\n\r\n\n\rz", 6, 4, 0, 0},                       // CR LF, CR LF, LF, CR
+        {"\xF0\x9F\x98\x80x", 1, 0, 2, 4},                   // a surrogate pair, carried as "?"
+        {"ab", 2, 0, 2, 2},                                  // the end of the text
+        {"ab", 99, 0, 2, 2},                                 // past it
+    };
+    for (const Case& test : cases) {
+        SjisDocument document;
+        BuildSjisDocument(test.Text, FakeSjis, document);
+        DocumentPosition utf16 = PositionOfSjis(document, test.SjisOffset, PositionEncoding::Utf16);
+        DocumentPosition utf8 = PositionOfSjis(document, test.SjisOffset, PositionEncoding::Utf8);
+        EXPECT_EQ(utf16.Line, test.Line) << test.Text << " at " << test.SjisOffset;
+        EXPECT_EQ(utf16.Character, test.Utf16Column) << test.Text << " at " << test.SjisOffset;
+        EXPECT_EQ(utf8.Line, test.Line) << test.Text << " at " << test.SjisOffset;
+        EXPECT_EQ(utf8.Character, test.Utf8Column) << test.Text << " at " << test.SjisOffset;
+    }
+}
+
+TEST(LspText, KeepsLineEndsAndMarksWhatShiftJisCannotHold) {
+    SjisDocument document;
+    BuildSjisDocument("\xE3\x81\x82\r\n\xF0\x9F\x98\x80\n\xEF\xBF\xBD\xFF", FakeSjis, document);
+    EXPECT_EQ(document.Sjis, "\x82\xA0\r\n?\n??");
+    ASSERT_EQ(document.Problems.size(), 3u);
+    EXPECT_EQ(document.Problems[0].CodePoint, 0x1F600u);
+    EXPECT_FALSE(document.Problems[0].Replacement);
+    EXPECT_EQ(document.Problems[0].Utf8Start, 5u);
+    EXPECT_EQ(document.Problems[0].Utf8End, 9u);
+    EXPECT_TRUE(document.Problems[1].Replacement);   // U+FFFD itself
+    EXPECT_TRUE(document.Problems[2].Replacement);   // a byte that is no UTF-8
+    EXPECT_EQ(document.Problems[2].Utf8End, document.Utf8.size());
+}
+
+TEST(LspText, FindsTheTextOffsetOfAPosition) {
+    SjisDocument document;
+    BuildSjisDocument("\xE3\x81\x82\xF0\x9F\x98\x80z\r\nend", FakeSjis, document);
+    struct Case {
+        DocumentPosition Position;
+        PositionEncoding Encoding;
+        size_t Utf8Offset;
+    } cases[] = {
+        {{0, 1}, PositionEncoding::Utf16, 3},
+        {{0, 3}, PositionEncoding::Utf16, 7},
+        {{0, 2}, PositionEncoding::Utf16, 3},    // inside the surrogate pair: before it
+        {{0, 99}, PositionEncoding::Utf16, 8},   // past the line's end: before its CR LF
+        {{0, 7}, PositionEncoding::Utf8, 7},
+        {{1, 3}, PositionEncoding::Utf8, 13},
+        {{5, 0}, PositionEncoding::Utf8, 13},    // past the last line
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(Utf8OffsetOf(document, test.Position, test.Encoding), test.Utf8Offset)
+            << test.Position.Line << ":" << test.Position.Character;
+    }
+}
+
+TEST(LspText, ConvertsThroughTheSystemsShiftJis) {
+    if (!OsStartSjisConversion()) GTEST_SKIP() << "no Shift-JIS conversion in this build";
+    SjisDocument document;
+    BuildSjisDocument("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", OsSjisFromUtf8Character, document);
+    EXPECT_EQ(document.Sjis, "\x93\xFA\x96\x7B\xB1?");  // 日本, a half-width katakana, an emoji
+    ASSERT_EQ(document.Problems.size(), 1u);
+    EXPECT_EQ(Utf8FromSjis("\x93\xFA\x96\x7B\xB1" "a\x81", OsShowSjisCharacter),
+              "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1" "a\xEF\xBF\xBD");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LspHover, FindsTheValueLineAndItsField) {
+    // 名前, a comment, " 12" with a comment, a blank line, then the other four, and a line after the entry.
+    const std::string text = "\x96\xBC\x91\x4F\r\n; comment\r\n 12 ; c\r\n\r\nTRUE\r\nFALSE\r\n1\r2\r\nextra\r\n";
+    struct Case {
+        uint64_t Offset;
+        bool Found;
+        int Field;
+        uint64_t Start, End;
+    } cases[] = {
+        {2, true, 0, 0, 4},      // inside a double-byte character of the text
+        {5, true, 0, 0, 4},      // the LF of its line end
+        {10, false, 0, 0, 0},    // the comment line
+        {18, true, 1, 17, 20},   // the value keeps its leading blank, not the comment
+        {24, true, 1, 17, 20},   // the CR of its line
+        {26, false, 0, 0, 0},    // the blank line
+        {29, true, 2, 28, 32},
+        {43, true, 5, 43, 44},   // after a lone CR
+        {47, false, 0, 0, 0},    // past the sixth value line
+    };
+    for (const Case& test : cases) {
+        ValueAt value{};
+        ASSERT_EQ(FindValueAt(text, 0, test.Offset, value), test.Found) << test.Offset;
+        if (!test.Found) continue;
+        EXPECT_EQ(value.Field, test.Field) << test.Offset;
+        EXPECT_EQ(value.Start, test.Start) << test.Offset;
+        EXPECT_EQ(value.End, test.End) << test.Offset;
+    }
+}
+
+TEST(LspHover, TellsWhatDef2cfgStores) {
+    struct Case {
+        int Field;
+        const char* Value;
+        const char* Described;
+    } cases[] = {
+        {0, "name", "entry 3, Text (text): def2cfg stores \"shown\""},
+        {1, " 12", "entry 3, Int1 (integer): def2cfg stores 12"},
+        {4, "$FFFF", "entry 3, Int2 (integer): def2cfg stores -1"},
+        {5, "1O", "entry 3, Int3 (integer): not an integer, def2cfg fails here"},
+        {2, "true", "entry 3, Bool1 (flag): def2cfg stores TRUE"},
+        {3, "no", "entry 3, Bool2 (flag): not a flag, def2cfg fails here"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(DescribeValue(3, {test.Field, 0, 0, test.Value}, "shown"), test.Described);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+"""The language server in a real headless Neovim, started by the lines the
+README gives: a Shift-JIS file with CR LF line ends gets defcheck's findings
+at the right columns, a quick fix is applied, and the file is saved as it was
+read, less that fix."""
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+NVIM = os.environ.get("NVIM_PROGRAM", "")
+RUNTIME = os.environ.get("VIM_RUNTIME_FILES", "")
+DEFCHECK = os.environ.get("DEFCHECK", "")
+README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+
+# Waits for the findings, asks for the actions of line 2, applies them, waits
+# for the findings left, saves, and writes what it saw to said.json.
+CHECK = r"""
+local function wait_for(count)
+  return vim.wait(20000, function() return #vim.diagnostic.get(0) == count end, 50)
+end
+local function findings()
+  local seen = {}
+  for _, d in ipairs(vim.diagnostic.get(0)) do
+    table.insert(seen, { d.lnum, d.col, d.end_lnum, d.end_col, d.severity, d.user_data.lsp.code, d.message })
+  end
+  return seen
+end
+local said = { fileencoding = vim.bo.fileencoding, fileformat = vim.bo.fileformat, actions = {} }
+said.first = wait_for(2)
+said.findings = findings()
+local params = vim.lsp.util.make_range_params()
+params.range = { start = { line = 1, character = 0 }, ['end'] = { line = 1, character = 2 } }
+params.context = { diagnostics = {} }
+for _, answer in pairs(vim.lsp.buf_request_sync(0, 'textDocument/codeAction', params, 10000) or {}) do
+  for _, action in ipairs(answer.result or {}) do
+    table.insert(said.actions, action.title)
+    vim.lsp.util.apply_workspace_edit(action.edit, 'utf-16')
+  end
+end
+said.fixed = wait_for(1)
+said.left = findings()
+vim.cmd('write')
+vim.fn.writefile({ vim.fn.json_encode(said) }, 'said.json')
+vim.cmd('qall!')
+"""
+
+
+def readme_neovim_lines():
+    """The indented Lua lines that follow the README's words on Neovim."""
+    text = open(README, encoding="utf-8").read()
+    block = re.search(r"In Neovim 0\.7[^\n]*\n(?:[^\n]*\n)*?\n((?: {4}[^\n]*\n)+)", text)
+    return "".join(line[4:] + "\n" for line in block.group(1).splitlines())
+
+
+@unittest.skipUnless(NVIM and RUNTIME and DEFCHECK, "needs NVIM_PROGRAM, VIM_RUNTIME_FILES and DEFCHECK")
+class NeovimTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="pelodrin-nvim-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_findings_and_a_quick_fix_in_a_shift_jis_file(self):
+        def entry(int1):
+            return ("あ" * 25 + "\r\n" + int1 + "\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n").encode("cp932")
+        path = os.path.join(self.dir, "PELODRIN.DEF")
+        with open(path, "wb") as f:
+            f.write(entry("1O"))
+        with open(os.path.join(self.dir, "init.lua"), "w", encoding="utf-8") as f:
+            f.write("vim.opt.runtimepath:append(os.getenv('VIM_RUNTIME_FILES'))\nvim.cmd('filetype plugin on')\n")
+            f.write(readme_neovim_lines())
+        with open(os.path.join(self.dir, "check.lua"), "w", encoding="utf-8") as f:
+            f.write(CHECK)
+        env = dict(os.environ, PATH=os.path.dirname(DEFCHECK) + os.pathsep + os.environ.get("PATH", ""),
+                   LC_ALL="C.UTF-8", XDG_STATE_HOME=self.dir, XDG_CACHE_HOME=self.dir, XDG_DATA_HOME=self.dir)
+        subprocess.run([NVIM, "--headless", "-u", "init.lua", "-i", "NONE", "-c", "luafile check.lua", "PELODRIN.DEF"],
+                       cwd=self.dir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=True)
+        with open(os.path.join(self.dir, "said.json"), encoding="utf-8") as f:
+            said = json.load(f)
+        text_cut = [0, 60, 0, 75, 2, "text-cut",
+                    'entry 1, Text: "' + "あ" * 25 + '" is 50 bytes long, and only its first 40 are stored: "'
+                    + "あ" * 20 + '"']
+        self.assertEqual(said, {
+            "fileencoding": "cp932", "fileformat": "dos", "first": True, "fixed": True,
+            "findings": [text_cut, [1, 0, 1, 2, 1, "letter-o-for-zero",
+                                    'entry 1, Int1: "1O" is not an integer; the letter O is not a zero: write "10"']],
+            "actions": ['Replace with "10"'],
+            "left": [text_cut],
+        })
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), entry("10"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,358 @@
+// defcheck --lsp driven through a real JSON-RPC client, as an editor drives it.
+import { after, test as nodeTest } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import * as rpc from 'vscode-jsonrpc/node.js';
+
+const program = process.env.DEFCHECK;
+assert.ok(program, 'DEFCHECK names the defcheck program');
+// What the program runs under (wine, valgrind), if anything.
+const wrapper = (process.env.PROGRAM_WRAPPER ?? '').split(' ').filter((word) => word);
+
+// A test that fails must not hang: each has a time limit, with room for
+// valgrind, and the servers still running when the tests end are stopped.
+const running = new Set();
+after(() => { for (const child of running) child.kill(); });
+const test = (name, body) => nodeTest(name, { timeout: 120000 }, body);
+
+const entry = (text, int1 = '1') => `${text}\r\n${int1}\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n`;
+
+function startServer() {
+  const command = [...wrapper, program, '--lsp', '--stdio'];
+  const child = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'pipe'] });
+  const server = { child, stderr: '', logged: [], waiting: new Map(), unexpected: [] };
+  child.stderr.on('data', (data) => { server.stderr += data; });
+  running.add(child);
+  // After 'close' all its output is in.
+  server.exited = new Promise((resolve) => child.on('close', (code) => { running.delete(child); resolve(code); }));
+  const logger = { error: (m) => server.logged.push(m), warn: (m) => server.logged.push(m), info() {}, log() {} };
+  const connection = rpc.createMessageConnection(
+    new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin), logger);
+  connection.onNotification('textDocument/publishDiagnostics', (params) => {
+    const queue = server.waiting.get(params.uri) ?? [];
+    if (queue.length > 0) queue.shift()(params);
+    else server.unexpected.push(params);
+  });
+  connection.listen();
+  server.connection = connection;
+  server.published = (uri) => new Promise((resolve) => {
+    if (!server.waiting.has(uri)) server.waiting.set(uri, []);
+    server.waiting.get(uri).push(resolve);
+  });
+  server.request = (method, params) => connection.sendRequest(method, params);
+  server.notify = (method, params) => connection.sendNotification(method, params);
+  server.initialize = async (general = {}) => {
+    const result = await server.request('initialize', { processId: null, rootUri: null, capabilities: { general } });
+    await server.notify('initialized', {});
+    return result;
+  };
+  server.open = (uri, text, version = 1) => {
+    const published = server.published(uri);
+    server.notify('textDocument/didOpen', { textDocument: { uri, languageId: 'pelodrindef', version, text } });
+    return published;
+  };
+  server.change = (uri, text, version) => {
+    const published = server.published(uri);
+    server.notify('textDocument/didChange', { textDocument: { uri, version }, contentChanges: [{ text }] });
+    return published;
+  };
+  server.stop = async () => {
+    assert.deepEqual(server.unexpected, [], 'no diagnostics but those waited for');
+    await server.request('shutdown');
+    await server.notify('exit');
+    const status = await server.exited;
+    connection.dispose();
+    return status;
+  };
+  return server;
+}
+
+// The text with the edits made, positions in UTF-16 code units.
+function applyEdits(text, edits) {
+  const lineStarts = [0];
+  for (const match of text.matchAll(/\r\n|\r|\n/g)) lineStarts.push(match.index + match[0].length);
+  const offset = ({ line, character }) => lineStarts[line] + character;
+  const sorted = [...edits].sort((a, b) => offset(b.range.start) - offset(a.range.start));
+  for (const edit of sorted) {
+    text = text.slice(0, offset(edit.range.start)) + edit.newText + text.slice(offset(edit.range.end));
+  }
+  return text;
+}
+
+const starts = (diagnostics) => diagnostics.map((d) => [d.code, d.range.start.line, d.range.start.character]);
+
+// A text cut at 40 bytes and at 80; a comment cut at 80, which is no finding.
+const longLines = `${'あ'.repeat(45)}\r\n1 ; ${'い'.repeat(40)}\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n`;
+const diagnosticCases = [
+  {
+    name: 'values after Japanese text, in UTF-16 code units',
+    text: longLines,
+    expect: [['text-cut', 0, 20], ['long-line-value-cut', 0, 40]],
+  },
+  {
+    name: 'values after Japanese text, in UTF-8 bytes where the client offers them',
+    encodings: ['utf-8', 'utf-16'],
+    text: longLines,
+    expect: [['text-cut', 0, 60], ['long-line-value-cut', 0, 120]],
+  },
+  { name: 'CR LF line ends, two entries', text: `; 設定\r\n${entry('名前')}${entry('second')}`, expect: [] },
+  {
+    name: 'LF line ends: def2cfg reads the file as one line',
+    text: '名前\n1\nTRUE\nFALSE\n1\n2\n',
+    expect: [['lf-line-ends', 0, 2], ['ends-inside-entry', 0, 0]],
+  },
+  { name: 'lone CR line ends, line numbers after them', text: `a\r1\rTRUE\rFALSE\r1\r1O\r`, expect: [['letter-o-for-zero', 5, 0]] },
+  {
+    name: 'a character Shift-JIS cannot hold is checked as "?"',
+    text: entry('名前😀x', '1O'),
+    expect: [['not-shift-jis', 0, 2], ['letter-o-for-zero', 1, 0]],
+  },
+  { name: 'a replacement character', text: entry('テ\uFFFDスト'), expect: [['replacement-character', 0, 1]] },
+  {
+    name: 'a text read in the wrong encoding: the first 100 characters listed',
+    text: entry('\uFFFD'.repeat(20000)),
+    expect: [...Array.from({ length: 100 }, (_, i) => ['replacement-character', 0, i]), ['long-line-value-cut', 0, 80], ['text-cut', 0, 40]],
+  },
+];
+
+for (const { name, text, expect, encodings } of diagnosticCases) {
+  test(`diagnostics: ${name}`, async () => {
+    const server = startServer();
+    const result = await server.initialize(encodings ? { positionEncodings: encodings } : {});
+    assert.equal(result.capabilities.positionEncoding, encodings ? 'utf-8' : 'utf-16');
+    const published = await server.open('file:///work/PELODRIN.DEF', text, 7);
+    assert.equal(published.version, 7);
+    assert.deepEqual(starts(published.diagnostics).sort(), [...expect].sort());
+    for (const diagnostic of published.diagnostics) {
+      assert.equal(diagnostic.source, 'defcheck');
+      assert.equal(diagnostic.severity, diagnostic.code.match(/not-shift-jis|ends-inside|letter-o/) ? 1 : 2, diagnostic.code);
+    }
+    assert.equal(await server.stop(), 0);
+  });
+}
+
+test('the messages: English, Japanese texts quoted as UTF-8, the character that cannot be held named', async () => {
+  const server = startServer();
+  await server.initialize();
+  const { diagnostics } = await server.open('file:///work/PELODRIN.DEF', longLines);
+  const cut = diagnostics.find((d) => d.code === 'text-cut');
+  // def2cfg reads the line's first 80 bytes.
+  assert.match(cut.message, new RegExp(`^entry 1, Text: "${'あ'.repeat(40)}" is 80 bytes long`));
+  assert.deepEqual(cut.range.end, { line: 0, character: 40 });
+  const held = (await server.change('file:///work/PELODRIN.DEF', entry('😀'), 2)).diagnostics;
+  assert.deepEqual(held.map((d) => [d.code, d.message, d.range]), [['not-shift-jis',
+    '"😀" (U+1F600) has no Shift-JIS form: it would be written as ?',
+    { start: { line: 0, character: 0 }, end: { line: 0, character: 2 } }]]);
+  const [ends] = (await server.change('file:///work/PELODRIN.DEF', `${entry('a')}b\r\n`, 4)).diagnostics;
+  assert.equal(ends.code, 'ends-inside-entry');
+  assert.deepEqual(ends.relatedInformation, [{
+    location: { uri: 'file:///work/PELODRIN.DEF', range: { start: { line: 6, character: 0 }, end: { line: 6, character: 1 } } },
+    message: 'or is this line one too many in entry 1? Then delete it',
+  }]);
+  const many = (await server.change('file:///work/PELODRIN.DEF', entry('😀'.repeat(150)), 3)).diagnostics;
+  assert.equal(many.filter((d) => d.code === 'not-shift-jis').length, 100);
+  assert.match(many[99].message, / \(50 more characters after this one that Shift-JIS cannot hold as they are are not listed\)$/);
+  assert.equal(await server.stop(), 0);
+});
+
+test('a change that clears a finding, a quick fix applied, close', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///c%3A/Games/PELODRIN.DEF';
+  const text = entry('名前', '1O');
+  const opened = await server.open(uri, text, 1);
+  assert.equal(opened.uri, uri, 'the URI comes back as it was sent');
+  assert.deepEqual(starts(opened.diagnostics), [['letter-o-for-zero', 1, 0]]);
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range: opened.diagnostics[0].range, context: { diagnostics: opened.diagnostics },
+  });
+  assert.equal(actions.length, 1);
+  const [fix] = actions;
+  assert.equal(fix.kind, 'quickfix');
+  assert.equal(fix.isPreferred, true);
+  assert.deepEqual(fix.diagnostics, opened.diagnostics);
+  assert.deepEqual(Object.keys(fix.edit.changes), [uri]);
+  const fixed = applyEdits(text, fix.edit.changes[uri]);
+  assert.equal(fixed, entry('名前', '10'));
+  const changed = await server.change(uri, fixed, 2);
+  assert.deepEqual(changed, { uri, version: 2, diagnostics: [] });
+  const saved = server.published(uri);
+  server.notify('textDocument/didSave', { textDocument: { uri }, text });
+  assert.deepEqual(starts((await saved).diagnostics), [['letter-o-for-zero', 1, 0]], 'the text saved is checked');
+  // A client that sends a changed range, though the server asks for whole texts.
+  const ranged = server.published(uri);
+  server.notify('textDocument/didChange', { textDocument: { uri, version: 3 }, contentChanges: [
+    { range: { start: { line: 1, character: 1 }, end: { line: 1, character: 2 } }, text: '0' }] });
+  assert.deepEqual(await ranged, { uri, version: 3, diagnostics: [] });
+  const reopenedWithFinding = await server.change(uri, text, 4);
+  assert.equal(reopenedWithFinding.diagnostics.length, 1);
+  const away = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range: { start: { line: 4, character: 0 }, end: { line: 4, character: 1 } },
+    context: { diagnostics: [] },
+  });
+  assert.deepEqual(away, [], 'no action away from the finding');
+  const closed = server.published(uri);
+  server.notify('textDocument/didClose', { textDocument: { uri } });
+  assert.deepEqual(await closed, { uri, diagnostics: [] });
+  assert.equal(await server.stop(), 0);
+});
+
+test('quick fixes: a title each, and once made they leave no finding', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = '名前\r\n\t5\r\n TRUE\r\nFALSE\r\n1O\r\n2\r\n';
+  const { diagnostics } = await server.open(uri, text);
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range: { start: { line: 0, character: 0 }, end: { line: 6, character: 0 } },
+    context: { diagnostics },
+  });
+  assert.deepEqual(actions.map((a) => [a.title, a.diagnostics[0].code]), [
+    ['Delete "\\t"', 'tab-before-integer'],
+    ['Delete " "', 'blank-before-flag'],
+    ['Replace with "10"', 'letter-o-for-zero'],
+  ]);
+  const fixed = applyEdits(text, actions.flatMap((a) => a.edit.changes[uri]));
+  assert.equal(fixed, '名前\r\n5\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n');
+  assert.deepEqual((await server.change(uri, fixed, 2)).diagnostics, []);
+  assert.equal(await server.stop(), 0);
+});
+
+test('LF line ends: the conversion offered as a command', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const { diagnostics } = await server.open(uri, 'a\n1\nTRUE\nFALSE\n1\n2\n');
+  const lf = diagnostics.find((d) => d.code === 'lf-line-ends');
+  assert.match(lf.message, /sed 's\/\\r\*\$\/\\r\/' PELODRIN\.DEF > PELODRIN\.DEF\.new$/);
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range: lf.range, context: { diagnostics: [lf] },
+  });
+  assert.deepEqual(actions.filter((a) => a.command), [
+    { title: 'Convert line ends to CR LF', command: 'pelodrin.convertToCrLf', arguments: [uri] },
+  ]);
+  assert.equal(await server.stop(), 0);
+});
+
+test('document symbols: one an entry, named by its text', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; 設定\r\n${entry('名前')}; 二つ目\r\n${entry('second')}`);
+  const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
+  assert.deepEqual(symbols.map((s) => [s.name, s.kind, s.range.start, s.range.end]), [
+    ['名前', 23, { line: 1, character: 0 }, { line: 7, character: 0 }],
+    ['second', 23, { line: 8, character: 0 }, { line: 14, character: 0 }],
+  ]);
+  assert.equal(await server.stop(), 0);
+});
+
+test('the lifecycle: errors before initialize and after shutdown, unknown methods, the exit status', async () => {
+  const server = startServer();
+  await assert.rejects(server.request('textDocument/documentSymbol', { textDocument: { uri: 'file:///x' } }),
+    { code: -32002 });
+  const { capabilities } = await server.initialize();
+  assert.deepEqual(capabilities.textDocumentSync.change, 1);
+  assert.equal(capabilities.documentSymbolProvider, true);
+  assert.equal(capabilities.hoverProvider, true);
+  await assert.rejects(server.request('initialize', { capabilities: {} }), { code: -32600 });
+  await assert.rejects(server.request('textDocument/definition', {}), { code: -32601 });
+  server.notify('$/unknownNotification', {});
+  assert.equal(await server.request('shutdown'), null);
+  await assert.rejects(server.request('textDocument/documentSymbol', { textDocument: { uri: 'file:///x' } }),
+    { code: -32600 });
+  server.notify('exit');
+  assert.equal(await server.exited, 0);
+
+  const unfinished = startServer();
+  await unfinished.initialize();
+  unfinished.notify('exit');
+  assert.equal(await unfinished.exited, 1, 'exit without shutdown');
+});
+
+test('hover: the entry and field of a value line, and what def2cfg stores', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; 設定\r\n${entry('名前', ' $10 ; 十六')}; 二つ目\r\n${entry('second', '1O')}x\r\n`);
+  const hover = (line, character) => server.request('textDocument/hover', { textDocument: { uri }, position: { line, character } });
+  const cases = [
+    [1, 1, 'entry 1, Text (text): def2cfg stores "名前"', [1, 0, 1, 2]],
+    [2, 3, 'entry 1, Int1 (integer): def2cfg stores 16', [2, 0, 2, 4]],
+    [2, 8, 'entry 1, Int1 (integer): def2cfg stores 16', [2, 0, 2, 4]],
+    [4, 0, 'entry 1, Bool2 (flag): def2cfg stores FALSE', [4, 0, 4, 5]],
+    [8, 5, 'entry 2, Text (text): def2cfg stores "second"', [8, 0, 8, 6]],
+  ];
+  for (const [line, character, value, [l1, c1, l2, c2]] of cases) {
+    assert.deepEqual(await hover(line, character), {
+      contents: { kind: 'plaintext', value },
+      range: { start: { line: l1, character: c1 }, end: { line: l2, character: c2 } },
+    }, `${line}:${character}`);
+  }
+  for (const [line, character] of [[0, 2], [7, 1], [14, 0], [99, 0]]) {
+    assert.equal(await hover(line, character), null, `${line}:${character}`);
+  }
+  assert.equal(await server.stop(), 0);
+});
+
+test('a document with a finding every entry: the first 1000 findings and 10000 symbols listed', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const { diagnostics } = await server.open(uri, entry('a', '1O').repeat(10100));
+  assert.equal(diagnostics.length, 1000);
+  assert.match(diagnostics[999].message, /"10" \(9100 more findings after this one are not listed; defcheck on the file lists them all\)$/);
+  const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
+  assert.equal(symbols.length, 10000);
+  assert.equal(symbols[9999].detail, 'entry 10000');
+  const hover = await server.request('textDocument/hover', { textDocument: { uri }, position: { line: 6 * 10099 + 1, character: 0 } });
+  assert.equal(hover.contents.value, 'entry 10100, Int1 (integer): not an integer, def2cfg fails here');
+  assert.equal(await server.stop(), 0);
+  assert.match(server.stderr, /only the first 10000 entries are listed as symbols in file:\/\/\/work\/PELODRIN\.DEF/);
+});
+
+const frame = (body) => Buffer.concat([Buffer.from(`Content-Length: ${Buffer.byteLength(body)}\r\n\r\n`), Buffer.from(body)]);
+
+test('messages of the wrong form: an error answer, and the server goes on', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  server.child.stdin.write(frame('{"jsonrpc": "2.0", "id": 5, "method": '));
+  server.child.stdin.write(frame(Buffer.concat([
+    Buffer.from('{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///bad","version":1,"text":"a'),
+    Buffer.from([0xff]), Buffer.from('"}}}')])));
+  server.child.stdin.write(frame('[1, 2]'));
+  await assert.rejects(server.request('textDocument/codeAction', { textDocument: 5 }), { code: -32602 });
+  const opened = server.open('file:///work/OTHER.DEF', entry('名前'));
+  await opened;
+  for (const position of [{ line: '1', character: 0 }, { line: 1.5, character: 0 }, { line: 1 }]) {
+    await assert.rejects(server.request('textDocument/hover',
+      { textDocument: { uri: 'file:///work/OTHER.DEF' }, position }), { code: -32602 }, JSON.stringify(position));
+  }
+  await server.notify('textDocument/didOpen', { textDocument: { uri, version: 1, text: 5 } });
+  await server.notify('textDocument/didChange', { textDocument: { uri: 'file:///never/opened', version: 2 },
+    contentChanges: [{ text: '' }] });
+  const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
+  assert.deepEqual(symbols, []);
+  const errors = server.logged.filter((m) => /without id/.test(m)).map((m) => JSON.parse(m.replace(/^[^\n]*\n/, '')).code);
+  assert.deepEqual(errors, [-32700, -32700, -32600], server.logged.join('\n'));
+  assert.equal(await server.stop(), 0);
+  assert.match(server.stderr, /no open document file:\/\/\/never\/opened/);
+});
+
+const brokenStreams = [
+  { name: 'a header without Content-Length', bytes: 'Content-Type: application/json\r\n\r\n{}', stderr: /without Content-Length/ },
+  { name: 'a length over the limit', bytes: 'Content-Length: 67108865\r\n\r\n{}', stderr: /longer than 64 MiB/ },
+  { name: 'a length past the end of the input', bytes: 'Content-Length: 100\r\n\r\n{}', stderr: /ended inside a message/ },
+];
+
+for (const { name, bytes, stderr } of brokenStreams) {
+  test(`a broken stream ends the server with status 1: ${name}`, async () => {
+    const server = startServer();
+    await server.initialize();
+    server.child.stdin.end(bytes);
+    assert.equal(await server.exited, 1);
+    assert.match(server.stderr, stderr);
+    server.connection.dispose();
+  });
+}
