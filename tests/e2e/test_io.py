@@ -5,6 +5,7 @@ import fcntl
 import os
 import random
 import resource
+import select
 import struct
 import subprocess
 import termios
@@ -143,12 +144,18 @@ class FifoTest(ProgramTest):
                 piece = data[at:at + rng.choice(self.CHUNKS)]
                 os.write(fd, piece)
                 at += len(piece)
-                while self.unread(fd) and time.monotonic() < deadline:
+                while self.unread(fd) and not self.reader_gone(fd) and time.monotonic() < deadline:
                     time.sleep(0.0002)
         except BrokenPipeError:
             pass
         finally:
             os.close(fd)
+
+    @staticmethod
+    def reader_gone(fd):
+        poller = select.poll()
+        poller.register(fd, select.POLLOUT)
+        return any(events & select.POLLERR for _, events in poller.poll(0))
 
     @staticmethod
     def unread(fd):
