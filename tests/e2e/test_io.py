@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from harness import CFG_DONE, DEF_DONE, bad_value, WINDOWS, ProgramTest, def_lines, entry, posix_only
+from harness import CFG_DONE, DEF_DONE, ProgramTest, bad_value, def_lines, entry, posix_only
 
 SHIM = os.environ.get("FAULT_SHIM", "")
 
