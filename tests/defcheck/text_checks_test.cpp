@@ -55,4 +55,127 @@ TEST(CutSplitsCharacter, OnlyWhenTheCutFallsInsideAPair) {
     EXPECT_FALSE(CutSplitsCharacter("\x82\x82" "A", 2));
 }
 
+// The second bytes each UTF-8 lead byte takes, and how many bytes its character has.
+struct Utf8Lead {
+    unsigned first, last;  // lead bytes
+    size_t size;
+    unsigned low, high;  // second byte
+};
+constexpr Utf8Lead kUtf8Leads[] = {
+    {0xC2, 0xDF, 2, 0x80, 0xBF},
+    {0xE0, 0xE0, 3, 0xA0, 0xBF},
+    {0xE1, 0xEC, 3, 0x80, 0xBF},
+    {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF},
+    {0xF0, 0xF0, 4, 0x90, 0xBF},
+    {0xF1, 0xF3, 4, 0x80, 0xBF},
+    {0xF4, 0xF4, 4, 0x80, 0x8F},
+};
+
+std::string Utf8Character(unsigned lead, size_t size, unsigned second, unsigned rest = 0x80) {
+    std::string bytes(1, static_cast<char>(lead));
+    bytes += static_cast<char>(second);
+    while (bytes.size() < size) bytes += static_cast<char>(rest);
+    return bytes;
+}
+
+TEST(LooksLikeUtf8, SecondByteRangesOfEveryLeadByte) {
+    for (const Utf8Lead& row : kUtf8Leads) {
+        for (unsigned lead = row.first; lead <= row.last; ++lead) {
+            SCOPED_TRACE(testing::Message() << std::hex << "lead " << lead);
+            EXPECT_TRUE(LooksLikeUtf8(Utf8Character(lead, row.size, row.low)));
+            EXPECT_TRUE(LooksLikeUtf8(Utf8Character(lead, row.size, row.high)));
+            EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, row.size, row.low - 1)));
+            EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, row.size, row.high + 1)));
+            // The bytes after the second are continuation bytes, 80..BF.
+            if (row.size > 2) {
+                EXPECT_TRUE(LooksLikeUtf8(Utf8Character(lead, row.size, row.low, 0xBF)));
+                EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, row.size, row.low, 0x7F)));
+                EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, row.size, row.low, 0xC0)));
+            }
+            // One byte short, at the end of the text.
+            EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, row.size, row.low).substr(0, row.size - 1)));
+            EXPECT_TRUE(LooksLikeUtf8("a" + Utf8Character(lead, row.size, row.high) + "b"));
+        }
+    }
+}
+
+TEST(LooksLikeUtf8, BytesThatStartNoCharacter) {
+    // Continuation bytes, the overlong C0 and C1, and F5..FF past U+10FFFF.
+    for (unsigned lead : {0x80u, 0xBFu, 0xC0u, 0xC1u, 0xF5u, 0xF8u, 0xFFu}) {
+        for (size_t size : {2, 3, 4}) {
+            EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, size, 0x80))) << std::hex << lead << " " << size;
+            EXPECT_FALSE(LooksLikeUtf8(Utf8Character(lead, size, 0xBF))) << std::hex << lead << " " << size;
+        }
+    }
+    EXPECT_FALSE(LooksLikeUtf8("\x7f\x7f"));  // ASCII only, DEL included
+}
+
+TEST(ShiftJis, LeadAndSecondByteRangesAtTheirEdges) {
+    struct Case {
+        unsigned byte;
+        bool lead, second;
+    } cases[] = {
+        {0x3F, false, false}, {0x40, false, true},  {0x7E, false, true},  {0x7F, false, false},
+        {0x80, false, true},  {0x81, true, true},   {0x9F, true, true},   {0xA0, false, true},
+        {0xA1, false, true},  {0xDF, false, true},  {0xE0, true, true},   {0xFC, true, true},
+        {0xFD, false, false}, {0xFF, false, false}, {0x00, false, false}, {0x1A, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << "byte " << c.byte);
+        char byte = static_cast<char>(c.byte);
+        EXPECT_EQ(IsSjisSecondByte(static_cast<unsigned char>(c.byte)), c.second);
+        // A lead byte alone at the end is broken; any other byte is no character's start.
+        EXPECT_EQ(FirstBrokenSjis(std::string("A") + byte), c.lead ? 1 : kNoPlace);
+        // After a lead byte the byte is a second byte or breaks the pair.
+        EXPECT_EQ(FirstBrokenSjis(std::string("\x81") + byte), c.second ? kNoPlace : 0);
+        EXPECT_EQ(FirstBrokenSjis(std::string("\xfc") + byte + "A"), c.second ? kNoPlace : 0);
+        // The cut after a lead byte splits its pair; after any other byte it does not.
+        EXPECT_EQ(CutSplitsCharacter(std::string(1, byte) + "\x40", 1), c.lead);
+    }
+}
+
+TEST(AsciiPrefix, EndsAtTheFirstHighByteWhereverTheWordsEdgeIs) {
+    constexpr size_t kSize = 18;  // two whole 8-byte words and two bytes
+    for (char high : {'\x80', '\xff'}) {
+        for (size_t at = 0; at < kSize; ++at) {
+            std::string text(kSize, '\x7f');
+            text[at] = high;
+            EXPECT_EQ(AsciiPrefix(text), at) << "high byte at " << at;
+            // The word read from an address that is not a word's.
+            std::string shifted = "x" + text;
+            EXPECT_EQ(AsciiPrefix(std::string_view(shifted).substr(1)), at) << "shifted, high byte at " << at;
+        }
+    }
+    for (size_t size = 0; size <= kSize; ++size) {
+        std::string text(size, 'a');
+        if (size > 0) text[size - 1] = '\x7f';
+        EXPECT_EQ(AsciiPrefix(text), size) << "ASCII only, " << size << " bytes";
+        // A high byte just past the view is not looked at.
+        std::string longer = text + "\x80";
+        EXPECT_EQ(AsciiPrefix(std::string_view(longer).substr(0, size)), size) << size << " bytes before a high byte";
+    }
+}
+
+TEST(CutSplitsCharacter, AtTheCutOfEveryPlace) {
+    struct Case {
+        std::string text;
+        std::string splits;  // for each cut from 0 to the text's size and one past: 1 where it splits
+    } cases[] = {
+        {"A\x82\xa0" "B", "001000"},
+        {"AB\x82\xa0", "000100"},              // the pair last: the cut before its second byte
+        {"\x82\xa0\x82\xa0", "010100"},
+        {"AB\x82", "00000"},                   // a lead byte with nothing after it is kept whole
+        {"\xb1\xb2\xdf", "00000"},             // half-width katakana
+        {"\x9f\x40\xe0\x7e\xfc\xfc", "01010100"},
+        {"\x82\x82" "A\x82\xa0", "0100100"},   // the second 0x82 is a second byte
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.splits.size(), c.text.size() + 2) << c.text;
+        for (size_t cut = 0; cut < c.splits.size(); ++cut) {
+            EXPECT_EQ(CutSplitsCharacter(c.text, cut), c.splits[cut] == '1') << c.text << " cut at " << cut;
+        }
+    }
+}
+
 }  // namespace
