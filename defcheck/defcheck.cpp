@@ -185,10 +185,16 @@ void CountAndPrint(void* context, const Finding& finding) {
     PrintFinding(finding);
 }
 
+// "-" is standard input, as for other tools.
+OsResult OpenToCheck(const char* name) {
+    if (std::string_view(name) == "-") return {static_cast<int64_t>(OsStandardInput().Handle), 0};
+    return OsOpenInput(name, false);
+}
+
 // Checks one file into the tally; false when it cannot be opened.
 bool CheckFile(const char* name, FileKind kind, Tally& tally) {
     CurrentName = name;
-    OsResult opened = OsOpenInput(name, false);
+    OsResult opened = OpenToCheck(name);
     if (opened.Error) {
         Complain(name, ": ", OsLastErrorText());
         return false;

@@ -3,7 +3,7 @@ import random
 import subprocess
 import unittest
 
-from harness import EMULATED, WINDOWS, WRAPPER, posix_only, ProgramTest, def_lines, entry
+from harness import EMULATED, PROGRAMS, WINDOWS, WRAPPER, posix_only, ProgramTest, def_lines, entry
 
 SJIS = "音楽".encode("cp932")
 
@@ -427,6 +427,15 @@ class DefcheckTest(ProgramTest):
                 status, out = self.run_program("defcheck", args=[option])
                 self.assertEqual(status, 0)
                 self.assertTrue(out.startswith(start), out)
+
+    def test_standard_input_as_a_file(self):
+        data = definition(values(1), changed(2, 1, b"3O"))
+        line = b'-:8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]\n'
+        self.put("piped.def", data)
+        with open(self.path("piped.def"), "rb") as piped:
+            self.assertEqual(self.run_program("defcheck", args=["-"], stdin=piped), (1, line + b"-: 2 entries, 1 error, 0 warnings\n"))
+        done = subprocess.run([*WRAPPER, PROGRAMS["defcheck"], "--cfg", "-"], input=entry(b"AB"), stdout=subprocess.PIPE, timeout=120)
+        self.assertEqual((done.returncode, done.stdout), (0, b"-: 1 entry, 0 errors, 0 warnings\n"))
 
     @posix_only("file modes and another user")
     def test_reads_only_and_writes_nothing(self):
