@@ -27,20 +27,24 @@ bool FindValueAt(std::string_view sjis, uint64_t entryStart, uint64_t offset, Va
     return false;
 }
 
-std::string DescribeValue(int64_t entryNo, const ValueAt& value, std::string_view shownText) {
-    const EntryField& field = kEntryFields[value.Field];
-    std::string text = "entry " + std::to_string(entryNo) + ", " + std::string(field.Name);
+Finding DescribeValue(int64_t entryNo, const ValueAt& value) {
+    Finding said{};
+    said.EntryNo = entryNo;
+    said.Field = value.Field;
     int16_t number;
     bool flag;
-    switch (field.Kind) {
+    switch (kEntryFields[value.Field].Kind) {
     case FieldKind::Text:
-        return text + " (text): def2cfg stores \"" + std::string(shownText) + "\"";
+        said.What = Message::LspHoverText;
+        said.Value.Assign(value.Value.substr(0, kMaxTextBytes));
+        break;
     case FieldKind::Integer:
-        if (!ParseInteger(value.Value, number)) return text + " (integer): not an integer, def2cfg fails here";
-        return text + " (integer): def2cfg stores " + std::to_string(number);
+        said.What = ParseInteger(value.Value, number) ? Message::LspHoverInteger : Message::LspHoverNotInteger;
+        said.Numbers[0] = number;
+        break;
     case FieldKind::Flag:
-        if (!ParseFlag(value.Value, flag)) return text + " (flag): not a flag, def2cfg fails here";
-        return text + " (flag): def2cfg stores " + (flag ? "TRUE" : "FALSE");
+        said.What = !ParseFlag(value.Value, flag) ? Message::LspHoverNotFlag : flag ? Message::LspHoverTrue : Message::LspHoverFalse;
+        break;
     }
-    return text;
+    return said;
 }

@@ -2,8 +2,9 @@
 // def2cfg reads it as, and what it stores from it.
 #pragma once
 
+#include "finding.h"
+
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 // A value line of an entry: its field and where its value stands.
@@ -19,6 +20,6 @@ struct ValueAt {
 // past the entry's sixth value line.
 bool FindValueAt(std::string_view sjis, uint64_t entryStart, uint64_t offset, ValueAt& found);
 
-// "entry 3, Int1 (integer): def2cfg stores 12", with the text of a Text
-// value in Shift-JIS as it is (the caller shows it).
-std::string DescribeValue(int64_t entryNo, const ValueAt& value, std::string_view shownText);
+// "entry 3, Int1 (integer): def2cfg stores 12", as a message of the
+// catalog and what it is written from: the text a Text value stores.
+Finding DescribeValue(int64_t entryNo, const ValueAt& value);

@@ -50,11 +50,37 @@ struct Server {
     bool ShutDown = false;
     bool Conversion = false;
     PositionEncoding Encoding = PositionEncoding::Utf16;
+    Language Lang = Language::English;  // as the client's locale asks
     std::map<std::string, Document> Documents;
 };
 
 Utf8Converter ShowConverter(const Server& server) {
     return server.Conversion ? OsShowSjisCharacter : nullptr;
+}
+
+MessageStyle StyleOf(const Server& server, std::string_view fileName = {}) {
+    MessageStyle style;
+    style.Lang = server.Lang;
+    style.ShowSjisAsUtf8 = server.Conversion;
+    style.FileName = fileName;
+    return style;
+}
+
+void AppendText(void* context, std::string_view bytes);
+
+// A message of the catalog in the client's language, written from what the
+// value holds.
+std::string Say(const Server& server, const Finding& said) {
+    std::string text;
+    WriteFindingMessage({AppendText, &text}, said, StyleOf(server));
+    return text;
+}
+
+std::string Say(const Server& server, Message what, int64_t number = 0) {
+    Finding said{};
+    said.What = what;
+    said.Numbers[0] = number;
+    return Say(server, said);
 }
 
 void Log(std::string_view a, std::string_view b = {}) {
@@ -147,36 +173,31 @@ int SeverityNumber(Severity severity) {
     return severity == Severity::Error ? 1 : severity == Severity::Warning ? 2 : 3;
 }
 
-// A text for a title: line ends and tabs shown as escapes, a long one cut
-// at a character's start.
+// A text for a title, a long one cut at a character's start; the quoting
+// shows line ends and tabs as escapes.
 std::string Shown(std::string_view text) {
     constexpr size_t kMaxShownBytes = 40;
     size_t cut = std::min(text.size(), kMaxShownBytes);
     while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    std::string shown;
-    for (char c : text.substr(0, cut)) {
-        if (c == '\r') shown += "\\r";
-        else if (c == '\n') shown += "\\n";
-        else if (c == '\t') shown += "\\t";
-        else shown.push_back(c);
-    }
+    std::string shown(text.substr(0, cut));
     return cut < text.size() ? shown + "..." : shown;
 }
 
-std::string FixTitle(const SjisDocument& text, const Fix& fix, const std::string& bytes) {
+std::string FixTitle(const Server& server, const SjisDocument& text, const Fix& fix, const std::string& bytes) {
     size_t start = text.Utf8At[std::min<uint64_t>(fix.Range.Start.Offset, text.Sjis.size())];
     size_t end = text.Utf8At[std::min<uint64_t>(fix.Range.End.Offset, text.Sjis.size())];
     std::string_view old = std::string_view(text.Utf8).substr(start, end > start ? end - start : 0);
-    if (bytes.empty()) return "Delete \"" + Shown(old) + "\"";
-    return std::string(old.empty() ? "Insert \"" : "Replace with \"") + Shown(bytes) + "\"";
+    Finding said{};
+    said.What = bytes.empty() ? Message::LspFixDelete : old.empty() ? Message::LspFixInsert : Message::LspFixReplace;
+    said.Value.Assign(Shown(bytes.empty() ? old : std::string_view(bytes)));
+    said.ValueForm = TextForm::Utf8;
+    return Say(server, said);
 }
 
 void TakeFinding(void* context, const Finding& finding) {
     CheckRun& run = *static_cast<CheckRun*>(context);
     if (++run.Findings > kMaxFindings) return;
-    MessageStyle style;
-    style.ShowSjisAsUtf8 = run.Host->Conversion;
-    style.FileName = run.FileName;
+    MessageStyle style = StyleOf(*run.Host, run.FileName);
     std::string message;
     WriteFindingMessage({AppendText, &message}, finding, style);
     json diagnostic = {{"range", SjisRangeJson(run, finding.Range)},
@@ -198,7 +219,7 @@ void TakeFinding(void* context, const Finding& finding) {
     for (size_t i = 0; i < finding.FixCount; ++i) {
         const Fix& fix = finding.Fixes[i];
         std::string bytes = Utf8FromSjis(fix.Bytes.View(), ShowConverter(*run.Host));
-        fixes.push_back({{"title", FixTitle(run.Doc->Text, fix, bytes)},
+        fixes.push_back({{"title", FixTitle(*run.Host, run.Doc->Text, fix, bytes)},
                          {"edits", json::array({{{"range", SjisRangeJson(run, fix.Range)}, {"newText", bytes}}})}});
     }
     run.Doc->Diagnostics.push_back(diagnostic);
@@ -210,18 +231,15 @@ void TakeEntry(void* context, const EntrySpan& entry) {
     run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
     if (run.Doc->Symbols.size() == kMaxSymbols) return;
     std::string name = Utf8FromSjis(entry.Text.View(), ShowConverter(*run.Host));
-    std::string detail = "entry " + std::to_string(entry.EntryNo);
+    Finding said{};
+    said.What = Message::LspEntry;
+    said.EntryNo = entry.EntryNo;
+    std::string detail = Say(*run.Host, said);
     // Editors refuse a symbol without a name.
     if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
     json range = SjisRangeJson(run, {entry.Start, entry.End});
     run.Doc->Symbols.push_back(
         {{"name", name}, {"detail", detail}, {"kind", 23}, {"range", range}, {"selectionRange", range}});
-}
-
-std::string CodePointText(uint32_t codePoint) {
-    char text[16];
-    snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(codePoint));
-    return text;
 }
 
 void AppendToLastMessage(Document& doc, const std::string& text) {
@@ -239,8 +257,7 @@ void AddTextProblems(const CheckRun& run) {
     const std::vector<TextProblem>& problems = doc.Text.Problems;
     for (size_t i = 0; i < problems.size(); ++i) {
         if (i == kMaxTextProblems) {
-            AppendToLastMessage(doc, " (" + std::to_string(problems.size() - i) +
-                                         " more characters after this one that Shift-JIS cannot hold as they are are not listed)");
+            AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreCharacters, static_cast<int64_t>(problems.size() - i)));
             break;
         }
         const TextProblem& problem = problems[i];
@@ -248,11 +265,12 @@ void AddTextProblems(const CheckRun& run) {
                       {"end", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8End, run.Host->Encoding))}};
         std::string character = doc.Text.Utf8.substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start);
         bool replacement = problem.Replacement;
-        std::string message =
-            replacement ? "a replacement character (U+FFFD): the file was not read as Shift-JIS, and its "
-                          "bytes are lost here; reopen the file as Japanese (Shift JIS)"
-                        : "\"" + character + "\" (" + CodePointText(problem.CodePoint) +
-                              ") has no Shift-JIS form: it would be written as ?";
+        Finding said{};
+        said.What = replacement ? Message::ReplacementCharacter : Message::NotShiftJis;
+        said.Value.Assign(character);
+        said.ValueForm = TextForm::Utf8;
+        said.Numbers[0] = problem.CodePoint;
+        std::string message = Say(*run.Host, said);
         doc.Diagnostics.push_back({{"range", range},
                                    {"severity", replacement ? 2 : 1},
                                    {"code", replacement ? "replacement-character" : "not-shift-jis"},
@@ -281,8 +299,7 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     output.Context = &run;
     CheckDefBytes(doc.Text.Sjis, output);
     if (run.Findings > kMaxFindings) {
-        AppendToLastMessage(doc, " (" + std::to_string(run.Findings - kMaxFindings) +
-                                     " more findings after this one are not listed; defcheck on the file lists them all)");
+        AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));
     }
     if (doc.Entries.size() > kMaxSymbols) {
         Log("only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
@@ -303,7 +320,7 @@ bool Overlaps(const json& range, const json& other) {
     return SameOrBefore(range.at("start"), other.at("end")) && SameOrBefore(other.at("start"), range.at("end"));
 }
 
-json CodeActions(const Document& doc, const std::string& uri, const json& range) {
+json CodeActions(const Server& server, const Document& doc, const std::string& uri, const json& range) {
     json actions = json::array();
     bool commandOffered = false;
     for (size_t i = 0; i < doc.Fixes.size(); ++i) {
@@ -320,7 +337,7 @@ json CodeActions(const Document& doc, const std::string& uri, const json& range)
         const auto& code = diagnostic.at("code");
         bool lineEnds = code == "lf-line-end" || code == "lf-line-ends" || code == "mixed-line-ends";
         if (lineEnds && !commandOffered) {
-            actions.push_back({{"title", "Convert line ends to CR LF"},
+            actions.push_back({{"title", Say(server, Message::LspConvertLineEnds)},
                                {"command", kConvertCommand},
                                {"arguments", json::array({uri})}});
             commandOffered = true;
@@ -341,8 +358,7 @@ json Hover(const Server& server, const Document& doc, const json& position) {
     const EntryPlace& entry = *(after - 1);
     ValueAt value;
     if (sjis > entry.End || !FindValueAt(text.Sjis, entry.Start, sjis, value)) return nullptr;
-    std::string shown = Utf8FromSjis(value.Value.substr(0, kMaxTextBytes), ShowConverter(server));
-    return {{"contents", {{"kind", "plaintext"}, {"value", DescribeValue(entry.EntryNo, value, shown)}}},
+    return {{"contents", {{"kind", "plaintext"}, {"value", Say(server, DescribeValue(entry.EntryNo, value))}}},
             {"range", RangeJson(text, server.Encoding, value.Start, value.End)}};
 }
 
@@ -366,6 +382,13 @@ void ChooseEncoding(Server& server, const json& params) {
     }
 }
 
+// The client's locale ("ja", "ja-JP") asks for Japanese messages.
+void ChooseLanguage(Server& server, const json& params) {
+    if (!params.is_object() || !params.contains("locale") || !params["locale"].is_string()) return;
+    std::string locale = params["locale"];
+    if (locale.rfind("ja", 0) == 0) server.Lang = Language::Japanese;
+}
+
 Document* Find(Server& server, const std::string& uri) {
     auto found = server.Documents.find(uri);
     if (found == server.Documents.end()) {
@@ -380,6 +403,7 @@ Document* Find(Server& server, const std::string& uri) {
 json Answer(Server& server, const std::string& method, const json& params, int& code) {
     if (method == "initialize") {
         ChooseEncoding(server, params);
+        ChooseLanguage(server, params);
         server.Initialized = true;
         return {{"capabilities", Capabilities(server)}, {"serverInfo", {{"name", "defcheck"}, {"version", "1.0.0"}}}};
     }
@@ -391,7 +415,7 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
         std::string uri = params.at("textDocument").at("uri");
         const json& range = params.at("range");
         Document* doc = Find(server, uri);
-        return doc ? CodeActions(*doc, uri, range) : json::array();
+        return doc ? CodeActions(server, *doc, uri, range) : json::array();
     }
     if (method == "textDocument/documentSymbol") {
         Document* doc = Find(server, params.at("textDocument").at("uri"));

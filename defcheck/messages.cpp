@@ -54,12 +54,22 @@ void WriteMissingFields(const TextOut& out, int field) {
     }
 }
 
-// {N}, {N:field} or {N|one|many}, N from 1 to 4.
+void WriteCodePoint(const TextOut& out, int64_t codePoint) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char text[12] = "U+";
+    size_t length = 2;
+    int digits = codePoint > 0xFFFF ? (codePoint > 0xFFFFF ? 6 : 5) : 4;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) text[length++] = kHex[(codePoint >> shift) & 0xF];
+    Write(out, {text, length});
+}
+
+// {N}, {N:field}, {N:code-point} or {N|one|many}, N from 1 to 4.
 void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args) {
     int64_t number = args.Numbers[name[0] - '1'];
     std::string_view rest = name.substr(1);
     if (rest.empty()) return WriteNumber(out, number);
     if (rest == ":field") return Write(out, FieldName(number));
+    if (rest == ":code-point") return WriteCodePoint(out, number);
     size_t bar = rest.find('|', 1);
     Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
 }

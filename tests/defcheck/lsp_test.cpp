@@ -1,6 +1,7 @@
 #include "lsp_framing.h"
 #include "lsp_hover.h"
 #include "lsp_text.h"
+#include "messages.h"
 #include "os.h"
 
 #include <gtest/gtest.h>
@@ -203,7 +204,7 @@ TEST(LspHover, TellsWhatDef2cfgStores) {
         const char* Value;
         const char* Described;
     } cases[] = {
-        {0, "name", "entry 3, Text (text): def2cfg stores \"shown\""},
+        {0, "name", "entry 3, Text (text): def2cfg stores \"name\""},
         {1, " 12", "entry 3, Int1 (integer): def2cfg stores 12"},
         {4, "$FFFF", "entry 3, Int2 (integer): def2cfg stores -1"},
         {5, "1O", "entry 3, Int3 (integer): not an integer, def2cfg fails here"},
@@ -211,7 +212,10 @@ TEST(LspHover, TellsWhatDef2cfgStores) {
         {3, "no", "entry 3, Bool2 (flag): not a flag, def2cfg fails here"},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(DescribeValue(3, {test.Field, 0, 0, test.Value}, "shown"), test.Described);
+        std::string described;
+        WriteFindingMessage({[](void* out, std::string_view bytes) { static_cast<std::string*>(out)->append(bytes); }, &described},
+                            DescribeValue(3, {test.Field, 0, 0, test.Value}), MessageStyle{});
+        EXPECT_EQ(described, test.Described);
     }
 }
 

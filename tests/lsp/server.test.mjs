@@ -41,8 +41,8 @@ function startServer() {
   });
   server.request = (method, params) => connection.sendRequest(method, params);
   server.notify = (method, params) => connection.sendNotification(method, params);
-  server.initialize = async (general = {}) => {
-    const result = await server.request('initialize', { processId: null, rootUri: null, capabilities: { general } });
+  server.initialize = async (general = {}, more = {}) => {
+    const result = await server.request('initialize', { processId: null, rootUri: null, capabilities: { general }, ...more });
     await server.notify('initialized', {});
     return result;
   };
@@ -356,3 +356,19 @@ for (const { name, bytes, stderr } of brokenStreams) {
     server.connection.dispose();
   });
 }
+
+test('the client\'s locale ja: the messages, the hover and the quick fix in Japanese', async () => {
+  const server = startServer();
+  await server.initialize({}, { locale: 'ja' });
+  const uri = 'file:///work/PELODRIN.DEF';
+  const { diagnostics } = await server.open(uri, entry('名前', '3O'));
+  assert.deepEqual(diagnostics.map((d) => [d.code, d.message]), [['letter-o-for-zero',
+    'エントリ 1 の Int1: "3O" は整数ではありません。英字の O はゼロではありません。"30" と書いてください。']]);
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range: diagnostics[0].range, context: { diagnostics },
+  });
+  assert.deepEqual(actions.map((a) => a.title), ['"30" に置き換え']);
+  const hover = await server.request('textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 1 } });
+  assert.equal(hover.contents.value, 'エントリ 1 の Text（テキスト）: def2cfg は "名前" を保存します');
+  assert.equal(await server.stop(), 0);
+});
