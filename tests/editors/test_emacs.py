@@ -85,6 +85,8 @@ def entry(text, int1):
 
 @unittest.skipUnless(EMACS and PACKAGES and DEFCHECK, "needs EMACS_PROGRAM, EMACS_PACKAGES and DEFCHECK")
 class EmacsTest(unittest.TestCase):
+    maxDiff = None
+
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="pelodrin-emacs-")
 
