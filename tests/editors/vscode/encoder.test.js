@@ -82,3 +82,19 @@ test('the OS and iconv-lite write the same Shift-JIS bytes but for these charact
     assert.equal(iconvLiteTable.get(code) || '', bytes, `iconv-lite, U+${code}`);
   }
 });
+
+test('what VS Code reads from these bytes and writes back', () => {
+  const cases = [
+    ['80', ['0080'], '80'],              // byte 80 reads as U+0080 and stays
+    ['F040', ['E000'], '3F'],            // a user-defined character reads as its private-use one, and is lost
+    ['F940', ['E69C'], '3F'],
+    ['F941', ['FFFD', '0041'], '3F41'],  // past F940 iconv-lite has none
+    ['ED40', ['7E8A'], 'FA5C'],          // an NEC-selected IBM code comes back as the IBM one
+    ['8160', ['FF5E'], '8160'],
+  ];
+  for (const [bytes, read, written] of cases) {
+    const text = iconv.decode(Buffer.from(bytes, 'hex'), 'shiftjis');
+    assert.deepEqual([...text].map(c => c.codePointAt(0).toString(16).toUpperCase().padStart(4, '0')), read, bytes);
+    assert.equal(Hex(iconv.encode(text, 'shiftjis')), written, bytes);
+  }
+});
