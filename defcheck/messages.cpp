@@ -74,13 +74,28 @@ void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& a
     Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
 }
 
+// A file name as a word of the commands the messages suggest: in single
+// quotes where the shell would take it apart.
+void WriteShellWord(const TextOut& out, std::string_view word) {
+    bool plain = !word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._/-+:@%") == std::string_view::npos;
+    if (plain) return Write(out, word);
+    Write(out, "'");
+    for (size_t quote = word.find('\''); quote != std::string_view::npos; quote = word.find('\'')) {
+        Write(out, word.substr(0, quote));
+        Write(out, "'\\''");
+        word.remove_prefix(quote + 1);
+    }
+    Write(out, word);
+    Write(out, "'");
+}
+
 void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
     if (name == "entry") WriteNumber(out, args.EntryNo);
     else if (name == "field") Write(out, FieldName(args.Field));
     else if (name == "value") WriteQuoted(out, args.Value, args.ValueForm, style);
     else if (name == "other") WriteQuoted(out, args.Other, args.ValueForm, style);
     else if (name == "missing") WriteMissingFields(out, args.Field);
-    else if (name == "name") Write(out, style.FileName);
+    else if (name == "name") WriteShellWord(out, style.FileName);
     else if (name == "option") Write(out, args.Option);
     else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args);
 }

@@ -428,6 +428,15 @@ class DefcheckTest(ProgramTest):
                 self.assertEqual(status, 0)
                 self.assertTrue(out.startswith(start), out)
 
+    def test_commands_suggested_quote_the_file_name(self):
+        data = definition(values(1)).replace(b"\r\n", b"\n")
+        for name, word in [("my file.def", b"'my file.def'"), ("it's.def", b"'it'\\''s.def'"), ("dir/A.DEF", b"dir/A.DEF")]:
+            with self.subTest(name):
+                os.makedirs(os.path.dirname(self.path(name)) or self.dir, exist_ok=True)
+                self.put(name, data)
+                status, out = self.run_program("defcheck", args=[name])
+                self.assertIn(b"sed 's/\\r*$/\\r/' " + word + b" > " + word + b".new [lf-line-ends]\n", out)
+
     def test_standard_input_as_a_file(self):
         data = definition(values(1), changed(2, 1, b"3O"))
         line = b'-:8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]\n'
