@@ -22,13 +22,13 @@ ENGLISH = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "3O" is not an integer; the
 SHORT_JAPANESE = "\n".join([
     "PELODRIN.DEF:7:8: warning: CR LF で終わる行と LF だけで終わる行が混在しています（この行は LF だけです）。"
     "def2cfg は LF だけの改行を行の一部として読むため、7 行目以降、ここに示す行番号（def2cfg の数え方）は"
-    "エディタの行番号より小さくなります。新しいファイルに改行を変換してください: "
+    "エディターの行番号より小さくなります。新しいファイルに改行を変換してください: "
     "sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
     LETTER_O_LINE,
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
     "行が足りないか、1 行多くありませんか？ [flag-for-integer]",
     "PELODRIN.DEF:8:1: note: 7 行目に直前に CR のない LF があり、def2cfg はそれを行の一部として読みます。"
-    "エディタで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。先に改行を変換してください。 [merged-lines]",
+    "エディターで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。先に改行を変換してください。 [merged-lines]",
     "PELODRIN.DEF:10:1: error: エントリ 2 の Bool2: \"7\" はフラグ（TRUE または FALSE）ではありません。"
     "フラグの位置に整数があります。行が足りないか、1 行多くありませんか？ [integer-for-flag]",
     "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（2 行足りません: Bool2 と Int2）。"
