@@ -423,9 +423,11 @@ bool Notice(Server& server, const std::string& method, const json& params) {
     if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         std::string uri = item.at("uri");
+        // The text before the document: a didOpen without one opens none.
+        std::string text = item.at("text");
         Document& doc = server.Documents[uri];
         doc.Version = item.value("version", json());
-        SetText(server, doc, item.at("text").get<std::string>());
+        SetText(server, doc, text);
         return CheckAndPublish(server, uri, doc);
     }
     if (method == "textDocument/didChange") {
