@@ -6,7 +6,9 @@ entries, then runs, paired run by run on the same data:
   def2cfg  beside  wc -l (same DEF), base64 -d and xxd -r -p (CFG as text)
   cfg2def  beside  base64 and xxd -p (same CFG)
   defcheck beside  def2cfg (same DEF)
-and dd copying the CFG in large blocks: what reading and writing alone cost.
+and dd copying the CFG in large blocks: what reading and writing alone cost,
+and defcheck --lsp from a didChange to its diagnostics beside defcheck on the
+same DEF as a file (bench/lsp.py, 20 and 100 thousand entries),
 and prints median wall times, ratios and peak RSS (/usr/bin/time -f %M).
 The time of a run includes that of /usr/bin/time, the same for every tool.
 Every tool writes a new file: the output of the run before is removed before
@@ -142,6 +144,9 @@ def main():
                 ratio = "%.2f x base64, %.2f x xxd -p" % (t / median["base64"], t / median["xxd -p"])
             print("| %d | %.1f | %.1f | %s | %.2f | %d | %s |" % (
                 count, def_size / 1e6, cfg_size / 1e6, name, t * 1000, peak[name], ratio))
+    import lsp  # it takes generate() and run() from here
+    server_rows, server_targets = lsp.rows(args.build, args.runs)
+    print("\n".join(server_rows))
 
     if len(rss) > 1:
         small, large = min(rss), max(rss)
@@ -159,6 +164,8 @@ def main():
         targets.append(("peak RSS flat within 256 KiB", max(growth) <= 256))
     for name, met in targets:
         print(f"{'met' if met else 'MISSED'}: {name} (at {rows[-1][0]} entries)")
+    for name, met in server_targets:
+        print(f"{'met' if met else 'MISSED'}: {name}")
 
 
 if __name__ == "__main__":

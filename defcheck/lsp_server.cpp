@@ -46,6 +46,7 @@ struct Document {
 };
 
 struct Server {
+    SessionIo Io;
     bool Initialized = false;
     bool ShutDown = false;
     bool Conversion = false;
@@ -83,24 +84,25 @@ std::string Say(const Server& server, Message what, int64_t number = 0) {
     return Say(server, said);
 }
 
-void Log(std::string_view a, std::string_view b = {}) {
+void Log(const Server& server, std::string_view a, std::string_view b = {}) {
+
     std::string line = "defcheck: ";
     line.append(a).append(b).append("\n");
-    OsWriteAll(OsStandardError(), line.data(), line.size());
+    server.Io.Log.Write(server.Io.Log.Context, line);
 }
 
 // false when the client no longer takes messages.
-bool Send(const json& message) {
+bool Send(const Server& server, const json& message) {
     std::string frame = FrameOf(message.dump(-1, ' ', false, json::error_handler_t::replace));
-    return OsWriteAll(OsStandardOutput(), frame.data(), frame.size()) == 0;
+    return server.Io.Output.Write(server.Io.Output.Context, frame);
 }
 
-bool SendResult(const json& id, const json& result) {
-    return Send({{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
+bool SendResult(const Server& server, const json& id, const json& result) {
+    return Send(server, {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
 }
 
-bool SendError(const json& id, int code, std::string_view message) {
-    return Send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+bool SendError(const Server& server, const json& id, int code, std::string_view message) {
+    return Send(server, {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }
 
 void AppendText(void* context, std::string_view bytes) {
@@ -280,10 +282,10 @@ void AddTextProblems(const CheckRun& run) {
     }
 }
 
-bool Publish(const std::string& uri, const Document& doc) {
+bool Publish(const Server& server, const std::string& uri, const Document& doc) {
     json params = {{"uri", uri}, {"diagnostics", doc.Diagnostics}};
     if (!doc.Version.is_null()) params["version"] = doc.Version;
-    return Send({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
+    return Send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
 }
 
 bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc) {
@@ -302,9 +304,9 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
         AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));
     }
     if (doc.Entries.size() > kMaxSymbols) {
-        Log("only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
+        Log(server, "only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
     }
-    return Publish(uri, doc);
+    return Publish(server, uri, doc);
 }
 
 void SetText(const Server& server, Document& doc, std::string_view utf8) {
@@ -392,7 +394,7 @@ void ChooseLanguage(Server& server, const json& params) {
 Document* Find(Server& server, const std::string& uri) {
     auto found = server.Documents.find(uri);
     if (found == server.Documents.end()) {
-        Log("no open document ", uri);
+        Log(server, "no open document ", uri);
         return nullptr;
     }
     return &found->second;
@@ -446,9 +448,11 @@ bool Notice(Server& server, const std::string& method, const json& params) {
     if (method == "textDocument/didOpen") {
         const json& item = params.at("textDocument");
         std::string uri = item.at("uri");
+        // The text before the document: a didOpen without one opens none.
+        std::string text = item.at("text");
         Document& doc = server.Documents[uri];
         doc.Version = item.value("version", json());
-        SetText(server, doc, item.at("text").get<std::string>());
+        SetText(server, doc, text);
         return CheckAndPublish(server, uri, doc);
     }
     if (method == "textDocument/didChange") {
@@ -472,9 +476,9 @@ bool Notice(Server& server, const std::string& method, const json& params) {
     }
     if (method == "textDocument/didClose") {
         std::string uri = params.at("textDocument").at("uri");
-        if (!server.Documents.erase(uri)) Log("no open document ", uri);
+        if (!server.Documents.erase(uri)) Log(server, "no open document ", uri);
         Document closed;
-        return Publish(uri, closed);
+        return Publish(server, uri, closed);
     }
     return true;
 }
@@ -487,9 +491,9 @@ enum class Outcome { GoOn, Exit, OutputBroken };
 
 Outcome HandleRequest(Server& server, const json& id, const std::string& method, const json& params) {
     bool sent;
-    if (server.ShutDown) sent = SendError(id, kInvalidRequest, "the server is shut down");
-    else if (!server.Initialized && method != "initialize") sent = SendError(id, kServerNotInitialized, "not initialized");
-    else if (server.Initialized && method == "initialize") sent = SendError(id, kInvalidRequest, "already initialized");
+    if (server.ShutDown) sent = SendError(server, id, kInvalidRequest, "the server is shut down");
+    else if (!server.Initialized && method != "initialize") sent = SendError(server, id, kServerNotInitialized, "not initialized");
+    else if (server.Initialized && method == "initialize") sent = SendError(server, id, kInvalidRequest, "already initialized");
     else {
         int code = 0;
         json result;
@@ -497,14 +501,14 @@ Outcome HandleRequest(Server& server, const json& id, const std::string& method,
             result = Answer(server, method, params, code);
         } catch (const json::exception& problem) {
             code = kInvalidParams;
-            Log(method, std::string(": parameters of the wrong form: ") + problem.what());
+            Log(server, method, std::string(": parameters of the wrong form: ") + problem.what());
         } catch (const WrongForm&) {
             code = kInvalidParams;
-            Log(method, ": a position that is no pair of integers");
+            Log(server, method, ": a position that is no pair of integers");
         }
-        if (code == kMethodNotFound) sent = SendError(id, code, "no such method: " + method);
-        else if (code) sent = SendError(id, code, "invalid parameters");
-        else sent = SendResult(id, result);
+        if (code == kMethodNotFound) sent = SendError(server, id, code, "no such method: " + method);
+        else if (code) sent = SendError(server, id, code, "invalid parameters");
+        else sent = SendResult(server, id, result);
     }
     return sent ? Outcome::GoOn : Outcome::OutputBroken;
 }
@@ -514,9 +518,9 @@ Outcome HandleNotification(Server& server, const std::string& method, const json
     try {
         if (!Notice(server, method, params)) return Outcome::OutputBroken;
     } catch (const json::exception& problem) {
-        Log(method, std::string(": parameters of the wrong form: ") + problem.what());
+        Log(server, method, std::string(": parameters of the wrong form: ") + problem.what());
     } catch (const WrongForm&) {
-        Log(method, ": a position that is no pair of integers");
+        Log(server, method, ": a position that is no pair of integers");
     }
     return Outcome::GoOn;
 }
@@ -524,8 +528,8 @@ Outcome HandleNotification(Server& server, const std::string& method, const json
 Outcome Handle(Server& server, const std::string& body) {
     json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
-        Log("a message that is no JSON");
-        return SendError(nullptr, kParseError, "the message is no JSON") ? Outcome::GoOn : Outcome::OutputBroken;
+        Log(server, "a message that is no JSON");
+        return SendError(server, nullptr, kParseError, "the message is no JSON") ? Outcome::GoOn : Outcome::OutputBroken;
     }
     bool hasId = message.is_object() && message.contains("id");
     bool request = message.is_object() && message.contains("method") && message["method"].is_string() &&
@@ -536,7 +540,7 @@ Outcome Handle(Server& server, const std::string& body) {
             return Outcome::GoOn;
         }
         json id = hasId && IsValidId(message["id"]) ? message["id"] : json();
-        return SendError(id, kInvalidRequest, "no request") ? Outcome::GoOn : Outcome::OutputBroken;
+        return SendError(server, id, kInvalidRequest, "no request") ? Outcome::GoOn : Outcome::OutputBroken;
     }
     std::string method = message["method"];
     json params = message.contains("params") ? message["params"] : json::object();
@@ -550,27 +554,44 @@ int64_t ReadStandardInput(void*, char* buffer, size_t size) {
     return got.Error ? -1 : got.Value;
 }
 
+bool WriteStandardOutput(void*, std::string_view frame) {
+    return OsWriteAll(OsStandardOutput(), frame.data(), frame.size()) == 0;
+}
+
+void WriteStandardError(void*, std::string_view line) {
+    OsWriteAll(OsStandardError(), line.data(), line.size());
+}
+
 }  // namespace
 
-int RunLanguageServer() {
+int RunLanguageSession(const SessionIo& io, bool conversion) {
     Server server;
-    server.Conversion = OsStartSjisConversion();
-    if (!server.Conversion) Log("no Shift-JIS conversion at hand: only ASCII texts are checked as they are");
+    server.Io = io;
+    server.Conversion = conversion;
     FrameReader reader;
-    reader.Source = {ReadStandardInput, nullptr};
+    reader.Source = io.Input;
     std::string body;
     for (;;) {
         FrameStatus status = ReadFrame(reader, body);
         if (status == FrameStatus::EndOfInput) return server.ShutDown ? 0 : 1;
         if (status != FrameStatus::Message) {
-            Log(FrameProblemText(status), "; the server ends");
+            Log(server, FrameProblemText(status), "; the server ends");
             return 1;
         }
         Outcome outcome = Handle(server, body);
         if (outcome == Outcome::Exit) return server.ShutDown ? 0 : 1;
         if (outcome == Outcome::OutputBroken) {
-            Log("standard output is broken; the server ends");
+            Log(server, "standard output is broken; the server ends");
             return 1;
         }
     }
+}
+
+int RunLanguageServer() {
+    SessionIo io{{ReadStandardInput, nullptr}, {WriteStandardOutput, nullptr}, {WriteStandardError, nullptr}};
+    bool conversion = OsStartSjisConversion();
+    if (!conversion) {
+        WriteStandardError(nullptr, "defcheck: no Shift-JIS conversion at hand: only ASCII texts are checked as they are\n");
+    }
+    return RunLanguageSession(io, conversion);
 }

@@ -5,5 +5,28 @@
 // standard error only.
 #pragma once
 
-// Runs until the client says exit or the input ends; the exit status.
+#include "lsp_framing.h"
+#include "messages.h"
+
+#include <string_view>
+
+// Where a session's messages go, each whole with its header: Write returns
+// false once the client takes no more.
+struct MessageSink {
+    bool (*Write)(void* context, std::string_view frame);
+    void* Context;
+};
+
+struct SessionIo {
+    ByteSource Input;
+    MessageSink Output;
+    TextOut Log;
+};
+
+// One session over the given input and output, until the client says exit
+// or the input ends; the exit status. conversion: whether the system's
+// Shift-JIS conversion has been started.
+int RunLanguageSession(const SessionIo& io, bool conversion);
+
+// The session on standard input and output.
 int RunLanguageServer();
