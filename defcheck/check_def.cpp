@@ -223,8 +223,18 @@ size_t NextEntryAt(Shift shift, int field) {
     return 0;
 }
 
+// An entry whose Int1 seems missing and whose text has the shape of an
+// integer most likely lost its text line: an empty line is skipped.
+bool LostItsText(const EntryState& entry, Shift shift) {
+    return shift.Kind == ShiftKind::Missing && shift.Lines == 1 && entry.Field == 1 && IsOddText(entry.Text.View());
+}
+
 void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* ahead, size_t count) {
     const EntryState& entry = check.Entry;
+    if (LostItsText(entry, shift)) {
+        AddNote(finding, Message::EntriesShiftedEmptyText, {entry.Start, entry.Start});
+        return;
+    }
     size_t at = NextEntryAt(shift, entry.Field);
     ShiftNote note = NoteOf(shift, entry.EntryNo);
     bool atEnd = at > count && shift.Kind != ShiftKind::ExtraBefore;

@@ -137,6 +137,10 @@ class DefcheckTest(ProgramTest):
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; save the file as Shift-JIS, without the mark [byte-order-mark]',
              ], b'2 entries, 0 errors, 1 warning'),
+            ("a text line left empty", definition(values(1), changed(2, 0, b""), values(3)), 1, [
+                b'9:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
+                b'8:1: note: entry 2 seems to have no text: an empty line is skipped, so its Int1 value was read as its text and the values after it are shifted; a text cannot be empty, write at least one character [entries-shifted]',
+             ], b'3 entries, 1 error, 0 warnings'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
                 b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
              ], b'2 entries, 0 errors, 1 warning'),
