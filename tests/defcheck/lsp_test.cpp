@@ -83,11 +83,22 @@ TEST(LspFraming, StopsAtABrokenStream) {
 }
 
 // Every character past ASCII takes two bytes, but the emoji has none.
-size_t FakeSjis(const char*, size_t size, char* out) {
-    if (size == 4) return 0;
-    out[0] = '\x82';
-    out[1] = '\xA0';
-    return 2;
+size_t FakeSjis(const char* utf8, size_t size, char* out, size_t room) {
+    size_t made = 0;
+    for (size_t at = 0; at < size;) {
+        uint32_t codePoint;
+        size_t length = Utf8CharacterAt(std::string_view(utf8, size), at, codePoint);
+        if (length == 4 || made + 2 > room) return 0;
+        out[made++] = '\x82';
+        out[made++] = '\xA0';
+        at += length;
+    }
+    return made;
+}
+
+size_t SystemSjis(const char* utf8, size_t size, char* out, size_t room) {
+    size_t made = OsUtf8ToSjis(utf8, size, out, room);
+    return made == kOsNoConversion ? 0 : made;
 }
 
 TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
@@ -158,7 +169,7 @@ TEST(LspText, FindsTheTextOffsetOfAPosition) {
 TEST(LspText, ConvertsThroughTheSystemsShiftJis) {
     if (!OsStartSjisConversion()) GTEST_SKIP() << "no Shift-JIS conversion in this build";
     SjisDocument document;
-    BuildSjisDocument("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", OsSjisFromUtf8Character, document);
+    BuildSjisDocument("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", SystemSjis, document);
     EXPECT_EQ(document.Sjis, "\x93\xFA\x96\x7B\xB1?");  // 日本, a half-width katakana, an emoji
     ASSERT_EQ(document.Problems.size(), 1u);
     EXPECT_EQ(Utf8FromSjis("\x93\xFA\x96\x7B\xB1" "a\x81", OsShowSjisCharacter),
