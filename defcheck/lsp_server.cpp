@@ -543,10 +543,154 @@ Outcome HandleNotification(Server& server, const std::string& method, json& para
     return Outcome::GoOn;
 }
 
+// A long string value of a message, a document's text, is read here rather
+// than by the JSON parser, which takes a byte at a time: it stands in the body
+// given to the parser as "" and goes into the parsed message through the
+// parser's callback.
+constexpr size_t kLongStringBytes = 4096;
+
+struct LongStrings {
+    std::string Body;  // with each long string value as ""
+    std::vector<size_t> ValueNo;  // which string value of the message each one is
+    std::vector<std::string> Texts;
+};
+
+// Past the closing quote of the string that starts at body[at];
+// std::string_view::npos when it has none.
+size_t StringEnd(std::string_view body, size_t at) {
+    for (size_t i = at + 1; i < body.size(); ++i) {
+        if (body[i] == '\\') ++i;
+        else if (body[i] == '"') return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+void AppendUtf8(std::string& text, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | codePoint >> 6));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | codePoint >> 12));
+        text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | codePoint >> 18));
+        text.push_back(static_cast<char>(0x80 | (codePoint >> 12 & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// The four hex digits at inside[at], -1 when they are none.
+int64_t HexUnit(std::string_view inside, size_t at) {
+    if (at + 4 > inside.size()) return -1;
+    int64_t unit = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        int digit = HexDigit(inside[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The escape at inside[at] (its backslash) onto text: how many bytes it
+// takes, 0 when the parser would refuse it.
+size_t DecodeEscape(std::string_view inside, size_t at, std::string& text) {
+    constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
+    char escaped = at + 1 < inside.size() ? inside[at + 1] : 0;
+    size_t simple = escaped ? kEscaped.find(escaped) : std::string_view::npos;
+    if (simple != std::string_view::npos) {
+        text.push_back(kMeant[simple]);
+        return 2;
+    }
+    if (escaped != 'u') return 0;
+    int64_t unit = HexUnit(inside, at + 2);
+    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return 0;
+    if (unit < 0xD800 || unit > 0xDBFF) {
+        AppendUtf8(text, static_cast<uint32_t>(unit));
+        return 6;
+    }
+    bool pair = at + 7 < inside.size() && inside[at + 6] == '\\' && inside[at + 7] == 'u';
+    int64_t low = pair ? HexUnit(inside, at + 8) : -1;
+    if (low < 0xDC00 || low > 0xDFFF) return 0;
+    AppendUtf8(text, static_cast<uint32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+    return 12;
+}
+
+// The text between a string's quotes; false when the parser would refuse it.
+bool DecodeString(std::string_view inside, std::string& text) {
+    text.reserve(inside.size());
+    for (size_t at = 0; at < inside.size();) {
+        size_t run = at;
+        while (run < inside.size() && inside[run] != '\\' && static_cast<unsigned char>(inside[run]) - 0x20u < 0x60u) ++run;
+        text.append(inside.substr(at, run - at));
+        at = run;
+        if (at == inside.size()) break;
+        unsigned char byte = static_cast<unsigned char>(inside[at]);
+        if (byte < 0x20) return false;
+        size_t size;
+        if (byte >= 0x80) {
+            uint32_t codePoint;
+            size = Utf8CharacterAt(inside, at, codePoint);
+            if (size == 1) return false;
+            text.append(inside.substr(at, size));
+        } else {
+            size = DecodeEscape(inside, at, text);
+            if (size == 0) return false;
+        }
+        at += size;
+    }
+    return true;
+}
+
+// false when the body has no long string value, or one the parser would
+// refuse: then it goes to the parser as it is.
+bool CutLongStrings(std::string_view body, LongStrings& cut) {
+    size_t stringValues = 0, copied = 0;
+    for (size_t at = 0; at < body.size();) {
+        if (body[at] != '"') {
+            ++at;
+            continue;
+        }
+        size_t end = StringEnd(body, at);
+        if (end == std::string_view::npos) return false;
+        size_t next = body.find_first_not_of(" \t\r\n", end);
+        bool key = next != std::string_view::npos && body[next] == ':';
+        if (!key && end - at > kLongStringBytes) {
+            std::string text;
+            if (!DecodeString(body.substr(at + 1, end - at - 2), text)) return false;
+            cut.Body.append(body.substr(copied, at - copied)).append("\"\"");
+            copied = end;
+            cut.ValueNo.push_back(stringValues);
+            cut.Texts.push_back(std::move(text));
+        }
+        if (!key) ++stringValues;
+        at = end;
+    }
+    cut.Body.append(body.substr(copied));
+    return !cut.Texts.empty();
+}
+
+json ParseMessage(std::string& body) {
+    LongStrings cut;
+    if (body.size() <= kLongStringBytes || !CutLongStrings(body, cut)) return json::parse(body, nullptr, false);
+    std::string().swap(body);
+    size_t stringValues = 0, putBack = 0;
+    auto putLongStringsBack = [&](int, json::parse_event_t event, json& parsed) {
+        if (event != json::parse_event_t::value || !parsed.is_string()) return true;
+        if (putBack < cut.ValueNo.size() && cut.ValueNo[putBack] == stringValues) parsed = std::move(cut.Texts[putBack++]);
+        ++stringValues;
+        return true;
+    };
+    return json::parse(cut.Body, putLongStringsBack, false);
+}
+
 // The body is let go once read: a document's text is held once, in its
 // Document.
 Outcome Handle(Server& server, std::string& body) {
-    json message = json::parse(body, nullptr, false);
+    json message = ParseMessage(body);
     std::string().swap(body);
     if (message.is_discarded()) {
         Log(server, "a message that is no JSON");

@@ -92,6 +92,10 @@ bool ConvertRun(std::string_view run, SjisConverter converter, SjisDocument& doc
     return true;
 }
 
+bool IsAsciiInLine(char byte) {
+    return static_cast<unsigned char>(byte) < 0x80 && byte != '\r' && byte != '\n';
+}
+
 void AddLineStart(SjisDocument& document, size_t utf8Offset) {
     document.LineStarts.push_back(static_cast<uint32_t>(utf8Offset));
     document.SjisLineStarts.push_back(static_cast<uint32_t>(document.Sjis.size()));
@@ -130,10 +134,17 @@ void BuildSjisDocument(std::string utf8, SjisConverter converter, SjisDocument& 
     document.SjisLineStarts.assign(1, 0);
     for (size_t at = 0; at < text.size();) {
         char byte = text[at];
-        if (static_cast<unsigned char>(byte) < 0x80) {
+        if (byte == '\r' || byte == '\n') {
             document.Sjis.push_back(byte);
             ++at;
-            if (byte == '\n' || (byte == '\r' && (at == text.size() || text[at] != '\n'))) AddLineStart(document, at);
+            if (byte == '\n' || at == text.size() || text[at] != '\n') AddLineStart(document, at);
+            continue;
+        }
+        if (IsAsciiInLine(byte)) {
+            size_t end = at + 1;
+            while (end < text.size() && IsAsciiInLine(text[end])) ++end;
+            document.Sjis.append(text, at, end - at);
+            at = end;
             continue;
         }
         size_t end = converter ? RunEnd(text, at) : at;
