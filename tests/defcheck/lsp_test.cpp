@@ -1,5 +1,6 @@
 #include "lsp_framing.h"
 #include "lsp_hover.h"
+#include "lsp_server.h"
 #include "lsp_text.h"
 #include "messages.h"
 #include "os.h"
@@ -99,6 +100,45 @@ size_t FakeSjis(const char* utf8, size_t size, char* out, size_t room) {
 size_t SystemSjis(const char* utf8, size_t size, char* out, size_t room) {
     size_t made = OsUtf8ToSjis(utf8, size, out, room);
     return made == kOsNoConversion ? 0 : made;
+}
+
+bool TakeFrame(void* context, std::string_view frame) {
+    static_cast<std::string*>(context)->append(frame);
+    return true;
+}
+
+void DropLog(void*, std::string_view) {}
+
+std::string SessionOutput(const std::vector<std::string>& bodies) {
+    std::string input;
+    for (const std::string& body : bodies) input += FrameOf(body);
+    ChunkedInput chunked{input, 4096};
+    std::string output;
+    RunLanguageSession({{ReadChunk, &chunked}, {TakeFrame, &output}, {DropLog, nullptr}}, OsStartSjisConversion());
+    return output;
+}
+
+std::string OpenBody(std::string_view uri, std::string_view textJson) {
+    return std::string(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")") +
+           std::string(uri) + R"(","version":1,"text":")" + std::string(textJson) + R"("}}})";
+}
+
+// A long text is read past the JSON parser: its escapes, surrogate pairs
+// and all, come out as the parser's would, and what the parser refuses is
+// refused.
+TEST(LspSession, ReadsALongTextAsTheJsonParserWould) {
+    std::string padding = "; " + std::string(5000, 'x') + "\\r\\n";
+    std::string output = SessionOutput({
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})",
+        R"({"jsonrpc":"2.0","method":"initialized","params":{}})",
+        OpenBody("file:///a/PELODRIN.DEF", padding + "; \\\"\\\\\\/\\t\\u3042\\ud83d\\ude00\\r\\n"),
+        OpenBody("file:///b/PELODRIN.DEF", padding + "; \\ud800\\u0041\\r\\n"),
+    });
+    // The emoji after the two characters "; ", the quote, backslash, slash, tab and あ.
+    EXPECT_NE(output.find(R"("range":{"end":{"character":9,"line":1},"start":{"character":7,"line":1}})"), std::string::npos)
+        << output.substr(0, 2000);
+    EXPECT_NE(output.find(R"("code":-32700)"), std::string::npos) << output.substr(0, 2000);
+    EXPECT_EQ(output.find("file:///b/"), std::string::npos) << output.substr(0, 300);
 }
 
 TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
