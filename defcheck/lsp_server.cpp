@@ -558,9 +558,10 @@ struct LongStrings {
 // Past the closing quote of the string that starts at body[at];
 // std::string_view::npos when it has none.
 size_t StringEnd(std::string_view body, size_t at) {
-    for (size_t i = at + 1; i < body.size(); ++i) {
-        if (body[i] == '\\') ++i;
-        else if (body[i] == '"') return i + 1;
+    for (size_t quote = body.find('"', at + 1); quote != std::string_view::npos; quote = body.find('"', quote + 1)) {
+        size_t backslashes = 0;
+        while (body[quote - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return quote + 1;
     }
     return std::string_view::npos;
 }
