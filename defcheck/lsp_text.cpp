@@ -130,8 +130,14 @@ void BuildSjisDocument(std::string utf8, SjisConverter converter, SjisDocument& 
     document.Sjis.clear();
     document.Sjis.reserve(text.size());
     document.Problems.clear();
-    document.LineStarts.assign(1, 0);
-    document.SjisLineStarts.assign(1, 0);
+    // Room for a line start at each LF, not twice as many as growing leaves.
+    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    document.LineStarts.clear();
+    document.LineStarts.reserve(lines);
+    document.LineStarts.push_back(0);
+    document.SjisLineStarts.clear();
+    document.SjisLineStarts.reserve(lines);
+    document.SjisLineStarts.push_back(0);
     for (size_t at = 0; at < text.size();) {
         char byte = text[at];
         if (byte == '\r' || byte == '\n') {
