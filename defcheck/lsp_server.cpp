@@ -41,8 +41,9 @@ struct Document {
     json Diagnostics = json::array();
     // For each diagnostic, its fixes: each a title and an array of TextEdits.
     std::vector<json> Fixes;
-    json Symbols = json::array();
     std::vector<EntryPlace> Entries;
+    // The Shift-JIS texts of the entries listed as symbols, the first ones.
+    std::vector<std::string> SymbolTexts;
 };
 
 struct Server {
@@ -186,8 +187,8 @@ std::string Shown(std::string_view text) {
 }
 
 std::string FixTitle(const Server& server, const SjisDocument& text, const Fix& fix, const std::string& bytes) {
-    size_t start = text.Utf8At[std::min<uint64_t>(fix.Range.Start.Offset, text.Sjis.size())];
-    size_t end = text.Utf8At[std::min<uint64_t>(fix.Range.End.Offset, text.Sjis.size())];
+    size_t start = Utf8OffsetOfSjis(text, fix.Range.Start.Offset);
+    size_t end = Utf8OffsetOfSjis(text, fix.Range.End.Offset);
     std::string_view old = std::string_view(text.Utf8).substr(start, end > start ? end - start : 0);
     Finding said{};
     said.What = bytes.empty() ? Message::LspFixDelete : old.empty() ? Message::LspFixInsert : Message::LspFixReplace;
@@ -231,17 +232,24 @@ void TakeFinding(void* context, const Finding& finding) {
 void TakeEntry(void* context, const EntrySpan& entry) {
     CheckRun& run = *static_cast<CheckRun*>(context);
     run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
-    if (run.Doc->Symbols.size() == kMaxSymbols) return;
-    std::string name = Utf8FromSjis(entry.Text.View(), ShowConverter(*run.Host));
-    Finding said{};
-    said.What = Message::LspEntry;
-    said.EntryNo = entry.EntryNo;
-    std::string detail = Say(*run.Host, said);
-    // Editors refuse a symbol without a name.
-    if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
-    json range = SjisRangeJson(run, {entry.Start, entry.End});
-    run.Doc->Symbols.push_back(
-        {{"name", name}, {"detail", detail}, {"kind", 23}, {"range", range}, {"selectionRange", range}});
+    if (run.Doc->SymbolTexts.size() < kMaxSymbols) run.Doc->SymbolTexts.emplace_back(entry.Text.View());
+}
+
+json Symbols(const Server& server, const Document& doc) {
+    json symbols = json::array();
+    for (size_t i = 0; i < doc.SymbolTexts.size(); ++i) {
+        const EntryPlace& entry = doc.Entries[i];
+        std::string name = Utf8FromSjis(doc.SymbolTexts[i], ShowConverter(server));
+        Finding said{};
+        said.What = Message::LspEntry;
+        said.EntryNo = entry.EntryNo;
+        std::string detail = Say(server, said);
+        // Editors refuse a symbol without a name.
+        if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
+        json range = RangeJson(doc.Text, server.Encoding, entry.Start, entry.End);
+        symbols.push_back({{"name", name}, {"detail", detail}, {"kind", 23}, {"range", range}, {"selectionRange", range}});
+    }
+    return symbols;
 }
 
 void AppendToLastMessage(Document& doc, const std::string& text) {
@@ -291,8 +299,8 @@ bool Publish(const Server& server, const std::string& uri, const Document& doc) 
 bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc) {
     doc.Diagnostics = json::array();
     doc.Fixes.clear();
-    doc.Symbols = json::array();
     doc.Entries.clear();
+    doc.SymbolTexts.clear();
     CheckRun run{&server, &uri, &doc, FileNameOf(uri)};
     AddTextProblems(run);
     DefCheckOutput output;
@@ -309,8 +317,19 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     return Publish(server, uri, doc);
 }
 
-void SetText(const Server& server, Document& doc, std::string_view utf8) {
-    BuildSjisDocument(utf8, server.Conversion ? OsSjisFromUtf8Character : nullptr, doc.Text);
+size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room) {
+    size_t made = OsUtf8ToSjis(utf8, size, out, room);
+    return made == kOsNoConversion ? 0 : made;
+}
+
+void SetText(const Server& server, Document& doc, std::string utf8) {
+    BuildSjisDocument(std::move(utf8), server.Conversion ? SjisFromUtf8 : nullptr, doc.Text);
+}
+
+// A document's text taken out of the message, not copied.
+std::string TakeText(json& text) {
+    if (!text.is_string()) return text.get<std::string>();  // throws
+    return std::move(text.get_ref<std::string&>());
 }
 
 bool SameOrBefore(const json& a, const json& b) {
@@ -353,7 +372,7 @@ json CodeActions(const Server& server, const Document& doc, const std::string& u
 json Hover(const Server& server, const Document& doc, const json& position) {
     const SjisDocument& text = doc.Text;
     size_t utf8 = Utf8OffsetOf(text, PositionOf(position), server.Encoding);
-    uint64_t sjis = static_cast<uint64_t>(std::lower_bound(text.Utf8At.begin(), text.Utf8At.end(), utf8) - text.Utf8At.begin());
+    uint64_t sjis = SjisOffsetOfUtf8(text, utf8);
     auto after = std::upper_bound(doc.Entries.begin(), doc.Entries.end(), sjis,
                                   [](uint64_t offset, const EntryPlace& entry) { return offset < entry.Start; });
     if (after == doc.Entries.begin()) return nullptr;
@@ -421,7 +440,7 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
     }
     if (method == "textDocument/documentSymbol") {
         Document* doc = Find(server, params.at("textDocument").at("uri"));
-        return doc ? doc->Symbols : json::array();
+        return doc ? Symbols(server, *doc) : json::array();
     }
     if (method == "textDocument/hover") {
         Document* doc = Find(server, params.at("textDocument").at("uri"));
@@ -431,8 +450,10 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
     return nullptr;
 }
 
-std::string ApplyChange(const Server& server, const Document& doc, std::string text, const json& change) {
-    std::string changed = change.at("text");
+// The document's text after the change; the text it had is taken when the
+// change has a range.
+std::string ApplyChange(const Server& server, Document& doc, json& change) {
+    std::string changed = TakeText(change.at("text"));
     if (!change.contains("range")) return changed;
     const json& range = change.at("range");
     auto offset = [&](const json& at) {
@@ -440,30 +461,27 @@ std::string ApplyChange(const Server& server, const Document& doc, std::string t
     };
     size_t start = offset(range.at("start")), end = offset(range.at("end"));
     if (end < start) end = start;
+    std::string text = std::move(doc.Text.Utf8);
     return text.replace(start, end - start, changed);
 }
 
 // false when the client no longer takes messages.
-bool Notice(Server& server, const std::string& method, const json& params) {
+bool Notice(Server& server, const std::string& method, json& params) {
     if (method == "textDocument/didOpen") {
-        const json& item = params.at("textDocument");
+        json& item = params.at("textDocument");
         std::string uri = item.at("uri");
         // The text before the document: a didOpen without one opens none.
-        std::string text = item.at("text");
+        std::string text = TakeText(item.at("text"));
         Document& doc = server.Documents[uri];
         doc.Version = item.value("version", json());
-        SetText(server, doc, text);
+        SetText(server, doc, std::move(text));
         return CheckAndPublish(server, uri, doc);
     }
     if (method == "textDocument/didChange") {
         std::string uri = params.at("textDocument").at("uri");
         Document* doc = Find(server, uri);
         if (!doc) return true;
-        std::string text = doc->Text.Utf8;
-        for (const json& change : params.at("contentChanges")) {
-            text = ApplyChange(server, *doc, text, change);
-            SetText(server, *doc, text);
-        }
+        for (json& change : params.at("contentChanges")) SetText(server, *doc, ApplyChange(server, *doc, change));
         doc->Version = params.at("textDocument").value("version", json());
         return CheckAndPublish(server, uri, *doc);
     }
@@ -471,7 +489,7 @@ bool Notice(Server& server, const std::string& method, const json& params) {
         std::string uri = params.at("textDocument").at("uri");
         Document* doc = Find(server, uri);
         if (!doc) return true;
-        if (params.contains("text")) SetText(server, *doc, params.at("text").get<std::string>());
+        if (params.contains("text")) SetText(server, *doc, TakeText(params.at("text")));
         return CheckAndPublish(server, uri, *doc);
     }
     if (method == "textDocument/didClose") {
@@ -513,7 +531,7 @@ Outcome HandleRequest(Server& server, const json& id, const std::string& method,
     return sent ? Outcome::GoOn : Outcome::OutputBroken;
 }
 
-Outcome HandleNotification(Server& server, const std::string& method, const json& params) {
+Outcome HandleNotification(Server& server, const std::string& method, json& params) {
     if (!server.Initialized || server.ShutDown) return Outcome::GoOn;
     try {
         if (!Notice(server, method, params)) return Outcome::OutputBroken;
@@ -525,8 +543,156 @@ Outcome HandleNotification(Server& server, const std::string& method, const json
     return Outcome::GoOn;
 }
 
-Outcome Handle(Server& server, const std::string& body) {
-    json message = json::parse(body, nullptr, false);
+// A long string value of a message, a document's text, is read here rather
+// than by the JSON parser, which takes a byte at a time: it stands in the body
+// given to the parser as "" and goes into the parsed message through the
+// parser's callback.
+constexpr size_t kLongStringBytes = 4096;
+
+struct LongStrings {
+    std::string Body;  // with each long string value as ""
+    std::vector<size_t> ValueNo;  // which string value of the message each one is
+    std::vector<std::string> Texts;
+};
+
+// Past the closing quote of the string that starts at body[at];
+// std::string_view::npos when it has none.
+size_t StringEnd(std::string_view body, size_t at) {
+    for (size_t quote = body.find('"', at + 1); quote != std::string_view::npos; quote = body.find('"', quote + 1)) {
+        size_t backslashes = 0;
+        while (body[quote - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 == 0) return quote + 1;
+    }
+    return std::string_view::npos;
+}
+
+void AppendUtf8(std::string& text, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        text.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+        text.push_back(static_cast<char>(0xC0 | codePoint >> 6));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+        text.push_back(static_cast<char>(0xE0 | codePoint >> 12));
+        text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | codePoint >> 18));
+        text.push_back(static_cast<char>(0x80 | (codePoint >> 12 & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+}
+
+// The four hex digits at inside[at], -1 when they are none.
+int64_t HexUnit(std::string_view inside, size_t at) {
+    if (at + 4 > inside.size()) return -1;
+    int64_t unit = 0;
+    for (size_t i = at; i < at + 4; ++i) {
+        int digit = HexDigit(inside[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// The escape at inside[at] (its backslash) onto text: how many bytes it
+// takes, 0 when the parser would refuse it.
+size_t DecodeEscape(std::string_view inside, size_t at, std::string& text) {
+    constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
+    char escaped = at + 1 < inside.size() ? inside[at + 1] : 0;
+    size_t simple = escaped ? kEscaped.find(escaped) : std::string_view::npos;
+    if (simple != std::string_view::npos) {
+        text.push_back(kMeant[simple]);
+        return 2;
+    }
+    if (escaped != 'u') return 0;
+    int64_t unit = HexUnit(inside, at + 2);
+    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return 0;
+    if (unit < 0xD800 || unit > 0xDBFF) {
+        AppendUtf8(text, static_cast<uint32_t>(unit));
+        return 6;
+    }
+    bool pair = at + 7 < inside.size() && inside[at + 6] == '\\' && inside[at + 7] == 'u';
+    int64_t low = pair ? HexUnit(inside, at + 8) : -1;
+    if (low < 0xDC00 || low > 0xDFFF) return 0;
+    AppendUtf8(text, static_cast<uint32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+    return 12;
+}
+
+// The text between a string's quotes; false when the parser would refuse it.
+bool DecodeString(std::string_view inside, std::string& text) {
+    text.reserve(inside.size());
+    for (size_t at = 0; at < inside.size();) {
+        size_t run = at;
+        while (run < inside.size() && inside[run] != '\\' && static_cast<unsigned char>(inside[run]) - 0x20u < 0x60u) ++run;
+        text.append(inside.substr(at, run - at));
+        at = run;
+        if (at == inside.size()) break;
+        unsigned char byte = static_cast<unsigned char>(inside[at]);
+        if (byte < 0x20) return false;
+        size_t size;
+        if (byte >= 0x80) {
+            uint32_t codePoint;
+            size = Utf8CharacterAt(inside, at, codePoint);
+            if (size == 1) return false;
+            text.append(inside.substr(at, size));
+        } else {
+            size = DecodeEscape(inside, at, text);
+            if (size == 0) return false;
+        }
+        at += size;
+    }
+    return true;
+}
+
+// false when the body has no long string value, or one the parser would
+// refuse: then it goes to the parser as it is.
+bool CutLongStrings(std::string_view body, LongStrings& cut) {
+    size_t stringValues = 0, copied = 0;
+    for (size_t at = 0; at < body.size();) {
+        if (body[at] != '"') {
+            ++at;
+            continue;
+        }
+        size_t end = StringEnd(body, at);
+        if (end == std::string_view::npos) return false;
+        size_t next = body.find_first_not_of(" \t\r\n", end);
+        bool key = next != std::string_view::npos && body[next] == ':';
+        if (!key && end - at > kLongStringBytes) {
+            std::string text;
+            if (!DecodeString(body.substr(at + 1, end - at - 2), text)) return false;
+            cut.Body.append(body.substr(copied, at - copied)).append("\"\"");
+            copied = end;
+            cut.ValueNo.push_back(stringValues);
+            cut.Texts.push_back(std::move(text));
+        }
+        if (!key) ++stringValues;
+        at = end;
+    }
+    cut.Body.append(body.substr(copied));
+    return !cut.Texts.empty();
+}
+
+json ParseMessage(std::string& body) {
+    LongStrings cut;
+    if (body.size() <= kLongStringBytes || !CutLongStrings(body, cut)) return json::parse(body, nullptr, false);
+    std::string().swap(body);
+    size_t stringValues = 0, putBack = 0;
+    auto putLongStringsBack = [&](int, json::parse_event_t event, json& parsed) {
+        if (event != json::parse_event_t::value || !parsed.is_string()) return true;
+        if (putBack < cut.ValueNo.size() && cut.ValueNo[putBack] == stringValues) parsed = std::move(cut.Texts[putBack++]);
+        ++stringValues;
+        return true;
+    };
+    return json::parse(cut.Body, putLongStringsBack, false);
+}
+
+// The body is let go once read: a document's text is held once, in its
+// Document.
+Outcome Handle(Server& server, std::string& body) {
+    json message = ParseMessage(body);
+    std::string().swap(body);
     if (message.is_discarded()) {
         Log(server, "a message that is no JSON");
         return SendError(server, nullptr, kParseError, "the message is no JSON") ? Outcome::GoOn : Outcome::OutputBroken;
@@ -543,7 +709,7 @@ Outcome Handle(Server& server, const std::string& body) {
         return SendError(server, id, kInvalidRequest, "no request") ? Outcome::GoOn : Outcome::OutputBroken;
     }
     std::string method = message["method"];
-    json params = message.contains("params") ? message["params"] : json::object();
+    json params = message.contains("params") ? std::move(message["params"]) : json::object();
     if (hasId) return HandleRequest(server, message["id"], method, params);
     if (method == "exit") return Outcome::Exit;
     return HandleNotification(server, method, params);

@@ -27,24 +27,31 @@ struct TextProblem {
     bool Replacement;
 };
 
-// One character's Shift-JIS form at out (room for 2), 0 when it has none.
-using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out);
+// UTF-8 text's Shift-JIS form at out (room bytes) and its size; 0 when some
+// character has none or it does not fit.
+using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out, size_t room);
 // One Shift-JIS character's UTF-8 form at out (room for 8), 0 when it has none.
 using Utf8Converter = size_t (*)(const char* sjis, size_t size, char* out);
 
 struct SjisDocument {
     std::string Utf8;
     std::string Sjis;
-    // For each offset in Sjis and its end: the offset in Utf8 of the
-    // character that byte belongs to.
-    std::vector<uint32_t> Utf8At;
-    std::vector<uint32_t> LineStarts;  // offsets in Utf8
+    // Where each line starts in Utf8 and in Sjis; within a line the two are
+    // walked side by side, a character at a time.
+    std::vector<uint32_t> LineStarts;
+    std::vector<uint32_t> SjisLineStarts;
     std::vector<TextProblem> Problems;
 };
 
 // converter null: no conversion at hand, every character past ASCII is a
 // problem.
-void BuildSjisDocument(std::string_view utf8, SjisConverter converter, SjisDocument& document);
+void BuildSjisDocument(std::string utf8, SjisConverter converter, SjisDocument& document);
+
+// The offset in Utf8 of the character the Shift-JIS byte at sjisOffset
+// belongs to (the end of the text for the end and past it), and the
+// Shift-JIS offset of the character at or after utf8Offset.
+size_t Utf8OffsetOfSjis(const SjisDocument& document, uint64_t sjisOffset);
+uint64_t SjisOffsetOfUtf8(const SjisDocument& document, size_t utf8Offset);
 
 DocumentPosition PositionOfUtf8(const SjisDocument& document, size_t utf8Offset, PositionEncoding encoding);
 DocumentPosition PositionOfSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding);

@@ -1,5 +1,6 @@
 #include "lsp_framing.h"
 #include "lsp_hover.h"
+#include "lsp_server.h"
 #include "lsp_text.h"
 #include "messages.h"
 #include "os.h"
@@ -83,11 +84,61 @@ TEST(LspFraming, StopsAtABrokenStream) {
 }
 
 // Every character past ASCII takes two bytes, but the emoji has none.
-size_t FakeSjis(const char*, size_t size, char* out) {
-    if (size == 4) return 0;
-    out[0] = '\x82';
-    out[1] = '\xA0';
-    return 2;
+size_t FakeSjis(const char* utf8, size_t size, char* out, size_t room) {
+    size_t made = 0;
+    for (size_t at = 0; at < size;) {
+        uint32_t codePoint;
+        size_t length = Utf8CharacterAt(std::string_view(utf8, size), at, codePoint);
+        if (length == 4 || made + 2 > room) return 0;
+        out[made++] = '\x82';
+        out[made++] = '\xA0';
+        at += length;
+    }
+    return made;
+}
+
+size_t SystemSjis(const char* utf8, size_t size, char* out, size_t room) {
+    size_t made = OsUtf8ToSjis(utf8, size, out, room);
+    return made == kOsNoConversion ? 0 : made;
+}
+
+bool TakeFrame(void* context, std::string_view frame) {
+    static_cast<std::string*>(context)->append(frame);
+    return true;
+}
+
+void DropLog(void*, std::string_view) {}
+
+std::string SessionOutput(const std::vector<std::string>& bodies) {
+    std::string input;
+    for (const std::string& body : bodies) input += FrameOf(body);
+    ChunkedInput chunked{input, 4096};
+    std::string output;
+    RunLanguageSession({{ReadChunk, &chunked}, {TakeFrame, &output}, {DropLog, nullptr}}, OsStartSjisConversion());
+    return output;
+}
+
+std::string OpenBody(std::string_view uri, std::string_view textJson) {
+    return std::string(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")") +
+           std::string(uri) + R"(","version":1,"text":")" + std::string(textJson) + R"("}}})";
+}
+
+// A long text is read past the JSON parser: its escapes, surrogate pairs
+// and all, come out as the parser's would, and what the parser refuses is
+// refused.
+TEST(LspSession, ReadsALongTextAsTheJsonParserWould) {
+    std::string padding = "; " + std::string(5000, 'x') + "\\r\\n";
+    std::string output = SessionOutput({
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})",
+        R"({"jsonrpc":"2.0","method":"initialized","params":{}})",
+        OpenBody("file:///a/PELODRIN.DEF", padding + "; \\\"\\\\\\/\\t\\u3042\\ud83d\\ude00\\r\\n"),
+        OpenBody("file:///b/PELODRIN.DEF", padding + "; \\ud800\\u0041\\r\\n"),
+    });
+    // The emoji after the two characters "; ", the quote, backslash, slash, tab and あ.
+    EXPECT_NE(output.find(R"("range":{"end":{"character":9,"line":1},"start":{"character":7,"line":1}})"), std::string::npos)
+        << output.substr(0, 2000);
+    EXPECT_NE(output.find(R"("code":-32700)"), std::string::npos) << output.substr(0, 2000);
+    EXPECT_EQ(output.find("file:///b/"), std::string::npos) << output.substr(0, 300);
 }
 
 TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
@@ -158,7 +209,7 @@ TEST(LspText, FindsTheTextOffsetOfAPosition) {
 TEST(LspText, ConvertsThroughTheSystemsShiftJis) {
     if (!OsStartSjisConversion()) GTEST_SKIP() << "no Shift-JIS conversion in this build";
     SjisDocument document;
-    BuildSjisDocument("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", OsSjisFromUtf8Character, document);
+    BuildSjisDocument("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", SystemSjis, document);
     EXPECT_EQ(document.Sjis, "\x93\xFA\x96\x7B\xB1?");  // 日本, a half-width katakana, an emoji
     ASSERT_EQ(document.Problems.size(), 1u);
     EXPECT_EQ(Utf8FromSjis("\x93\xFA\x96\x7B\xB1" "a\x81", OsShowSjisCharacter),
