@@ -105,14 +105,10 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out);
 // text is cut inside a character or out has too little room.
 constexpr size_t kOsNoConversion = SIZE_MAX;
 size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room);
-// For the language server, whatever the terminal takes: OsStartSjisConversion
-// opens the conversions between Shift-JIS (code page 932) and UTF-8, also the
-// one OsShowSjisCharacter uses, and tells whether there are any;
-// OsSjisFromUtf8Character converts one character (its 1 to 4 UTF-8 bytes)
-// into Shift-JIS at out (room for 2 bytes) and returns its size, 0 when
-// Shift-JIS has no such character.
+// For the language server, whatever the terminal takes: opens the
+// conversions between Shift-JIS (code page 932) and UTF-8 that
+// OsShowSjisCharacter and OsUtf8ToSjis use, and tells whether there are any.
 bool OsStartSjisConversion();
-size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out);
 // Standard input as a file; on Windows its bytes come as they are, no line
 // ends translated.
 OsFile OsStandardInput();

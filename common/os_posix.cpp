@@ -269,10 +269,6 @@ size_t OsUtf8ToSjis(const char*, size_t, char*, size_t) {
 bool OsStartSjisConversion() {
     return false;
 }
-
-size_t OsSjisFromUtf8Character(const char*, size_t, char*) {
-    return 0;
-}
 #else
 static const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 static iconv_t SjisToUtf8 = kNoIconv;
@@ -320,10 +316,6 @@ bool OsStartSjisConversion() {
     return SjisToUtf8 != kNoIconv && Utf8ToSjis != kNoIconv;
 }
 
-size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out) {
-    size_t converted = Convert(Utf8ToSjis, bytes, size < 4 ? size : 4, out, 2);
-    return converted == kOsNoConversion ? 0 : converted;
-}
 #endif
 
 void OsHoldInterrupts() {

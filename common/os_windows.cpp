@@ -207,10 +207,6 @@ bool OsStartSjisConversion() {
     return true;
 }
 
-size_t OsSjisFromUtf8Character(const char* bytes, size_t size, char* out) {
-    size_t converted = OsUtf8ToSjis(bytes, size, out, 2);
-    return converted == kOsNoConversion ? 0 : converted;
-}
 
 void OsHoldInterrupts() {
     InterruptsHeld = 1;

@@ -9,9 +9,9 @@ import unittest
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CATALOG = os.path.join(ROOT, "defcheck", "po")
 
-spec = importlib.util.spec_from_file_location("messages", os.path.join(ROOT, "cmake", "messages.py"))
-messages = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(messages)
+found = importlib.util.spec_from_file_location("messages", os.path.join(ROOT, "cmake", "messages.py"))
+messages = importlib.util.module_from_spec(found)
+found.loader.exec_module(messages)
 
 PLACEHOLDER = re.compile(r"\{([^{}]*)\}")
 KNOWN = re.compile(r"entry|field|value|other|missing|name|option|[1-4]|[1-4]:field|[1-4]:code-point|[1-4]\|[^|]+\|[^|]+")
