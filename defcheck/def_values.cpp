@@ -98,10 +98,11 @@ bool KeepNext(ValueStream& values) {
 
 }  // namespace
 
-// The oldest kept line, passed: its findings told, its value (if any) handed out.
+// The kept lines from the oldest on, passed: their findings told, the first
+// value handed out. False where they run out first (the reader goes on) or
+// at the end of the text. There is at least one.
 bool NextKeptValue(ValueStream& values, ValueLine& value) {
     for (;;) {
-        if (Empty(values.Kept) && !KeepNext(values)) return false;
         KeptLine& line = Slot(values.Kept, values.Kept.Head);
         const LineFacts& facts = line.Facts;
         if (facts.IsEnd) {
