@@ -311,6 +311,25 @@ test('a document with a finding every entry: the first 1000 findings and 10000 s
   assert.match(server.stderr, /only the first 10000 entries are listed as symbols in file:\/\/\/work\/PELODRIN\.DEF/);
 });
 
+test('the listed findings and symbols one below, at and one past their limits', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, '', 0);
+  for (const [count, version] of [[999, 1], [1000, 2], [1001, 3]]) {
+    const { diagnostics } = await server.change(uri, entry('a', '1O').repeat(count), version);
+    assert.equal(diagnostics.length, Math.min(count, 1000), `${count} findings`);
+    const more = / \(\d+ more findings after this one are not listed/.exec(diagnostics.at(-1).message);
+    assert.equal(more && more[0], count > 1000 ? ' (1 more findings after this one are not listed' : null, `${count} findings`);
+  }
+  for (const [count, version] of [[9999, 4], [10000, 5], [10001, 6]]) {
+    await server.change(uri, entry('a').repeat(count), version);
+    const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
+    assert.equal(symbols.length, Math.min(count, 10000), `${count} entries`);
+  }
+  assert.equal(await server.stop(), 0);
+});
+
 const frame = (body) => Buffer.concat([Buffer.from(`Content-Length: ${Buffer.byteLength(body)}\r\n\r\n`), Buffer.from(body)]);
 
 test('messages of the wrong form: an error answer, and the server goes on', async () => {
