@@ -1,4 +1,5 @@
 """Runs the built programs for real, each in a fresh temporary directory."""
+import atexit
 import os
 import shutil
 import signal
@@ -54,6 +55,21 @@ def posix_only(reason):
     return unittest.skipIf(WINDOWS, "POSIX only: " + reason)
 
 
+_COPIES = {}
+
+
+def copy_for_everyone(path):
+    """A copy of the program that another user can run: the build tree may
+    sit in a folder only its owner can enter (a checkout in mktemp -d)."""
+    if path not in _COPIES:
+        folder = tempfile.mkdtemp(prefix="pelodrin-programs-")
+        atexit.register(shutil.rmtree, folder, True)
+        os.chmod(folder, 0o755)
+        _COPIES[path] = shutil.copy2(path, os.path.join(folder, os.path.basename(path)))
+        os.chmod(_COPIES[path], 0o755)
+    return _COPIES[path]
+
+
 class ProgramTest(unittest.TestCase):
     maxDiff = None
     def setUp(self):
@@ -81,9 +97,11 @@ class ProgramTest(unittest.TestCase):
 
     def run_program(self, program, unprivileged=False, args=(), **kwargs):
         """Returns (exit status, standard output); stderr=PIPE adds standard error."""
+        path = PROGRAMS[program]
         if unprivileged and AS_ROOT:
             kwargs.update(user=NOBODY, group=NOBODY, extra_groups=[])
-        done = subprocess.run([*WRAPPER, PROGRAMS[program], *args], cwd=self.dir,
+            path = copy_for_everyone(path)
+        done = subprocess.run([*WRAPPER, path, *args], cwd=self.dir,
                               stdin=kwargs.pop("stdin", subprocess.DEVNULL),
                               stdout=kwargs.pop("stdout", subprocess.PIPE), timeout=120, **kwargs)
         if kwargs.get("stderr") == subprocess.PIPE:
