@@ -33,9 +33,16 @@ class Client:
         self.process = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log)
         self.next_id = 0
 
-    def send(self, message):
+    @staticmethod
+    def frame(message):
         body = json.dumps({"jsonrpc": "2.0", **message}, ensure_ascii=False, separators=(",", ":")).encode()
-        self.process.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+    def send(self, message):
+        self.send_frame(self.frame(message))
+
+    def send_frame(self, frame):
+        self.process.stdin.write(frame)
         self.process.stdin.flush()
 
     def receive(self):
@@ -95,9 +102,12 @@ def measure(defcheck, count, runs):
             sys.exit("the generated document has findings")
         round_trips, file_runs, file_peak = [], [], 0
         for version in range(2, runs + 2):
-            start = time.perf_counter()
-            client.send({"method": "textDocument/didChange", "params": {
+            # An editor has its message made before it sends it: the clock
+            # runs from the first byte sent to the last received.
+            frame = client.frame({"method": "textDocument/didChange", "params": {
                 "textDocument": {"uri": URI, "version": version}, "contentChanges": [{"text": text}]}})
+            start = time.perf_counter()
+            client.send_frame(frame)
             client.diagnostics(version)
             round_trips.append(time.perf_counter() - start)
             seconds, kib = run([defcheck], work)

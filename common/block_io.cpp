@@ -3,17 +3,10 @@
 #include <atomic>
 #include <cstring>
 
-static size_t CopyFromMemory(BlockReader& reader) {
-    size_t left = reader.MemorySize - static_cast<size_t>(reader.Offset);
-    size_t size = left < reader.Capacity ? left : reader.Capacity;
-    if (size > 0) memcpy(reader.Buffer, reader.Memory + reader.Offset, size);
-    return size;
-}
-
 size_t RefillBlock(BlockReader& reader, Place where) {
     size_t size;
-    if (reader.Memory) {
-        size = CopyFromMemory(reader);
+    if (reader.Source.Fill) {
+        size = reader.Source.Fill(reader.Source.Context, reader.Buffer, reader.Capacity);
     } else {
         OsResult got = OsRead(reader.File, reader.Buffer, reader.Capacity);
         if (got.Error) FailIo(got.Error, where);

@@ -11,8 +11,15 @@
 
 constexpr size_t kBlockSize = 64 * 1024;
 
-// Reads a file, or bytes already in memory where Memory is set (File is
-// then not used): they come in the same blocks, by the same rules.
+// Where a reader gets bytes other than from a file: Fill puts the next ones
+// at buffer, as many as fit (fewer only at the end), and returns how many.
+struct BlockSource {
+    size_t (*Fill)(void* context, char* buffer, size_t capacity);
+    void* Context;
+};
+
+// Reads a file, or bytes from a source where one is set (File is then not
+// used): they come in the same blocks, by the same rules.
 struct BlockReader {
     OsFile File;
     char* Buffer;
@@ -20,8 +27,7 @@ struct BlockReader {
     size_t Start = 0;  // next unread byte in Buffer
     size_t End = 0;    // one past the last byte read into Buffer
     uint64_t Offset = 0;  // file position: bytes read from the file so far
-    const char* Memory = nullptr;
-    size_t MemorySize = 0;
+    BlockSource Source = {nullptr, nullptr};
 };
 
 struct BlockWriter {

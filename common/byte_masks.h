@@ -1,7 +1,8 @@
 // Which bytes of a 64-byte run equal a given byte, as the bits of a word,
-// and whether a block holds an LF without a CR before it: the one place
-// that uses the processor's vector compares (SSE2 on x86-64). Elsewhere the
-// same answers are put together a byte at a time.
+// whether a block holds an LF without a CR before it, and how long a run of
+// plain bytes is: the one place that uses the processor's vector compares
+// (SSE2 on x86-64). Elsewhere the same answers are put together a byte at a
+// time.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,13 @@ inline uint64_t ByteMask64Portable(const char* from, char byte) {
     return bits;
 }
 
+// Bit i is set when from[i] is past ASCII.
+inline uint64_t HighBitMask64Portable(const char* from) {
+    uint64_t bits = 0;
+    for (unsigned at = 0; at < 64; ++at) bits |= uint64_t{(static_cast<unsigned char>(from[at]) & 0x80) != 0} << at;
+    return bits;
+}
+
 // Whether bytes[at] is an LF and bytes[at - 1] no CR, for some at in [from, size).
 inline bool HasLoneLineFeedPortable(const char* bytes, size_t from, size_t size) {
     for (size_t at = from < 1 ? 1 : from; at < size; ++at) {
@@ -26,7 +34,71 @@ inline bool HasLoneLineFeedPortable(const char* bytes, size_t from, size_t size)
     return false;
 }
 
+// How many bytes from the start are ASCII and neither stop nor otherStop.
+inline size_t AsciiRunPortable(const char* bytes, size_t size, char stop, char otherStop) {
+    size_t at = 0;
+    while (at < size && static_cast<unsigned char>(bytes[at]) < 0x80 && bytes[at] != stop && bytes[at] != otherStop) ++at;
+    return at;
+}
+
+// How many bytes from the start a JSON string holds as they are: no
+// backslash, no control character, nothing past ASCII.
+inline size_t JsonPlainRunPortable(const char* bytes, size_t size) {
+    size_t at = 0;
+    while (at < size && bytes[at] != '\\' && static_cast<unsigned char>(bytes[at]) - 0x20u < 0x60u) ++at;
+    return at;
+}
+
+// Copies the bytes JsonPlainRun counts from from to to, at or before it,
+// and returns how many.
+inline size_t CopyJsonPlainRunPortable(const char* from, size_t size, char* to) {
+    size_t run = JsonPlainRunPortable(from, size);
+    for (size_t at = 0; at < run; ++at) to[at] = from[at];
+    return run;
+}
+
 #if defined(__SSE2__)
+inline size_t AsciiRun(const char* bytes, size_t size, char stop, char otherStop) {
+    const __m128i first = _mm_set1_epi8(stop), second = _mm_set1_epi8(otherStop);
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(here, second));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(here, stops)));
+        if (mask) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    return at + AsciiRunPortable(bytes + at, size - at, stop, otherStop);
+}
+
+inline size_t JsonPlainRun(const char* bytes, size_t size) {
+    // Bytes past ASCII compare as negative, so below the space too.
+    const __m128i space = _mm_set1_epi8(0x20), backslash = _mm_set1_epi8('\\');
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        __m128i stops = _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (mask) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    return at + JsonPlainRunPortable(bytes + at, size - at);
+}
+
+// Stores 16 bytes at a time, some past the run: only where they land on
+// bytes already read (to + 16 <= from) or on themselves (to == from).
+inline size_t CopyJsonPlainRun(const char* from, size_t size, char* to) {
+    if (to != from && to + 16 > from) return CopyJsonPlainRunPortable(from, size, to);
+    const __m128i space = _mm_set1_epi8(0x20), backslash = _mm_set1_epi8('\\');
+    size_t at = 0;
+    for (; at + 16 <= size; at += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), here);
+        __m128i stops = _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        if (mask) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    return at + CopyJsonPlainRunPortable(from + at, size - at, to + at);
+}
+
 inline bool HasLoneLineFeed(const char* bytes, size_t size) {
     const __m128i lineFeed = _mm_set1_epi8('\n'), carriageReturn = _mm_set1_epi8('\r');
     __m128i lone = _mm_setzero_si128();
@@ -48,12 +120,36 @@ inline uint64_t ByteMask64(const char* from, char byte) {
     return ByteMask16(from, byte) | ByteMask16(from + 16, byte) << 16 | ByteMask16(from + 32, byte) << 32 |
            ByteMask16(from + 48, byte) << 48;
 }
+
+inline uint64_t HighBitMask16(const char* from) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from))));
+}
+
+inline uint64_t HighBitMask64(const char* from) {
+    return HighBitMask16(from) | HighBitMask16(from + 16) << 16 | HighBitMask16(from + 32) << 32 | HighBitMask16(from + 48) << 48;
+}
 #else
+inline size_t AsciiRun(const char* bytes, size_t size, char stop, char otherStop) {
+    return AsciiRunPortable(bytes, size, stop, otherStop);
+}
+
+inline size_t JsonPlainRun(const char* bytes, size_t size) {
+    return JsonPlainRunPortable(bytes, size);
+}
+
+inline size_t CopyJsonPlainRun(const char* from, size_t size, char* to) {
+    return CopyJsonPlainRunPortable(from, size, to);
+}
+
 inline bool HasLoneLineFeed(const char* bytes, size_t size) {
     return HasLoneLineFeedPortable(bytes, 1, size);
 }
 
 inline uint64_t ByteMask64(const char* from, char byte) {
     return ByteMask64Portable(from, byte);
+}
+
+inline uint64_t HighBitMask64(const char* from) {
+    return HighBitMask64Portable(from);
 }
 #endif

@@ -489,11 +489,31 @@ DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& o
     return check.Result;
 }
 
-DefCheckResult CheckDefBytes(std::string_view bytes, const DefCheckOutput& output) {
+DefCheckResult CheckDefFrom(BlockSource source, uint64_t size, const DefCheckOutput& output) {
     static char block[kBlockSize];
     DefText text;
     text.Block = {{-1}, block, sizeof block};
-    text.Block.Memory = bytes.data();
-    text.Block.MemorySize = bytes.size();
-    return CheckDef(text, static_cast<int64_t>(bytes.size()), output);
+    text.Block.Source = source;
+    return CheckDef(text, static_cast<int64_t>(size), output);
+}
+
+namespace {
+
+struct BytesLeft {
+    std::string_view Bytes;
+};
+
+size_t CopyBytes(void* context, char* buffer, size_t capacity) {
+    std::string_view& left = static_cast<BytesLeft*>(context)->Bytes;
+    size_t size = left.size() < capacity ? left.size() : capacity;
+    if (size > 0) memcpy(buffer, left.data(), size);
+    left.remove_prefix(size);
+    return size;
+}
+
+}  // namespace
+
+DefCheckResult CheckDefBytes(std::string_view bytes, const DefCheckOutput& output) {
+    BytesLeft left{bytes};
+    return CheckDefFrom({CopyBytes, &left}, bytes.size(), output);
 }

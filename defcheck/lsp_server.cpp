@@ -3,6 +3,7 @@
 #include "check_def.h"
 #include "lsp_framing.h"
 #include "lsp_hover.h"
+#include "lsp_json.h"
 #include "lsp_text.h"
 #include "messages.h"
 #include "os.h"
@@ -53,6 +54,7 @@ struct Server {
     bool Conversion = false;
     PositionEncoding Encoding = PositionEncoding::Utf16;
     Language Lang = Language::English;  // as the client's locale asks
+    SjisTable Table;
     std::map<std::string, Document> Documents;
 };
 
@@ -108,12 +110,6 @@ bool SendError(const Server& server, const json& id, int code, std::string_view 
 
 void AppendText(void* context, std::string_view bytes) {
     static_cast<std::string*>(context)->append(bytes);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    char lower = static_cast<char>(c | 0x20);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 // The last part of the URI's path, with its %XX escapes undone, for the
@@ -257,20 +253,9 @@ void AppendToLastMessage(Document& doc, const std::string& text) {
     last = last.get<std::string>() + text;
 }
 
-// A text read in the wrong encoding may hold a problem every character:
-// the first ones are enough to tell, and a position is found by a walk
-// along its line.
-constexpr size_t kMaxTextProblems = 100;
-
 void AddTextProblems(const CheckRun& run) {
     Document& doc = *run.Doc;
-    const std::vector<TextProblem>& problems = doc.Text.Problems;
-    for (size_t i = 0; i < problems.size(); ++i) {
-        if (i == kMaxTextProblems) {
-            AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreCharacters, static_cast<int64_t>(problems.size() - i)));
-            break;
-        }
-        const TextProblem& problem = problems[i];
+    for (const TextProblem& problem : doc.Text.Problems) {
         json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8Start, run.Host->Encoding))},
                       {"end", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8End, run.Host->Encoding))}};
         std::string character = doc.Text.Utf8.substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start);
@@ -288,6 +273,8 @@ void AddTextProblems(const CheckRun& run) {
                                    {"message", message}});
         doc.Fixes.push_back(json::array());
     }
+    size_t untold = doc.Text.ProblemCount - doc.Text.Problems.size();
+    if (untold > 0) AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreCharacters, static_cast<int64_t>(untold)));
 }
 
 bool Publish(const Server& server, const std::string& uri, const Document& doc) {
@@ -307,7 +294,8 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     output.Findings = {TakeFinding, &run};
     output.EntryRead = TakeEntry;
     output.Context = &run;
-    CheckDefBytes(doc.Text.Sjis, output);
+    SjisReader reader{&doc.Text};
+    CheckDefFrom({ReadSjis, &reader}, doc.Text.SjisSize, output);
     if (run.Findings > kMaxFindings) {
         AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));
     }
@@ -322,8 +310,8 @@ size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room) {
     return made == kOsNoConversion ? 0 : made;
 }
 
-void SetText(const Server& server, Document& doc, std::string utf8) {
-    BuildSjisDocument(std::move(utf8), server.Conversion ? SjisFromUtf8 : nullptr, doc.Text);
+void SetText(Server& server, Document& doc, std::string utf8) {
+    BuildSjisDocument(std::move(utf8), server.Table, doc.Text);
 }
 
 // A document's text taken out of the message, not copied.
@@ -377,10 +365,12 @@ json Hover(const Server& server, const Document& doc, const json& position) {
                                   [](uint64_t offset, const EntryPlace& entry) { return offset < entry.Start; });
     if (after == doc.Entries.begin()) return nullptr;
     const EntryPlace& entry = *(after - 1);
+    if (sjis > entry.End) return nullptr;
+    std::string lines = SjisBytes(text, entry.Start, entry.End);
     ValueAt value;
-    if (sjis > entry.End || !FindValueAt(text.Sjis, entry.Start, sjis, value)) return nullptr;
+    if (!FindValueAt(lines, 0, sjis - entry.Start, value)) return nullptr;
     return {{"contents", {{"kind", "plaintext"}, {"value", Say(server, DescribeValue(entry.EntryNo, value))}}},
-            {"range", RangeJson(text, server.Encoding, value.Start, value.End)}};
+            {"range", RangeJson(text, server.Encoding, entry.Start + value.Start, entry.Start + value.End)}};
 }
 
 json Capabilities(const Server& server) {
@@ -543,151 +533,6 @@ Outcome HandleNotification(Server& server, const std::string& method, json& para
     return Outcome::GoOn;
 }
 
-// A long string value of a message, a document's text, is read here rather
-// than by the JSON parser, which takes a byte at a time: it stands in the body
-// given to the parser as "" and goes into the parsed message through the
-// parser's callback.
-constexpr size_t kLongStringBytes = 4096;
-
-struct LongStrings {
-    std::string Body;  // with each long string value as ""
-    std::vector<size_t> ValueNo;  // which string value of the message each one is
-    std::vector<std::string> Texts;
-};
-
-// Past the closing quote of the string that starts at body[at];
-// std::string_view::npos when it has none.
-size_t StringEnd(std::string_view body, size_t at) {
-    for (size_t quote = body.find('"', at + 1); quote != std::string_view::npos; quote = body.find('"', quote + 1)) {
-        size_t backslashes = 0;
-        while (body[quote - 1 - backslashes] == '\\') ++backslashes;
-        if (backslashes % 2 == 0) return quote + 1;
-    }
-    return std::string_view::npos;
-}
-
-void AppendUtf8(std::string& text, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        text.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        text.push_back(static_cast<char>(0xC0 | codePoint >> 6));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        text.push_back(static_cast<char>(0xE0 | codePoint >> 12));
-        text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        text.push_back(static_cast<char>(0xF0 | codePoint >> 18));
-        text.push_back(static_cast<char>(0x80 | (codePoint >> 12 & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-        text.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
-
-// The four hex digits at inside[at], -1 when they are none.
-int64_t HexUnit(std::string_view inside, size_t at) {
-    if (at + 4 > inside.size()) return -1;
-    int64_t unit = 0;
-    for (size_t i = at; i < at + 4; ++i) {
-        int digit = HexDigit(inside[i]);
-        if (digit < 0) return -1;
-        unit = unit * 16 + digit;
-    }
-    return unit;
-}
-
-// The escape at inside[at] (its backslash) onto text: how many bytes it
-// takes, 0 when the parser would refuse it.
-size_t DecodeEscape(std::string_view inside, size_t at, std::string& text) {
-    constexpr std::string_view kEscaped = "\"\\/bfnrt", kMeant = "\"\\/\b\f\n\r\t";
-    char escaped = at + 1 < inside.size() ? inside[at + 1] : 0;
-    size_t simple = escaped ? kEscaped.find(escaped) : std::string_view::npos;
-    if (simple != std::string_view::npos) {
-        text.push_back(kMeant[simple]);
-        return 2;
-    }
-    if (escaped != 'u') return 0;
-    int64_t unit = HexUnit(inside, at + 2);
-    if (unit < 0 || (unit >= 0xDC00 && unit <= 0xDFFF)) return 0;
-    if (unit < 0xD800 || unit > 0xDBFF) {
-        AppendUtf8(text, static_cast<uint32_t>(unit));
-        return 6;
-    }
-    bool pair = at + 7 < inside.size() && inside[at + 6] == '\\' && inside[at + 7] == 'u';
-    int64_t low = pair ? HexUnit(inside, at + 8) : -1;
-    if (low < 0xDC00 || low > 0xDFFF) return 0;
-    AppendUtf8(text, static_cast<uint32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
-    return 12;
-}
-
-// The text between a string's quotes; false when the parser would refuse it.
-bool DecodeString(std::string_view inside, std::string& text) {
-    text.reserve(inside.size());
-    for (size_t at = 0; at < inside.size();) {
-        size_t run = at;
-        while (run < inside.size() && inside[run] != '\\' && static_cast<unsigned char>(inside[run]) - 0x20u < 0x60u) ++run;
-        text.append(inside.substr(at, run - at));
-        at = run;
-        if (at == inside.size()) break;
-        unsigned char byte = static_cast<unsigned char>(inside[at]);
-        if (byte < 0x20) return false;
-        size_t size;
-        if (byte >= 0x80) {
-            uint32_t codePoint;
-            size = Utf8CharacterAt(inside, at, codePoint);
-            if (size == 1) return false;
-            text.append(inside.substr(at, size));
-        } else {
-            size = DecodeEscape(inside, at, text);
-            if (size == 0) return false;
-        }
-        at += size;
-    }
-    return true;
-}
-
-// false when the body has no long string value, or one the parser would
-// refuse: then it goes to the parser as it is.
-bool CutLongStrings(std::string_view body, LongStrings& cut) {
-    size_t stringValues = 0, copied = 0;
-    for (size_t at = 0; at < body.size();) {
-        if (body[at] != '"') {
-            ++at;
-            continue;
-        }
-        size_t end = StringEnd(body, at);
-        if (end == std::string_view::npos) return false;
-        size_t next = body.find_first_not_of(" \t\r\n", end);
-        bool key = next != std::string_view::npos && body[next] == ':';
-        if (!key && end - at > kLongStringBytes) {
-            std::string text;
-            if (!DecodeString(body.substr(at + 1, end - at - 2), text)) return false;
-            cut.Body.append(body.substr(copied, at - copied)).append("\"\"");
-            copied = end;
-            cut.ValueNo.push_back(stringValues);
-            cut.Texts.push_back(std::move(text));
-        }
-        if (!key) ++stringValues;
-        at = end;
-    }
-    cut.Body.append(body.substr(copied));
-    return !cut.Texts.empty();
-}
-
-json ParseMessage(std::string& body) {
-    LongStrings cut;
-    if (body.size() <= kLongStringBytes || !CutLongStrings(body, cut)) return json::parse(body, nullptr, false);
-    std::string().swap(body);
-    size_t stringValues = 0, putBack = 0;
-    auto putLongStringsBack = [&](int, json::parse_event_t event, json& parsed) {
-        if (event != json::parse_event_t::value || !parsed.is_string()) return true;
-        if (putBack < cut.ValueNo.size() && cut.ValueNo[putBack] == stringValues) parsed = std::move(cut.Texts[putBack++]);
-        ++stringValues;
-        return true;
-    };
-    return json::parse(cut.Body, putLongStringsBack, false);
-}
-
 // The body is let go once read: a document's text is held once, in its
 // Document.
 Outcome Handle(Server& server, std::string& body) {
@@ -734,6 +579,7 @@ int RunLanguageSession(const SessionIo& io, bool conversion) {
     Server server;
     server.Io = io;
     server.Conversion = conversion;
+    StartSjisTable(server.Table, conversion ? SjisFromUtf8 : nullptr);
     FrameReader reader;
     reader.Source = io.Input;
     std::string body;

@@ -1,235 +1,285 @@
 #include "lsp_text.h"
 
+#include "byte_masks.h"
 #include "def_format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
-
-bool IsContinuation(unsigned char byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// Where the line that holds the offset starts.
-size_t LineOf(const SjisDocument& document, size_t utf8Offset) {
-    auto after = std::upper_bound(document.LineStarts.begin(), document.LineStarts.end(), utf8Offset);
-    return static_cast<size_t>(after - document.LineStarts.begin()) - 1;
-}
-
-// The end of the line's text, before its line end.
-size_t LineEnd(const SjisDocument& document, size_t line) {
-    const std::string& text = document.Utf8;
-    size_t end = line + 1 < document.LineStarts.size() ? document.LineStarts[line + 1] : text.size();
-    if (end > document.LineStarts[line] && text[end - 1] == '\n') --end;
-    if (end > document.LineStarts[line] && text[end - 1] == '\r') --end;
-    return end;
-}
+constexpr size_t kPlaneSize = 0x10000;
+// No Shift-JIS character starts with the byte 0xFF, so no form is this.
+constexpr uint16_t kNoForm = 0xFFFF;
 
 size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
     if (encoding == PositionEncoding::Utf8) return utf8Size;
     return codePoint >= 0x10000 ? 2 : 1;
 }
 
-// How many bytes the Shift-JIS character at sjis[at] takes, told from its
-// first byte; the document is built so that this holds for each.
-size_t SjisSizeAt(const std::string& sjis, size_t at) {
-    return IsSjisLeadByte(static_cast<unsigned char>(sjis[at])) && at + 1 < sjis.size() ? 2 : 1;
+// The form the conversion gives one character, as the table keeps it: one
+// byte below 0x100, else the lead byte high. A form whose first byte tells
+// another length than it has is none.
+uint16_t AskForm(const SjisTable& table, const char* utf8, size_t size) {
+    if (!table.Convert) return kNoForm;
+    char form[2];
+    size_t made = table.Convert(utf8, size, form, sizeof form);
+    unsigned char lead = static_cast<unsigned char>(form[0]);
+    if (made == 1 && lead != 0 && !IsSjisLeadByte(lead)) return lead;
+    if (made == 2 && IsSjisLeadByte(lead)) return static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(form[1]));
+    return kNoForm;
 }
 
-// A run of characters past ASCII goes to the conversion whole, in pieces of
-// at most this many bytes.
-constexpr size_t kMaxRunBytes = 256;
+// The Shift-JIS form of the UTF-8 character at utf8 at form, and its size;
+// 0 when it has none.
+size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t codePoint, char form[2]) {
+    if (codePoint < 0x80) {
+        form[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    uint16_t known = codePoint < kPlaneSize ? table.Known[codePoint] : AskForm(table, utf8, size);
+    if (known == 0) known = table.Known[codePoint] = AskForm(table, utf8, size);
+    if (known == kNoForm) return 0;
+    if (known < 0x100) {
+        form[0] = static_cast<char>(known);
+        return 1;
+    }
+    form[0] = static_cast<char>(known >> 8);
+    form[1] = static_cast<char>(known & 0xFF);
+    return 2;
+}
 
-bool IsConvertible(uint32_t codePoint) {
-    return codePoint >= 0x80 && codePoint != kReplacementCharacter;
+// The character at text[at] as the file holds it: its form ("?" where it
+// has none), with its size in the text and its code point.
+size_t FormAt(const SjisDocument& document, size_t at, char form[2], size_t& size, uint32_t& codePoint) {
+    size = Utf8CharacterAt(document.Utf8, at, codePoint);
+    size_t made = SjisFormOf(*document.Table, document.Utf8.data() + at, size, codePoint, form);
+    if (made > 0) return made;
+    form[0] = '?';
+    return 1;
+}
+
+bool EndsLine(const std::string& text, size_t at) {
+    return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+}
+
+// A walk along the text a character at a time, from a line mark.
+struct Cursor {
+    size_t Utf8;
+    uint64_t Sjis;
+    int64_t Line;
+    int64_t Character;
+};
+
+Cursor AtMark(const SjisDocument& document, size_t mark) {
+    const LineMark& at = document.Marks[mark];
+    return {at.Utf8, at.Sjis, static_cast<int64_t>(mark * kLinesPerMark), 0};
+}
+
+// One character on; the cursor is not at the end of the text.
+void Step(const SjisDocument& document, Cursor& cursor, PositionEncoding encoding) {
+    char form[2];
+    size_t size;
+    uint32_t codePoint;
+    bool endsLine = EndsLine(document.Utf8, cursor.Utf8);
+    cursor.Sjis += FormAt(document, cursor.Utf8, form, size, codePoint);
+    cursor.Utf8 += size;
+    cursor.Character += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
+    if (endsLine) {
+        ++cursor.Line;
+        cursor.Character = 0;
+    }
+}
+
+// At the character the Shift-JIS byte at sjisOffset belongs to, or at the
+// end of the text.
+Cursor CursorAtSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding) {
+    auto after = std::upper_bound(document.Marks.begin(), document.Marks.end(), sjisOffset,
+                                  [](uint64_t offset, const LineMark& mark) { return offset < mark.Sjis; });
+    Cursor cursor = AtMark(document, static_cast<size_t>(after - document.Marks.begin()) - 1);
+    while (cursor.Utf8 < document.Utf8.size()) {
+        Cursor next = cursor;
+        Step(document, next, encoding);
+        if (next.Sjis > sjisOffset) break;
+        cursor = next;
+    }
+    return cursor;
+}
+
+// Past the characters that start before utf8Offset.
+Cursor CursorAtUtf8(const SjisDocument& document, size_t utf8Offset, PositionEncoding encoding) {
+    utf8Offset = std::min(utf8Offset, document.Utf8.size());
+    auto after = std::upper_bound(document.Marks.begin(), document.Marks.end(), utf8Offset,
+                                  [](size_t offset, const LineMark& mark) { return offset < mark.Utf8; });
+    Cursor cursor = AtMark(document, static_cast<size_t>(after - document.Marks.begin()) - 1);
+    while (cursor.Utf8 < utf8Offset) Step(document, cursor, encoding);
+    return cursor;
 }
 
 void AddProblem(SjisDocument& document, size_t at, size_t size, uint32_t codePoint) {
-    document.Problems.push_back({at, at + size, codePoint, codePoint == kReplacementCharacter});
-    document.Sjis.push_back('?');
-}
-
-void ConvertCharacter(size_t at, SjisConverter converter, SjisDocument& document) {
-    uint32_t codePoint;
-    size_t size = Utf8CharacterAt(document.Utf8, at, codePoint);
-    char sjis[2];
-    size_t made = converter && IsConvertible(codePoint) ? converter(document.Utf8.data() + at, size, sjis, 2) : 0;
-    if (made && made == (IsSjisLeadByte(static_cast<unsigned char>(sjis[0])) ? 2u : 1u)) document.Sjis.append(sjis, made);
-    else AddProblem(document, at, size, codePoint);
-}
-
-// The end of the run of convertible characters that starts at at.
-size_t RunEnd(std::string_view utf8, size_t at) {
-    size_t end = at;
-    while (end < utf8.size()) {
-        uint32_t codePoint;
-        size_t size = Utf8CharacterAt(utf8, end, codePoint);
-        if (!IsConvertible(codePoint) || end + size - at > kMaxRunBytes) break;
-        end += size;
+    if (document.Problems.size() < kMaxKeptProblems) {
+        document.Problems.push_back({at, at + size, codePoint, codePoint == kReplacementCharacter});
     }
-    return end;
+    ++document.ProblemCount;
 }
 
-// false, and nothing added, unless every character of the run converts to
-// as many bytes as its first byte tells.
-bool ConvertRun(std::string_view run, SjisConverter converter, SjisDocument& document) {
-    char sjis[kMaxRunBytes];
-    size_t made = converter(run.data(), run.size(), sjis, sizeof sjis);
-    if (made == 0) return false;
-    size_t sjisAt = 0;
-    for (size_t at = 0; at < run.size();) {
-        uint32_t codePoint;
-        at += Utf8CharacterAt(run, at, codePoint);
-        if (sjisAt >= made) return false;
-        sjisAt += IsSjisLeadByte(static_cast<unsigned char>(sjis[sjisAt])) ? 2 : 1;
+// The line ends among the first ascii bytes of the 64 at text[at], which
+// are ASCII: LFs, and CRs without an LF right after.
+uint64_t LineEndsAmongAscii(const std::string& text, size_t at, unsigned ascii) {
+    uint64_t lineFeeds = ByteMask64(text.data() + at, '\n');
+    uint64_t returns = ByteMask64(text.data() + at, '\r');
+    bool lineFeedAfter = ascii == 64 && at + 64 < text.size() && text[at + 64] == '\n';
+    uint64_t followed = lineFeeds >> 1 | uint64_t{lineFeedAfter} << 63;
+    uint64_t among = ascii == 64 ? ~uint64_t{0} : (uint64_t{1} << ascii) - 1;
+    return (lineFeeds | (returns & ~followed)) & among;
+}
+
+// How far a build has come: lines ended and Shift-JIS bytes made.
+struct LineCount {
+    size_t Lines;
+    uint64_t Sjis;
+};
+
+// The line ends at text[at + i] for each bit i of ends, all in ASCII bytes
+// from at on: every kLinesPerMark-th marks the line after it.
+void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at, LineCount& count) {
+    auto found = static_cast<size_t>(std::popcount(ends));
+    if (count.Lines % kLinesPerMark + found < kLinesPerMark) {
+        count.Lines += found;
+        return;
     }
-    if (sjisAt != made) return false;
-    document.Sjis.append(sjis, made);
-    return true;
-}
-
-bool IsAsciiInLine(char byte) {
-    return static_cast<unsigned char>(byte) < 0x80 && byte != '\r' && byte != '\n';
-}
-
-void AddLineStart(SjisDocument& document, size_t utf8Offset) {
-    document.LineStarts.push_back(static_cast<uint32_t>(utf8Offset));
-    document.SjisLineStarts.push_back(static_cast<uint32_t>(document.Sjis.size()));
+    for (; ends; ends &= ends - 1) {
+        if (++count.Lines % kLinesPerMark != 0) continue;
+        auto after = static_cast<size_t>(std::countr_zero(ends)) + 1;
+        document.Marks.push_back({at + after, count.Sjis + after});
+    }
 }
 
 }  // namespace
 
-size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint) {
-    unsigned char lead = static_cast<unsigned char>(text[at]);
-    codePoint = kReplacementCharacter;
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    size_t size = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (size == 0 || lead > 0xF4 || at + size > text.size()) return 1;
-    uint32_t value = lead & (0x7F >> size);
-    for (size_t i = 1; i < size; ++i) {
-        unsigned char next = static_cast<unsigned char>(text[at + i]);
-        if (!IsContinuation(next)) return 1;
-        value = value << 6 | (next & 0x3F);
-    }
-    constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kLeast[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
-    codePoint = value;
-    return size;
+void StartSjisTable(SjisTable& table, SjisConverter convert) {
+    table.Convert = convert;
+    table.Known.assign(kPlaneSize, 0);
+    // Written as it is, it would be read back as itself, and it stands for
+    // a character lost before the text came here.
+    table.Known[kReplacementCharacter] = kNoForm;
 }
 
-void BuildSjisDocument(std::string utf8, SjisConverter converter, SjisDocument& document) {
+void BuildSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document) {
     document.Utf8 = std::move(utf8);
-    const std::string& text = document.Utf8;
-    document.Sjis.clear();
-    document.Sjis.reserve(text.size());
+    document.Table = &table;
+    document.Marks.clear();
+    document.Marks.push_back({0, 0});
     document.Problems.clear();
-    // Room for a line start at each LF, not twice as many as growing leaves.
-    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    document.LineStarts.clear();
-    document.LineStarts.reserve(lines);
-    document.LineStarts.push_back(0);
-    document.SjisLineStarts.clear();
-    document.SjisLineStarts.reserve(lines);
-    document.SjisLineStarts.push_back(0);
+    document.ProblemCount = 0;
+    const std::string& text = document.Utf8;
+    LineCount lines{};
     for (size_t at = 0; at < text.size();) {
-        char byte = text[at];
-        if (byte == '\r' || byte == '\n') {
-            document.Sjis.push_back(byte);
-            ++at;
-            if (byte == '\n' || at == text.size() || text[at] != '\n') AddLineStart(document, at);
-            continue;
-        }
-        if (IsAsciiInLine(byte)) {
-            size_t end = at + 1;
-            while (end < text.size() && IsAsciiInLine(text[end])) ++end;
-            document.Sjis.append(text, at, end - at);
-            at = end;
-            continue;
-        }
-        size_t end = converter ? RunEnd(text, at) : at;
-        if (end == at) {
-            uint32_t codePoint;
-            end = at + Utf8CharacterAt(text, at, codePoint);
-        } else if (ConvertRun(std::string_view(text).substr(at, end - at), converter, document)) {
-            at = end;
-            continue;
-        }
-        // Only a character at a time tells which one has no Shift-JIS form.
-        while (at < end) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80) {
             uint32_t codePoint;
             size_t size = Utf8CharacterAt(text, at, codePoint);
-            ConvertCharacter(at, converter, document);
+            char form[2];
+            size_t made = SjisFormOf(table, text.data() + at, size, codePoint, form);
+            if (made == 0) AddProblem(document, at, size, codePoint);
+            lines.Sjis += made > 0 ? made : 1;
             at += size;
+        } else if (at + 64 > text.size()) {
+            if (EndsLine(text, at)) CountLineEnds(document, 1, at, lines);
+            ++at;
+            ++lines.Sjis;
+        } else {
+            uint64_t high = HighBitMask64(text.data() + at);
+            unsigned ascii = high ? static_cast<unsigned>(std::countr_zero(high)) : 64;
+            CountLineEnds(document, LineEndsAmongAscii(text, at, ascii), at, lines);
+            at += ascii;
+            lines.Sjis += ascii;
         }
     }
+    document.SjisSize = lines.Sjis;
+}
+
+size_t ReadSjis(void* context, char* buffer, size_t capacity) {
+    SjisReader& reader = *static_cast<SjisReader*>(context);
+    const std::string& text = reader.Document->Utf8;
+    size_t made = 0;
+    if (reader.Holding && capacity > 0) {
+        buffer[made++] = reader.Held;
+        reader.Holding = false;
+    }
+    while (made < capacity && reader.Utf8At < text.size()) {
+        // 0x80 ends the run anyway: it is all ASCII.
+        size_t run = AsciiRun(text.data() + reader.Utf8At, std::min(text.size() - reader.Utf8At, capacity - made), '\x80', '\x80');
+        memcpy(buffer + made, text.data() + reader.Utf8At, run);
+        made += run;
+        reader.Utf8At += run;
+        while (made < capacity && reader.Utf8At < text.size() && static_cast<unsigned char>(text[reader.Utf8At]) >= 0x80) {
+            char form[2];
+            size_t size;
+            uint32_t codePoint;
+            size_t formSize = FormAt(*reader.Document, reader.Utf8At, form, size, codePoint);
+            reader.Utf8At += size;
+            buffer[made++] = form[0];
+            if (formSize == 1) continue;
+            if (made < capacity) {
+                buffer[made++] = form[1];
+            } else {
+                reader.Held = form[1];
+                reader.Holding = true;
+            }
+        }
+    }
+    return made;
+}
+
+std::string SjisBytes(const SjisDocument& document, uint64_t sjisStart, uint64_t sjisEnd) {
+    std::string bytes;
+    Cursor cursor = CursorAtSjis(document, sjisStart, PositionEncoding::Utf8);
+    while (cursor.Utf8 < document.Utf8.size() && cursor.Sjis < sjisEnd) {
+        char form[2];
+        size_t size;
+        uint32_t codePoint;
+        size_t formSize = FormAt(document, cursor.Utf8, form, size, codePoint);
+        bytes.append(form, formSize);
+        Step(document, cursor, PositionEncoding::Utf8);
+    }
+    return bytes;
 }
 
 size_t Utf8OffsetOfSjis(const SjisDocument& document, uint64_t sjisOffset) {
-    if (sjisOffset >= document.Sjis.size()) return document.Utf8.size();
-    auto after = std::upper_bound(document.SjisLineStarts.begin(), document.SjisLineStarts.end(), sjisOffset);
-    size_t line = static_cast<size_t>(after - document.SjisLineStarts.begin()) - 1;
-    size_t at = document.LineStarts[line];
-    size_t sjis = document.SjisLineStarts[line];
-    for (;;) {
-        size_t next = sjis + SjisSizeAt(document.Sjis, sjis);
-        if (next > sjisOffset) return at;
-        uint32_t codePoint;
-        at += Utf8CharacterAt(document.Utf8, at, codePoint);
-        sjis = next;
-    }
+    return CursorAtSjis(document, sjisOffset, PositionEncoding::Utf8).Utf8;
 }
 
 uint64_t SjisOffsetOfUtf8(const SjisDocument& document, size_t utf8Offset) {
-    if (utf8Offset >= document.Utf8.size()) return document.Sjis.size();
-    size_t line = LineOf(document, utf8Offset);
-    size_t at = document.LineStarts[line];
-    size_t sjis = document.SjisLineStarts[line];
-    while (at < utf8Offset) {
-        uint32_t codePoint;
-        at += Utf8CharacterAt(document.Utf8, at, codePoint);
-        sjis += SjisSizeAt(document.Sjis, sjis);
-    }
-    return sjis;
+    return CursorAtUtf8(document, utf8Offset, PositionEncoding::Utf8).Sjis;
 }
 
 DocumentPosition PositionOfUtf8(const SjisDocument& document, size_t utf8Offset, PositionEncoding encoding) {
-    utf8Offset = std::min(utf8Offset, document.Utf8.size());
-    size_t line = LineOf(document, utf8Offset);
-    size_t column = 0;
-    for (size_t at = document.LineStarts[line]; at < utf8Offset;) {
-        uint32_t codePoint;
-        size_t size = Utf8CharacterAt(document.Utf8, at, codePoint);
-        column += UnitsOf(codePoint, size, encoding);
-        at += size;
-    }
-    return {static_cast<int64_t>(line), static_cast<int64_t>(column)};
+    Cursor cursor = CursorAtUtf8(document, utf8Offset, encoding);
+    return {cursor.Line, cursor.Character};
 }
 
 DocumentPosition PositionOfSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding) {
-    return PositionOfUtf8(document, Utf8OffsetOfSjis(document, sjisOffset), encoding);
+    Cursor cursor = CursorAtSjis(document, sjisOffset, encoding);
+    return {cursor.Line, cursor.Character};
 }
 
 size_t Utf8OffsetOf(const SjisDocument& document, DocumentPosition position, PositionEncoding encoding) {
     if (position.Line < 0) return 0;
-    if (static_cast<uint64_t>(position.Line) >= document.LineStarts.size()) return document.Utf8.size();
-    size_t line = static_cast<size_t>(position.Line);
-    size_t end = LineEnd(document, line);
-    size_t at = document.LineStarts[line];
-    for (int64_t column = 0; at < end;) {
-        uint32_t codePoint;
-        size_t size = Utf8CharacterAt(document.Utf8, at, codePoint);
-        column += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
-        if (column > position.Character) break;
-        at += size;
+    const std::string& text = document.Utf8;
+    size_t mark = std::min(static_cast<size_t>(position.Line) / kLinesPerMark, document.Marks.size() - 1);
+    Cursor cursor = AtMark(document, mark);
+    while (cursor.Line < position.Line && cursor.Utf8 < text.size()) Step(document, cursor, encoding);
+    while (cursor.Line == position.Line && cursor.Utf8 < text.size() && text[cursor.Utf8] != '\r' && text[cursor.Utf8] != '\n') {
+        Cursor next = cursor;
+        Step(document, next, encoding);
+        if (next.Character > position.Character) break;
+        cursor = next;
     }
-    return at;
+    return cursor.Utf8;
 }
 
 std::string Utf8FromSjis(std::string_view sjis, Utf8Converter converter) {

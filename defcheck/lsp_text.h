@@ -1,7 +1,9 @@
-// An editor's document, Unicode text in UTF-8, as the Shift-JIS bytes the
-// file would hold, with the way back from each of those bytes to the
+// An editor's document, Unicode text in UTF-8, read as the Shift-JIS bytes
+// the file would hold, with the way back from each of those bytes to the
 // document's line and column. Lines end the editor's way (CR LF, CR or LF);
 // columns count UTF-16 code units or UTF-8 bytes, as agreed with the client.
+// Only the UTF-8 text is kept: its Shift-JIS form is made again wherever it
+// is read, a character at a time, the same way each time.
 #pragma once
 
 #include <cstddef>
@@ -33,19 +35,51 @@ using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out, size_
 // One Shift-JIS character's UTF-8 form at out (room for 8), 0 when it has none.
 using Utf8Converter = size_t (*)(const char* sjis, size_t size, char* out);
 
-struct SjisDocument {
-    std::string Utf8;
-    std::string Sjis;
-    // Where each line starts in Utf8 and in Sjis; within a line the two are
-    // walked side by side, a character at a time.
-    std::vector<uint32_t> LineStarts;
-    std::vector<uint32_t> SjisLineStarts;
-    std::vector<TextProblem> Problems;
+// What the conversion makes of each character of the Basic Multilingual
+// Plane, asked once per character and then looked up; the documents of a
+// session share it. A character past that plane is asked each time.
+struct SjisTable {
+    SjisConverter Convert = nullptr;  // null: every character past ASCII has no form
+    std::vector<uint16_t> Known;      // by code point; 0 when not asked yet
 };
 
-// converter null: no conversion at hand, every character past ASCII is a
-// problem.
-void BuildSjisDocument(std::string utf8, SjisConverter converter, SjisDocument& document);
+void StartSjisTable(SjisTable& table, SjisConverter convert);
+
+// A document's text is a small multiple of its lines apart: where every
+// kLinesPerMark-th line starts, in the text and in its Shift-JIS form.
+constexpr size_t kLinesPerMark = 16;
+// A text read in the wrong encoding may hold a problem every character:
+// the first ones are enough to tell.
+constexpr size_t kMaxKeptProblems = 100;
+
+struct LineMark {
+    size_t Utf8;
+    uint64_t Sjis;
+};
+
+struct SjisDocument {
+    std::string Utf8;
+    SjisTable* Table = nullptr;
+    uint64_t SjisSize = 0;
+    std::vector<LineMark> Marks;
+    std::vector<TextProblem> Problems;  // the first kMaxKeptProblems
+    size_t ProblemCount = 0;
+};
+
+void BuildSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document);
+
+// The document's Shift-JIS bytes from a point on, as a check reads them:
+// each call fills the buffer, short only at the end.
+struct SjisReader {
+    const SjisDocument* Document;
+    size_t Utf8At = 0;
+    char Held = 0;  // the second byte of a character cut at the buffer's end
+    bool Holding = false;
+};
+
+size_t ReadSjis(void* reader, char* buffer, size_t capacity);
+// The Shift-JIS bytes from sjisStart up to sjisEnd, in whole characters.
+std::string SjisBytes(const SjisDocument& document, uint64_t sjisStart, uint64_t sjisEnd);
 
 // The offset in Utf8 of the character the Shift-JIS byte at sjisOffset
 // belongs to (the end of the text for the end and past it), and the
@@ -65,4 +99,23 @@ std::string Utf8FromSjis(std::string_view sjis, Utf8Converter converter);
 
 // The length of the UTF-8 character that starts at text[at] (1 for a byte
 // that starts none), and its code point (0xFFFD for such a byte).
-size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint);
+inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    codePoint = 0xFFFD;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    size_t size = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+    if (size == 0 || lead > 0xF4 || at + size > text.size()) return 1;
+    uint32_t value = lead & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i) {
+        unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return 1;
+        value = value << 6 | (next & 0x3F);
+    }
+    constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kLeast[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
+    codePoint = value;
+    return size;
+}

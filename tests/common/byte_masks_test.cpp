@@ -18,6 +18,7 @@ TEST(ByteMask64, SameBitsBothWays) {
             for (char& at : run) at = static_cast<char>(byte + static_cast<int>(random() % 3) - 1);
             char wanted = static_cast<char>(byte);
             ASSERT_EQ(ByteMask64(run, wanted), ByteMask64Portable(run, wanted)) << "byte " << byte;
+            ASSERT_EQ(HighBitMask64(run), HighBitMask64Portable(run)) << "byte " << byte;
         }
     }
 }
@@ -27,6 +28,8 @@ TEST(ByteMask64, BitOfEachPlace) {
     for (unsigned at = 0; at < 64; ++at) {
         run[at] = '\r';
         EXPECT_EQ(ByteMask64(run, '\r'), uint64_t{1} << at);
+        run[at] = '\x80';
+        EXPECT_EQ(HighBitMask64(run), uint64_t{1} << at);
         run[at] = 0;
     }
 }
@@ -81,6 +84,43 @@ TEST(HasLoneLineFeed, RandomBlocks) {
             bytes[at - 1] = random() % 2 ? '\r' : 'x';
         }
         ASSERT_EQ(HasLoneLineFeed(bytes.data(), size), PlainLoneLineFeed(bytes)) << round;
+    }
+}
+
+// The runs by the plainest loops: where the first byte that ends each
+// kind of run stands.
+size_t PlainAsciiRun(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size() && !(bytes[at] & 0x80) && bytes[at] != '\r' && bytes[at] != '\n') ++at;
+    return at;
+}
+
+size_t PlainJsonRun(const std::string& bytes) {
+    size_t at = 0;
+    for (; at < bytes.size(); ++at) {
+        unsigned char byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x20 || byte >= 0x80 || byte == '\\') break;
+    }
+    return at;
+}
+
+// Every byte value at every place about the 16-byte steps and the tail,
+// after plain bytes that lie next to the stops (DEL, the space, LF's
+// neighbours).
+TEST(PlainRuns, EveryStopAtEveryPlace) {
+    for (size_t size = 0; size <= 40; ++size) {
+        for (size_t at = 0; at <= size; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string bytes(size, ' ');
+                for (size_t i = 0; i < size; ++i) bytes[i] = "\x7F \x0B\x0Ez["[i % 6];
+                if (at < size) bytes[at] = static_cast<char>(byte);
+                ASSERT_EQ(AsciiRun(bytes.data(), size, '\r', '\n'), PlainAsciiRun(bytes)) << size << " " << at << " " << byte;
+                ASSERT_EQ(AsciiRunPortable(bytes.data(), size, '\r', '\n'), PlainAsciiRun(bytes)) << size << " " << at << " " << byte;
+                for (char& plain : bytes) plain = plain < 0x20 && plain >= 0 && &plain != &bytes[at] ? 'a' : plain;
+                ASSERT_EQ(JsonPlainRun(bytes.data(), size), PlainJsonRun(bytes)) << size << " " << at << " " << byte;
+                ASSERT_EQ(JsonPlainRunPortable(bytes.data(), size), PlainJsonRun(bytes)) << size << " " << at << " " << byte;
+            }
+        }
     }
 }
 

@@ -102,6 +102,22 @@ size_t SystemSjis(const char* utf8, size_t size, char* out, size_t room) {
     return made == kOsNoConversion ? 0 : made;
 }
 
+// A document of the text through the conversion, with a table of its own.
+struct TestDocument {
+    SjisTable Table;
+    SjisDocument Text;
+
+    TestDocument(const TestDocument&) = delete;
+    TestDocument(std::string text, SjisConverter convert) {
+        StartSjisTable(Table, convert);
+        BuildSjisDocument(std::move(text), Table, Text);
+    }
+
+    std::string Sjis() const {
+        return SjisBytes(Text, 0, Text.SjisSize);
+    }
+};
+
 bool TakeFrame(void* context, std::string_view frame) {
     static_cast<std::string*>(context)->append(frame);
     return true;
@@ -159,8 +175,8 @@ TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
         {"ab", 99, 0, 2, 2},                                 // past it
     };
     for (const Case& test : cases) {
-        SjisDocument document;
-        BuildSjisDocument(test.Text, FakeSjis, document);
+        TestDocument built(test.Text, FakeSjis);
+        const SjisDocument& document = built.Text;
         DocumentPosition utf16 = PositionOfSjis(document, test.SjisOffset, PositionEncoding::Utf16);
         DocumentPosition utf8 = PositionOfSjis(document, test.SjisOffset, PositionEncoding::Utf8);
         EXPECT_EQ(utf16.Line, test.Line) << test.Text << " at " << test.SjisOffset;
@@ -171,9 +187,9 @@ TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
 }
 
 TEST(LspText, KeepsLineEndsAndMarksWhatShiftJisCannotHold) {
-    SjisDocument document;
-    BuildSjisDocument("\xE3\x81\x82\r\n\xF0\x9F\x98\x80\n\xEF\xBF\xBD\xFF", FakeSjis, document);
-    EXPECT_EQ(document.Sjis, "\x82\xA0\r\n?\n??");
+    TestDocument built("\xE3\x81\x82\r\n\xF0\x9F\x98\x80\n\xEF\xBF\xBD\xFF", FakeSjis);
+    const SjisDocument& document = built.Text;
+    EXPECT_EQ(built.Sjis(), "\x82\xA0\r\n?\n??");
     ASSERT_EQ(document.Problems.size(), 3u);
     EXPECT_EQ(document.Problems[0].CodePoint, 0x1F600u);
     EXPECT_FALSE(document.Problems[0].Replacement);
@@ -185,8 +201,8 @@ TEST(LspText, KeepsLineEndsAndMarksWhatShiftJisCannotHold) {
 }
 
 TEST(LspText, FindsTheTextOffsetOfAPosition) {
-    SjisDocument document;
-    BuildSjisDocument("\xE3\x81\x82\xF0\x9F\x98\x80z\r\nend", FakeSjis, document);
+    TestDocument built("\xE3\x81\x82\xF0\x9F\x98\x80z\r\nend", FakeSjis);
+    const SjisDocument& document = built.Text;
     struct Case {
         DocumentPosition Position;
         PositionEncoding Encoding;
@@ -208,10 +224,9 @@ TEST(LspText, FindsTheTextOffsetOfAPosition) {
 
 TEST(LspText, ConvertsThroughTheSystemsShiftJis) {
     if (!OsStartSjisConversion()) GTEST_SKIP() << "no Shift-JIS conversion in this build";
-    SjisDocument document;
-    BuildSjisDocument("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", SystemSjis, document);
-    EXPECT_EQ(document.Sjis, "\x93\xFA\x96\x7B\xB1?");  // 日本, a half-width katakana, an emoji
-    ASSERT_EQ(document.Problems.size(), 1u);
+    TestDocument built("\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1\xF0\x9F\x98\x80", SystemSjis);
+    EXPECT_EQ(built.Sjis(), "\x93\xFA\x96\x7B\xB1?");  // 日本, a half-width katakana, an emoji
+    ASSERT_EQ(built.Text.Problems.size(), 1u);
     EXPECT_EQ(Utf8FromSjis("\x93\xFA\x96\x7B\xB1" "a\x81", OsShowSjisCharacter),
               "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB1" "a\xEF\xBF\xBD");
 }
