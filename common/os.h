@@ -112,6 +112,10 @@ bool OsStartSjisConversion();
 // Standard input as a file; on Windows its bytes come as they are, no line
 // ends translated.
 OsFile OsStandardInput();
+// Where the file is a pipe, lets it hold more before its writer waits, so a
+// long message comes in fewer pieces; nothing else changes, and nothing
+// happens where the system does not allow it.
+void OsWidenPipe(OsFile file);
 // From here on Ctrl-C no longer interrupts the run (its last message is due).
 void OsHoldInterrupts();
 [[noreturn]] void OsExit(int status);

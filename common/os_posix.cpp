@@ -181,6 +181,17 @@ OsFile OsStandardInput() {
     return {STDIN_FILENO};
 }
 
+void OsWidenPipe(OsFile file) {
+#if defined(F_SETPIPE_SZ)
+    struct stat status;
+    if (fstat(static_cast<int>(file.Handle), &status) == 0 && S_ISFIFO(status.st_mode)) {
+        fcntl(static_cast<int>(file.Handle), F_SETPIPE_SZ, 1 << 20);
+    }
+#else
+    (void)file;
+#endif
+}
+
 OsFile OsStandardOutput() {
     return {STDOUT_FILENO};
 }

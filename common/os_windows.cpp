@@ -157,6 +157,9 @@ OsFile OsStandardInput() {
     return {reinterpret_cast<intptr_t>(GetStdHandle(STD_INPUT_HANDLE))};
 }
 
+// A pipe's size is its creator's to choose.
+void OsWidenPipe(OsFile) {}
+
 OsFile OsStandardOutput() {
     return {reinterpret_cast<intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE))};
 }

@@ -489,12 +489,12 @@ DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& o
     return check.Result;
 }
 
-DefCheckResult CheckDefFrom(BlockSource source, uint64_t size, const DefCheckOutput& output) {
+DefCheckResult CheckDefFrom(BlockSource source, int64_t size, const DefCheckOutput& output) {
     static char block[kBlockSize];
     DefText text;
     text.Block = {{-1}, block, sizeof block};
     text.Block.Source = source;
-    return CheckDef(text, static_cast<int64_t>(size), output);
+    return CheckDef(text, size, output);
 }
 
 namespace {
@@ -515,5 +515,5 @@ size_t CopyBytes(void* context, char* buffer, size_t capacity) {
 
 DefCheckResult CheckDefBytes(std::string_view bytes, const DefCheckOutput& output) {
     BytesLeft left{bytes};
-    return CheckDefFrom({CopyBytes, &left}, bytes.size(), output);
+    return CheckDefFrom({CopyBytes, &left}, static_cast<int64_t>(bytes.size()), output);
 }

@@ -31,7 +31,7 @@ struct DefCheckResult {
 // unknown).
 DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& output);
 
-// The same for bytes from a source of size bytes, as they would be read
-// from a file, and for bytes in memory.
-DefCheckResult CheckDefFrom(BlockSource source, uint64_t size, const DefCheckOutput& output);
+// The same for bytes from a source of size bytes (-1 when unknown), as
+// they would be read from a file, and for bytes in memory.
+DefCheckResult CheckDefFrom(BlockSource source, int64_t size, const DefCheckOutput& output);
 DefCheckResult CheckDefBytes(std::string_view bytes, const DefCheckOutput& output);

@@ -45,6 +45,7 @@ struct Document {
     std::vector<EntryPlace> Entries;
     // The Shift-JIS texts of the entries listed as symbols, the first ones.
     std::vector<std::string> SymbolTexts;
+    bool SymbolsCutTold = false;  // the log says once that not all are listed
 };
 
 struct Server {
@@ -248,13 +249,15 @@ json Symbols(const Server& server, const Document& doc) {
     return symbols;
 }
 
-void AppendToLastMessage(Document& doc, const std::string& text) {
-    json& last = doc.Diagnostics.back()["message"];
+void AppendToLastMessage(json& diagnostics, const std::string& text) {
+    json& last = diagnostics.back()["message"];
     last = last.get<std::string>() + text;
 }
 
+// The characters the file cannot hold as they are, listed first.
 void AddTextProblems(const CheckRun& run) {
     Document& doc = *run.Doc;
+    json problems = json::array();
     for (const TextProblem& problem : doc.Text.Problems) {
         json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8Start, run.Host->Encoding))},
                       {"end", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8End, run.Host->Encoding))}};
@@ -266,15 +269,16 @@ void AddTextProblems(const CheckRun& run) {
         said.ValueForm = TextForm::Utf8;
         said.Numbers[0] = problem.CodePoint;
         std::string message = Say(*run.Host, said);
-        doc.Diagnostics.push_back({{"range", range},
-                                   {"severity", replacement ? 2 : 1},
-                                   {"code", replacement ? "replacement-character" : "not-shift-jis"},
-                                   {"source", kSource},
-                                   {"message", message}});
-        doc.Fixes.push_back(json::array());
+        problems.push_back({{"range", range},
+                            {"severity", replacement ? 2 : 1},
+                            {"code", replacement ? "replacement-character" : "not-shift-jis"},
+                            {"source", kSource},
+                            {"message", message}});
     }
     size_t untold = doc.Text.ProblemCount - doc.Text.Problems.size();
-    if (untold > 0) AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreCharacters, static_cast<int64_t>(untold)));
+    if (untold > 0) AppendToLastMessage(problems, Say(*run.Host, Message::LspMoreCharacters, static_cast<int64_t>(untold)));
+    doc.Diagnostics.insert(doc.Diagnostics.begin(), problems.begin(), problems.end());
+    doc.Fixes.insert(doc.Fixes.begin(), problems.size(), json::array());
 }
 
 bool Publish(const Server& server, const std::string& uri, const Document& doc) {
@@ -289,18 +293,23 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     doc.Entries.clear();
     doc.SymbolTexts.clear();
     CheckRun run{&server, &uri, &doc, FileNameOf(uri)};
-    AddTextProblems(run);
     DefCheckOutput output;
     output.Findings = {TakeFinding, &run};
     output.EntryRead = TakeEntry;
     output.Context = &run;
+    // The size of the bytes tells only what a Ctrl-Z leaves unread: without
+    // one, the check's reading is the first time over the text.
+    if (doc.Text.Utf8.find(kCtrlZ) != std::string::npos) FinishSjisDocument(doc.Text);
     SjisReader reader{&doc.Text};
-    CheckDefFrom({ReadSjis, &reader}, doc.Text.SjisSize, output);
+    CheckDefFrom({ReadSjis, &reader}, IsMade(doc.Text) ? static_cast<int64_t>(SjisSizeOf(doc.Text)) : -1, output);
+    FinishSjisDocument(doc.Text);
     if (run.Findings > kMaxFindings) {
-        AppendToLastMessage(doc, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));
+        AppendToLastMessage(doc.Diagnostics, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));
     }
-    if (doc.Entries.size() > kMaxSymbols) {
+    AddTextProblems(run);
+    if (doc.Entries.size() > kMaxSymbols && !doc.SymbolsCutTold) {
         Log(server, "only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
+        doc.SymbolsCutTold = true;
     }
     return Publish(server, uri, doc);
 }
@@ -311,7 +320,7 @@ size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room) {
 }
 
 void SetText(Server& server, Document& doc, std::string utf8) {
-    BuildSjisDocument(std::move(utf8), server.Table, doc.Text);
+    StartSjisDocument(std::move(utf8), server.Table, doc.Text);
 }
 
 // A document's text taken out of the message, not copied.
@@ -601,6 +610,7 @@ int RunLanguageSession(const SessionIo& io, bool conversion) {
 
 int RunLanguageServer() {
     SessionIo io{{ReadStandardInput, nullptr}, {WriteStandardOutput, nullptr}, {WriteStandardError, nullptr}};
+    OsWidenPipe(OsStandardInput());
     bool conversion = OsStartSjisConversion();
     if (!conversion) {
         WriteStandardError(nullptr, "defcheck: no Shift-JIS conversion at hand: only ASCII texts are checked as they are\n");

@@ -23,13 +23,14 @@ size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
 
 // The form the conversion gives one character, as the table keeps it: one
 // byte below 0x100, else the lead byte high. A form whose first byte tells
-// another length than it has is none.
+// another length than it has is none, and so is a control byte: the lines
+// and the Ctrl-Z of the bytes are those of the text.
 uint16_t AskForm(const SjisTable& table, const char* utf8, size_t size) {
     if (!table.Convert) return kNoForm;
     char form[2];
     size_t made = table.Convert(utf8, size, form, sizeof form);
     unsigned char lead = static_cast<unsigned char>(form[0]);
-    if (made == 1 && lead != 0 && !IsSjisLeadByte(lead)) return lead;
+    if (made == 1 && lead >= 0x20 && !IsSjisLeadByte(lead)) return lead;
     if (made == 2 && IsSjisLeadByte(lead)) return static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(form[1]));
     return kNoForm;
 }
@@ -138,25 +139,69 @@ uint64_t LineEndsAmongAscii(const std::string& text, size_t at, unsigned ascii) 
     return (lineFeeds | (returns & ~followed)) & among;
 }
 
-// How far a build has come: lines ended and Shift-JIS bytes made.
-struct LineCount {
-    size_t Lines;
-    uint64_t Sjis;
-};
-
 // The line ends at text[at + i] for each bit i of ends, all in ASCII bytes
 // from at on: every kLinesPerMark-th marks the line after it.
-void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at, LineCount& count) {
-    auto found = static_cast<size_t>(std::popcount(ends));
-    if (count.Lines % kLinesPerMark + found < kLinesPerMark) {
-        count.Lines += found;
-        return;
-    }
+void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at) {
+    TextMade& count = document.Made;
     for (; ends; ends &= ends - 1) {
         if (++count.Lines % kLinesPerMark != 0) continue;
         auto after = static_cast<size_t>(std::countr_zero(ends)) + 1;
         document.Marks.push_back({at + after, count.Sjis + after});
     }
+}
+
+// The character past ASCII at the reader's place, its form ("?" where it
+// has none) put at out with room for at least one byte; how many bytes went.
+size_t ReadCharacter(SjisReader& reader, bool making, char* out, size_t room) {
+    SjisDocument& document = *reader.Document;
+    size_t at = reader.Utf8At;
+    uint32_t codePoint;
+    size_t size = Utf8CharacterAt(document.Utf8, at, codePoint);
+    char form[2];
+    size_t formSize = SjisFormOf(*document.Table, document.Utf8.data() + at, size, codePoint, form);
+    if (formSize == 0) {
+        if (making) AddProblem(document, at, size, codePoint);
+        form[0] = '?';
+        formSize = 1;
+    }
+    reader.Utf8At += size;
+    if (making) {
+        document.Made.Utf8 = reader.Utf8At;
+        document.Made.Sjis += formSize;
+    }
+    out[0] = form[0];
+    if (formSize == 1) return 1;
+    if (room > 1) {
+        out[1] = form[1];
+        return 2;
+    }
+    reader.Held = form[1];
+    reader.Holding = true;
+    return 1;
+}
+
+// The ASCII bytes at the reader's place, up to until, as many as room
+// takes; with their line ends counted where the reader is making marks.
+size_t ReadAscii(SjisReader& reader, bool making, size_t until, char* out, size_t room) {
+    SjisDocument& document = *reader.Document;
+    const std::string& text = document.Utf8;
+    size_t at = reader.Utf8At;
+    size_t count;
+    if (at + 64 <= text.size()) {
+        uint64_t high = HighBitMask64(text.data() + at);
+        count = std::min({high ? static_cast<size_t>(std::countr_zero(high)) : size_t{64}, room, until - at});
+        if (making) CountLineEnds(document, LineEndsAmongAscii(text, at, static_cast<unsigned>(count)), at);
+    } else {
+        count = 1;
+        if (making && EndsLine(text, at)) CountLineEnds(document, 1, at);
+    }
+    memcpy(out, text.data() + at, count);
+    reader.Utf8At += count;
+    if (making) {
+        document.Made.Utf8 = reader.Utf8At;
+        document.Made.Sjis += count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -169,67 +214,46 @@ void StartSjisTable(SjisTable& table, SjisConverter convert) {
     table.Known[kReplacementCharacter] = kNoForm;
 }
 
-void BuildSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document) {
+void StartSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document) {
     document.Utf8 = std::move(utf8);
     document.Table = &table;
     document.Marks.clear();
     document.Marks.push_back({0, 0});
     document.Problems.clear();
     document.ProblemCount = 0;
-    const std::string& text = document.Utf8;
-    LineCount lines{};
-    for (size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) >= 0x80) {
-            uint32_t codePoint;
-            size_t size = Utf8CharacterAt(text, at, codePoint);
-            char form[2];
-            size_t made = SjisFormOf(table, text.data() + at, size, codePoint, form);
-            if (made == 0) AddProblem(document, at, size, codePoint);
-            lines.Sjis += made > 0 ? made : 1;
-            at += size;
-        } else if (at + 64 > text.size()) {
-            if (EndsLine(text, at)) CountLineEnds(document, 1, at, lines);
-            ++at;
-            ++lines.Sjis;
-        } else {
-            uint64_t high = HighBitMask64(text.data() + at);
-            unsigned ascii = high ? static_cast<unsigned>(std::countr_zero(high)) : 64;
-            CountLineEnds(document, LineEndsAmongAscii(text, at, ascii), at, lines);
-            at += ascii;
-            lines.Sjis += ascii;
-        }
+    document.Made = {};
+}
+
+void FinishSjisDocument(SjisDocument& document) {
+    SjisReader reader{&document, document.Made.Utf8};
+    char buffer[16384];
+    while (ReadSjis(&reader, buffer, sizeof buffer) > 0) {
     }
-    document.SjisSize = lines.Sjis;
+}
+
+void BuildSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document) {
+    StartSjisDocument(std::move(utf8), table, document);
+    FinishSjisDocument(document);
 }
 
 size_t ReadSjis(void* context, char* buffer, size_t capacity) {
     SjisReader& reader = *static_cast<SjisReader*>(context);
-    const std::string& text = reader.Document->Utf8;
+    SjisDocument& document = *reader.Document;
+    const std::string& text = document.Utf8;
     size_t made = 0;
     if (reader.Holding && capacity > 0) {
         buffer[made++] = reader.Held;
         reader.Holding = false;
     }
     while (made < capacity && reader.Utf8At < text.size()) {
-        // 0x80 ends the run anyway: it is all ASCII.
-        size_t run = AsciiRun(text.data() + reader.Utf8At, std::min(text.size() - reader.Utf8At, capacity - made), '\x80', '\x80');
-        memcpy(buffer + made, text.data() + reader.Utf8At, run);
-        made += run;
-        reader.Utf8At += run;
-        while (made < capacity && reader.Utf8At < text.size() && static_cast<unsigned char>(text[reader.Utf8At]) >= 0x80) {
-            char form[2];
-            size_t size;
-            uint32_t codePoint;
-            size_t formSize = FormAt(*reader.Document, reader.Utf8At, form, size, codePoint);
-            reader.Utf8At += size;
-            buffer[made++] = form[0];
-            if (formSize == 1) continue;
-            if (made < capacity) {
-                buffer[made++] = form[1];
-            } else {
-                reader.Held = form[1];
-                reader.Holding = true;
-            }
+        // A reader that comes to where the text was last gone over goes
+        // on making its marks; one behind it stops there first.
+        bool making = reader.Utf8At == document.Made.Utf8;
+        size_t until = making ? text.size() : document.Made.Utf8 < reader.Utf8At ? text.size() : document.Made.Utf8;
+        if (static_cast<unsigned char>(text[reader.Utf8At]) >= 0x80) {
+            made += ReadCharacter(reader, making, buffer + made, capacity - made);
+        } else {
+            made += ReadAscii(reader, making, until, buffer + made, capacity - made);
         }
     }
     return made;

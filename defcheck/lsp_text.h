@@ -57,21 +57,43 @@ struct LineMark {
     uint64_t Sjis;
 };
 
+// How far the text has been gone over: its marks and problems are made up
+// to here.
+struct TextMade {
+    size_t Utf8;
+    uint64_t Sjis;
+    size_t Lines;  // line ends passed
+};
+
 struct SjisDocument {
     std::string Utf8;
     SjisTable* Table = nullptr;
-    uint64_t SjisSize = 0;
     std::vector<LineMark> Marks;
     std::vector<TextProblem> Problems;  // the first kMaxKeptProblems
     size_t ProblemCount = 0;
+    TextMade Made{};
 };
 
+// The document of a text; its marks and problems are made as a reader goes
+// over it the first time, or by FinishSjisDocument, or at once by
+// BuildSjisDocument.
+void StartSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document);
+void FinishSjisDocument(SjisDocument& document);
 void BuildSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document);
 
-// The document's Shift-JIS bytes from a point on, as a check reads them:
+inline bool IsMade(const SjisDocument& document) {
+    return document.Made.Utf8 == document.Utf8.size();
+}
+
+// The size of the Shift-JIS bytes; the document is made.
+inline uint64_t SjisSizeOf(const SjisDocument& document) {
+    return document.Made.Sjis;
+}
+
+// The document's Shift-JIS bytes from the start, as a check reads them:
 // each call fills the buffer, short only at the end.
 struct SjisReader {
-    const SjisDocument* Document;
+    SjisDocument* Document;
     size_t Utf8At = 0;
     char Held = 0;  // the second byte of a character cut at the buffer's end
     bool Holding = false;

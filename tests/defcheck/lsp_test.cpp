@@ -114,7 +114,7 @@ struct TestDocument {
     }
 
     std::string Sjis() const {
-        return SjisBytes(Text, 0, Text.SjisSize);
+        return SjisBytes(Text, 0, SjisSizeOf(Text));
     }
 };
 
