@@ -29,11 +29,12 @@ constexpr int kServerNotInitialized = -32002;
 constexpr std::string_view kSource = "defcheck";
 constexpr std::string_view kConvertCommand = "pelodrin.convertToCrLf";
 
-// Where an entry read whole stands, as offsets in the Shift-JIS text.
-struct EntryPlace {
-    int64_t EntryNo;
+// An entry listed as a symbol: where its lines stand in the Shift-JIS
+// text, and its Shift-JIS text.
+struct EntrySymbol {
     uint64_t Start;
     uint64_t End;
+    std::string Text;
 };
 
 struct Document {
@@ -42,9 +43,9 @@ struct Document {
     json Diagnostics = json::array();
     // For each diagnostic, its fixes: each a title and an array of TextEdits.
     std::vector<json> Fixes;
-    std::vector<EntryPlace> Entries;
-    // The Shift-JIS texts of the entries listed as symbols, the first ones.
-    std::vector<std::string> SymbolTexts;
+    // Where each entry read whole starts, entry 1 first.
+    std::vector<uint64_t> EntryStarts;
+    std::vector<EntrySymbol> Symbols;  // the first entries
     bool SymbolsCutTold = false;  // the log says once that not all are listed
 };
 
@@ -228,18 +229,20 @@ void TakeFinding(void* context, const Finding& finding) {
 
 void TakeEntry(void* context, const EntrySpan& entry) {
     CheckRun& run = *static_cast<CheckRun*>(context);
-    run.Doc->Entries.push_back({entry.EntryNo, entry.Start.Offset, entry.End.Offset});
-    if (run.Doc->SymbolTexts.size() < kMaxSymbols) run.Doc->SymbolTexts.emplace_back(entry.Text.View());
+    run.Doc->EntryStarts.push_back(entry.Start.Offset);
+    if (run.Doc->Symbols.size() < kMaxSymbols) {
+        run.Doc->Symbols.push_back({entry.Start.Offset, entry.End.Offset, std::string(entry.Text.View())});
+    }
 }
 
 json Symbols(const Server& server, const Document& doc) {
     json symbols = json::array();
-    for (size_t i = 0; i < doc.SymbolTexts.size(); ++i) {
-        const EntryPlace& entry = doc.Entries[i];
-        std::string name = Utf8FromSjis(doc.SymbolTexts[i], ShowConverter(server));
+    for (size_t i = 0; i < doc.Symbols.size(); ++i) {
+        const EntrySymbol& entry = doc.Symbols[i];
+        std::string name = Utf8FromSjis(entry.Text, ShowConverter(server));
         Finding said{};
         said.What = Message::LspEntry;
-        said.EntryNo = entry.EntryNo;
+        said.EntryNo = static_cast<int64_t>(i) + 1;
         std::string detail = Say(server, said);
         // Editors refuse a symbol without a name.
         if (name.find_first_not_of(" \t") == std::string::npos) name = detail;
@@ -290,8 +293,8 @@ bool Publish(const Server& server, const std::string& uri, const Document& doc) 
 bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc) {
     doc.Diagnostics = json::array();
     doc.Fixes.clear();
-    doc.Entries.clear();
-    doc.SymbolTexts.clear();
+    doc.EntryStarts.clear();
+    doc.Symbols.clear();
     CheckRun run{&server, &uri, &doc, FileNameOf(uri)};
     DefCheckOutput output;
     output.Findings = {TakeFinding, &run};
@@ -307,7 +310,7 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
         AppendToLastMessage(doc.Diagnostics, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));
     }
     AddTextProblems(run);
-    if (doc.Entries.size() > kMaxSymbols && !doc.SymbolsCutTold) {
+    if (doc.EntryStarts.size() > kMaxSymbols && !doc.SymbolsCutTold) {
         Log(server, "only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);
         doc.SymbolsCutTold = true;
     }
@@ -370,16 +373,20 @@ json Hover(const Server& server, const Document& doc, const json& position) {
     const SjisDocument& text = doc.Text;
     size_t utf8 = Utf8OffsetOf(text, PositionOf(position), server.Encoding);
     uint64_t sjis = SjisOffsetOfUtf8(text, utf8);
-    auto after = std::upper_bound(doc.Entries.begin(), doc.Entries.end(), sjis,
-                                  [](uint64_t offset, const EntryPlace& entry) { return offset < entry.Start; });
-    if (after == doc.Entries.begin()) return nullptr;
-    const EntryPlace& entry = *(after - 1);
-    if (sjis > entry.End) return nullptr;
-    std::string lines = SjisBytes(text, entry.Start, entry.End);
+    auto after = std::upper_bound(doc.EntryStarts.begin(), doc.EntryStarts.end(), sjis);
+    if (after == doc.EntryStarts.begin()) return nullptr;
+    uint64_t start = *(after - 1);
+    auto entryNo = static_cast<int64_t>(after - doc.EntryStarts.begin());
+    // The entry's lines up to the end of the one under the position, as
+    // def2cfg ends lines: at a CR, with an LF right after it.
+    size_t lineEnd = text.Utf8.find(kCarriageReturn, utf8);
+    lineEnd = lineEnd == std::string::npos ? text.Utf8.size() : lineEnd + 1;
+    if (lineEnd < text.Utf8.size() && text.Utf8[lineEnd] == kLineFeed) ++lineEnd;
+    std::string lines = SjisBytes(text, start, SjisOffsetOfUtf8(text, lineEnd));
     ValueAt value;
-    if (!FindValueAt(lines, 0, sjis - entry.Start, value)) return nullptr;
-    return {{"contents", {{"kind", "plaintext"}, {"value", Say(server, DescribeValue(entry.EntryNo, value))}}},
-            {"range", RangeJson(text, server.Encoding, entry.Start + value.Start, entry.Start + value.End)}};
+    if (!FindValueAt(lines, 0, sjis - start, value)) return nullptr;
+    return {{"contents", {{"kind", "plaintext"}, {"value", Say(server, DescribeValue(entryNo, value))}}},
+            {"range", RangeJson(text, server.Encoding, start + value.Start, start + value.End)}};
 }
 
 json Capabilities(const Server& server) {
