@@ -32,29 +32,6 @@ size_t StringEnd(std::string_view body, size_t at) {
     return std::string_view::npos;
 }
 
-size_t PutUtf8(char* out, uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out[0] = static_cast<char>(codePoint);
-        return 1;
-    }
-    if (codePoint < 0x800) {
-        out[0] = static_cast<char>(0xC0 | codePoint >> 6);
-        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 2;
-    }
-    if (codePoint < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | codePoint >> 12);
-        out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | codePoint >> 18);
-    out[1] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    return 4;
-}
-
 // The four hex digits at inside[at], -1 when they are none.
 int64_t HexUnit(std::string_view inside, size_t at) {
     if (at + 4 > inside.size()) return -1;

@@ -56,6 +56,7 @@ struct Server {
     bool Conversion = false;
     PositionEncoding Encoding = PositionEncoding::Utf16;
     Language Lang = Language::English;  // as the client's locale asks
+    bool IconvLiteWriter = false;       // the editor writes the file through iconv-lite
     SjisTable Table;
     std::map<std::string, Document> Documents;
 };
@@ -257,31 +258,88 @@ void AppendToLastMessage(json& diagnostics, const std::string& text) {
     last = last.get<std::string>() + text;
 }
 
+// VS Code writes Shift-JIS through the iconv-lite library's table, which is
+// code page 932 but for these: it has no form for the characters that code
+// page 932 writes as a look-alike (each given here with the look-alike it
+// reads back as), nor for the user-defined characters, and it writes U+0080
+// as the byte 80.
+struct LookAlike {
+    uint32_t CodePoint;
+    uint32_t Written;
+};
+constexpr LookAlike kIconvLiteLookAlikes[] = {
+    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+    {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
+};
+constexpr uint32_t kFirstUserDefined = 0xE000, kLastUserDefined = 0xE757;
+
+uint32_t IconvLiteLookAlike(uint32_t codePoint) {
+    for (const LookAlike& pair : kIconvLiteLookAlikes) {
+        if (pair.CodePoint == codePoint) return pair.Written;
+    }
+    return 0;
+}
+
+bool IsUserDefined(uint32_t codePoint) {
+    return codePoint >= kFirstUserDefined && codePoint <= kLastUserDefined;
+}
+
+uint16_t IconvLiteForm(uint32_t codePoint) {
+    if (codePoint == 0x80) return 0x80;
+    return IconvLiteLookAlike(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
+}
+
+// What is said of a character the file cannot hold as it is, and the fix
+// where there is a look-alike to write instead.
+Finding TextProblemFinding(const Server& server, const TextProblem& problem, std::string_view character) {
+    Finding said{};
+    said.What = problem.Replacement ? Message::ReplacementCharacter : Message::NotShiftJis;
+    said.Value.Assign(character);
+    said.ValueForm = TextForm::Utf8;
+    said.Numbers[0] = problem.CodePoint;
+    if (!server.IconvLiteWriter || problem.Replacement) return said;
+    uint32_t lookAlike = IconvLiteLookAlike(problem.CodePoint);
+    if (lookAlike) {
+        said.What = Message::NotShiftJisLookAlike;
+        said.Numbers[1] = lookAlike;
+        char written[4];
+        said.Other.Assign(std::string_view(written, PutUtf8(written, lookAlike)));
+    } else if (IsUserDefined(problem.CodePoint)) {
+        said.What = Message::NotShiftJisUserDefined;
+    }
+    return said;
+}
+
 // The characters the file cannot hold as they are, listed first.
 void AddTextProblems(const CheckRun& run) {
     Document& doc = *run.Doc;
     json problems = json::array();
+    std::vector<json> fixes;
     for (const TextProblem& problem : doc.Text.Problems) {
         json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8Start, run.Host->Encoding))},
                       {"end", PositionJson(PositionOfUtf8(doc.Text, problem.Utf8End, run.Host->Encoding))}};
         std::string character = doc.Text.Utf8.substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start);
-        bool replacement = problem.Replacement;
-        Finding said{};
-        said.What = replacement ? Message::ReplacementCharacter : Message::NotShiftJis;
-        said.Value.Assign(character);
-        said.ValueForm = TextForm::Utf8;
-        said.Numbers[0] = problem.CodePoint;
-        std::string message = Say(*run.Host, said);
+        Finding said = TextProblemFinding(*run.Host, problem, character);
         problems.push_back({{"range", range},
-                            {"severity", replacement ? 2 : 1},
-                            {"code", replacement ? "replacement-character" : "not-shift-jis"},
+                            {"severity", SeverityNumber(SeverityOf(said.What))},
+                            {"code", CodeOf(said.What)},
                             {"source", kSource},
-                            {"message", message}});
+                            {"message", Say(*run.Host, said)}});
+        json fix = json::array();
+        if (said.What == Message::NotShiftJisLookAlike) {
+            std::string written(said.Other.View());
+            Finding title{};
+            title.What = Message::LspFixReplace;
+            title.Value.Assign(written);
+            title.ValueForm = TextForm::Utf8;
+            fix.push_back({{"title", Say(*run.Host, title)}, {"edits", json::array({{{"range", range}, {"newText", written}}})}});
+        }
+        fixes.push_back(fix);
     }
     size_t untold = doc.Text.ProblemCount - doc.Text.Problems.size();
     if (untold > 0) AppendToLastMessage(problems, Say(*run.Host, Message::LspMoreCharacters, static_cast<int64_t>(untold)));
     doc.Diagnostics.insert(doc.Diagnostics.begin(), problems.begin(), problems.end());
-    doc.Fixes.insert(doc.Fixes.begin(), problems.size(), json::array());
+    doc.Fixes.insert(doc.Fixes.begin(), fixes.begin(), fixes.end());
 }
 
 bool Publish(const Server& server, const std::string& uri, const Document& doc) {
@@ -416,6 +474,16 @@ void ChooseLanguage(Server& server, const json& params) {
     if (locale.rfind("ja", 0) == 0) server.Lang = Language::Japanese;
 }
 
+// The client says it writes files through iconv-lite, as VS Code does:
+// {"initializationOptions": {"shiftJisWriter": "iconv-lite"}}.
+void ChooseWriter(Server& server, const json& params) {
+    if (!params.is_object() || !params.contains("initializationOptions")) return;
+    const json& options = params["initializationOptions"];
+    if (!options.is_object() || options.value("shiftJisWriter", json()) != "iconv-lite") return;
+    server.IconvLiteWriter = true;
+    StartSjisTable(server.Table, server.Table.Convert, IconvLiteForm);
+}
+
 Document* Find(Server& server, const std::string& uri) {
     auto found = server.Documents.find(uri);
     if (found == server.Documents.end()) {
@@ -431,6 +499,7 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
     if (method == "initialize") {
         ChooseEncoding(server, params);
         ChooseLanguage(server, params);
+        ChooseWriter(server, params);
         server.Initialized = true;
         return {{"capabilities", Capabilities(server)}, {"serverInfo", {{"name", "defcheck"}, {"version", "1.0.0"}}}};
     }

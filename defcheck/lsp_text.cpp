@@ -13,8 +13,7 @@ namespace {
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr size_t kPlaneSize = 0x10000;
-// No Shift-JIS character starts with the byte 0xFF, so no form is this.
-constexpr uint16_t kNoForm = 0xFFFF;
+constexpr uint16_t kNoForm = kNoSjisForm;
 
 size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
     if (encoding == PositionEncoding::Utf8) return utf8Size;
@@ -25,7 +24,9 @@ size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
 // byte below 0x100, else the lead byte high. A form whose first byte tells
 // another length than it has is none, and so is a control byte: the lines
 // and the Ctrl-Z of the bytes are those of the text.
-uint16_t AskForm(const SjisTable& table, const char* utf8, size_t size) {
+uint16_t AskForm(const SjisTable& table, const char* utf8, size_t size, uint32_t codePoint) {
+    uint16_t written = table.Writer ? table.Writer(codePoint) : 0;
+    if (written) return written;
     if (!table.Convert) return kNoForm;
     char form[2];
     size_t made = table.Convert(utf8, size, form, sizeof form);
@@ -42,8 +43,8 @@ size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t code
         form[0] = static_cast<char>(codePoint);
         return 1;
     }
-    uint16_t known = codePoint < kPlaneSize ? table.Known[codePoint] : AskForm(table, utf8, size);
-    if (known == 0) known = table.Known[codePoint] = AskForm(table, utf8, size);
+    uint16_t known = codePoint < kPlaneSize ? table.Known[codePoint] : AskForm(table, utf8, size, codePoint);
+    if (known == 0) known = table.Known[codePoint] = AskForm(table, utf8, size, codePoint);
     if (known == kNoForm) return 0;
     if (known < 0x100) {
         form[0] = static_cast<char>(known);
@@ -206,8 +207,9 @@ size_t ReadAscii(SjisReader& reader, bool making, size_t until, char* out, size_
 
 }  // namespace
 
-void StartSjisTable(SjisTable& table, SjisConverter convert) {
+void StartSjisTable(SjisTable& table, SjisConverter convert, WriterForm writer) {
     table.Convert = convert;
+    table.Writer = writer;
     table.Known.assign(kPlaneSize, 0);
     // Written as it is, it would be read back as itself, and it stands for
     // a character lost before the text came here.

@@ -35,15 +35,23 @@ using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out, size_
 // One Shift-JIS character's UTF-8 form at out (room for 8), 0 when it has none.
 using Utf8Converter = size_t (*)(const char* sjis, size_t size, char* out);
 
+// The form a writer gives a character as SjisTable keeps it (one byte below
+// 0x100, else the lead byte high, kNoSjisForm for none), or 0 where it
+// writes what the conversion makes.
+using WriterForm = uint16_t (*)(uint32_t codePoint);
+// No Shift-JIS character starts with the byte 0xFF.
+constexpr uint16_t kNoSjisForm = 0xFFFF;
+
 // What the conversion makes of each character of the Basic Multilingual
 // Plane, asked once per character and then looked up; the documents of a
 // session share it. A character past that plane is asked each time.
 struct SjisTable {
     SjisConverter Convert = nullptr;  // null: every character past ASCII has no form
+    WriterForm Writer = nullptr;      // where the file's writer differs from the conversion
     std::vector<uint16_t> Known;      // by code point; 0 when not asked yet
 };
 
-void StartSjisTable(SjisTable& table, SjisConverter convert);
+void StartSjisTable(SjisTable& table, SjisConverter convert, WriterForm writer = nullptr);
 
 // A document's text is a small multiple of its lines apart: where every
 // kLinesPerMark-th line starts, in the text and in its Shift-JIS form.
@@ -140,4 +148,28 @@ inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePo
     if (value < kLeast[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
     codePoint = value;
     return size;
+}
+
+// The UTF-8 form of the code point at out (room for 4); its size.
+inline size_t PutUtf8(char* out, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | codePoint >> 6);
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | codePoint >> 12);
+        out[1] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | codePoint >> 18);
+    out[1] = static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
 }

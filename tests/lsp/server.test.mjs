@@ -155,6 +155,39 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   assert.equal(await server.stop(), 0);
 });
 
+// VS Code saves through iconv-lite, which has no form for what code page 932
+// writes as a look-alike (〜 as ～, ...) nor for user-defined characters, and
+// writes U+0080 as the byte 80: its extension says so at initialize.
+test('a client that writes through iconv-lite: its look-alikes with their fix, user-defined characters, U+0080', async () => {
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = entry('波〜線\u2212\uE000\u0080');
+  const plain = startServer();
+  await plain.initialize();
+  assert.deepEqual(starts((await plain.open(uri, text)).diagnostics), [['not-shift-jis', 0, 5]],
+    'through code page 932 only U+0080 has no form');
+  assert.equal(await plain.stop(), 0);
+  const server = startServer();
+  await server.initialize({}, { initializationOptions: { shiftJisWriter: 'iconv-lite' } });
+  const { diagnostics } = await server.open(uri, text);
+  assert.deepEqual(diagnostics.map((d) => [d.code, d.severity, d.range.start.character, d.message]), [
+    ['not-shift-jis', 1, 1, '"〜" (U+301C) has no Shift-JIS form in this editor: it would be written as ?; write "～" (U+FF5E), which looks the same'],
+    ['not-shift-jis', 1, 3, '"−" (U+2212) has no Shift-JIS form in this editor: it would be written as ?; write "－" (U+FF0D), which looks the same'],
+    ['not-shift-jis', 1, 4, '"\uE000" (U+E000) is a user-defined character, which this editor writes as ?'],
+  ]);
+  let fixed = text;
+  for (const diagnostic of diagnostics.slice(0, 2)) {
+    const actions = await server.request('textDocument/codeAction', {
+      textDocument: { uri }, range: diagnostic.range, context: { diagnostics: [diagnostic] },
+    });
+    const [fix] = actions.filter((action) => action.diagnostics[0].range.start.character === diagnostic.range.start.character);
+    assert.equal(fix.isPreferred, true);
+    fixed = applyEdits(fixed, fix.edit.changes[uri]);
+  }
+  assert.equal(fixed, entry('波～線－\uE000\u0080'));
+  assert.deepEqual(starts((await server.change(uri, fixed, 2)).diagnostics), [['not-shift-jis', 0, 4]]);
+  assert.equal(await server.stop(), 0);
+});
+
 test('a change that clears a finding, a quick fix applied, close', async () => {
   const server = startServer();
   await server.initialize();

@@ -64,7 +64,12 @@ function StartServer(context) {
   MakeExecutable(program);
   client = new LanguageClient('defcheck', 'defcheck',
     { command: program, args: ['--lsp'] },
-    { documentSelector: [{ scheme: 'file', language: LANGUAGE }, { scheme: 'untitled', language: LANGUAGE }] });
+    {
+      documentSelector: [{ scheme: 'file', language: LANGUAGE }, { scheme: 'untitled', language: LANGUAGE }],
+      // VS Code saves Shift-JIS through iconv-lite: the server then judges
+      // the characters by what it writes.
+      initializationOptions: { shiftJisWriter: 'iconv-lite' },
+    });
   client.start().catch(error => {
     vscode.window.showErrorMessage(`PELODRIN.DEF: ${program} --lsp did not start: ${error.message}`);
   });

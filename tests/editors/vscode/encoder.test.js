@@ -83,6 +83,52 @@ test('the OS and iconv-lite write the same Shift-JIS bytes but for these charact
   }
 });
 
+// The extension tells the server that VS Code writes the file: then the
+// characters the server finds unwritable are those iconv-lite has no form
+// for, however many code page 932 has.
+test('the server, told the file is written through iconv-lite, finds exactly what iconv-lite cannot write', { skip: !process.env.DEFCHECK && 'needs DEFCHECK' }, async () => {
+  const rpc = require(path.join(extensionDir, 'node_modules', 'vscode-jsonrpc', 'node'));
+  const child = childProcess.spawn(process.env.DEFCHECK, ['--lsp'], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const connection = rpc.createMessageConnection(new rpc.StreamMessageReader(child.stdout), new rpc.StreamMessageWriter(child.stdin));
+  const waiting = new Map();
+  connection.onNotification('textDocument/publishDiagnostics', (params) => waiting.get(params.uri)(params.diagnostics));
+  connection.listen();
+  const closed = new Promise((resolve) => child.on('close', resolve));
+  try {
+    await connection.sendRequest('initialize', {
+      processId: null, rootUri: null, capabilities: {}, initializationOptions: { shiftJisWriter: 'iconv-lite' },
+    });
+    connection.sendNotification('initialized', {});
+    const osTable = OsTable();
+    const iconvLiteTable = IconvLiteTable();
+    const codes = [...new Set([...osTable.keys(), ...iconvLiteTable.keys()])]
+      .map((code) => parseInt(code, 16)).filter((code) => code >= 0x80).sort((a, b) => a - b);
+    const found = [];
+    // A character a line, fewer than the 100 the server lists a document.
+    for (let at = 0; at < codes.length; at += 90) {
+      const chunk = codes.slice(at, at + 90);
+      const uri = `file:///chunk/${at}/PELODRIN.DEF`;
+      const text = chunk.map((code) => String.fromCodePoint(code)).join('\r\n');
+      const diagnostics = await new Promise((resolve) => {
+        waiting.set(uri, resolve);
+        connection.sendNotification('textDocument/didOpen', { textDocument: { uri, languageId: 'pelodrindef', version: 1, text } });
+      });
+      for (const diagnostic of diagnostics.filter((d) => d.code === 'not-shift-jis')) found.push(chunk[diagnostic.range.start.line]);
+      waiting.set(uri, () => {});
+      connection.sendNotification('textDocument/didClose', { textDocument: { uri } });
+    }
+    const hex = (code) => code.toString(16).toUpperCase().padStart(4, '0');
+    assert.deepEqual(found.map(hex), codes.filter((code) => !iconvLiteTable.has(hex(code))).map(hex));
+    await connection.sendRequest('shutdown');
+    connection.sendNotification('exit');
+    await closed;
+  } finally {
+    // A failed check must not leave the server running.
+    child.kill();
+    connection.dispose();
+  }
+});
+
 test('what VS Code reads from these bytes and writes back', () => {
   const cases = [
     ['80', ['0080'], '80'],              // byte 80 reads as U+0080 and stays
