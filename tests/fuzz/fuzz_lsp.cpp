@@ -2,8 +2,10 @@
 // stream of framed messages, read in pieces of a size the first byte picks.
 // Whatever it holds, every message the server writes is framed JSON-RPC
 // 2.0, a response answers a request of the input (or has a null id), and
-// the output stays within a multiple of the input.
+// the output stays within a multiple of the input. The server's own reading
+// of each message, long strings and all, is the JSON parser's.
 #include "lsp_framing.h"
+#include "lsp_json.h"
 #include "lsp_server.h"
 #include "os.h"
 
@@ -43,6 +45,12 @@ int64_t ReadMemory(void* context, char* buffer, size_t size) {
     return static_cast<int64_t>(count);
 }
 
+void RequireReadAsTheParser(std::string body, const json& parsed) {
+    json read = ParseMessage(body);
+    Require(read.is_discarded() == parsed.is_discarded());
+    Require(parsed.is_discarded() || read == parsed);
+}
+
 // The ids of the input's requests, as the server's own reader splits it.
 std::vector<json> RequestIds(std::string_view bytes) {
     Memory memory{bytes, bytes.size()};
@@ -52,6 +60,7 @@ std::vector<json> RequestIds(std::string_view bytes) {
     std::string body;
     while (ReadFrame(reader, body) == FrameStatus::Message) {
         json message = json::parse(body, nullptr, false);
+        RequireReadAsTheParser(body, message);
         if (message.is_object() && message.contains("id")) ids.push_back(message["id"]);
     }
     return ids;
