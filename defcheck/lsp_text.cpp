@@ -2,6 +2,7 @@
 
 #include "byte_masks.h"
 #include "def_format.h"
+#include "text_checks.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,18 +22,18 @@ size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
 }
 
 // The form the conversion gives one character, as the table keeps it: one
-// byte below 0x100, else the lead byte high. A form whose first byte tells
-// another length than it has is none, and so is a control byte: the lines
+// byte below 0x100, else the lead byte high. A form that is not one
+// Shift-JIS character's bytes is none, and so is a control byte: the lines
 // and the Ctrl-Z of the bytes are those of the text.
 uint16_t AskForm(const SjisTable& table, const char* utf8, size_t size, uint32_t codePoint) {
     uint16_t written = table.Writer ? table.Writer(codePoint) : 0;
     if (written) return written;
     if (!table.Convert) return kNoForm;
-    char form[2];
+    char form[2] = {};
     size_t made = table.Convert(utf8, size, form, sizeof form);
-    unsigned char lead = static_cast<unsigned char>(form[0]);
+    auto lead = static_cast<unsigned char>(form[0]), second = static_cast<unsigned char>(form[1]);
     if (made == 1 && lead >= 0x20 && !IsSjisLeadByte(lead)) return lead;
-    if (made == 2 && IsSjisLeadByte(lead)) return static_cast<uint16_t>(lead << 8 | static_cast<unsigned char>(form[1]));
+    if (made == 2 && IsSjisLeadByte(lead) && IsSjisSecondByte(second)) return static_cast<uint16_t>(lead << 8 | second);
     return kNoForm;
 }
 
@@ -43,8 +44,13 @@ size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t code
         form[0] = static_cast<char>(codePoint);
         return 1;
     }
-    uint16_t known = codePoint < kPlaneSize ? table.Known[codePoint] : AskForm(table, utf8, size, codePoint);
-    if (known == 0) known = table.Known[codePoint] = AskForm(table, utf8, size, codePoint);
+    uint16_t known;
+    if (codePoint >= kPlaneSize) {
+        known = AskForm(table, utf8, size, codePoint);
+    } else {
+        known = table.Known[codePoint];
+        if (known == 0) known = table.Known[codePoint] = AskForm(table, utf8, size, codePoint);
+    }
     if (known == kNoForm) return 0;
     if (known < 0x100) {
         form[0] = static_cast<char>(known);

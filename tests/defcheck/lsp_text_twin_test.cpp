@@ -68,6 +68,7 @@ constexpr uint32_t kSmallE = 0xE9;   // é: the system gives a control byte
 constexpr uint32_t kMicro = 0xB5;    // µ: a lead byte alone
 constexpr uint32_t kSharpS = 0xDF;   // ß: two bytes, the first no lead byte
 constexpr uint32_t kYen = 0xA5;      // ¥: one ASCII byte, a form like any other
+constexpr uint32_t kThorn = 0xFE;    // þ: a lead byte and an LF after it
 
 // What the fake system conversion makes of a character past ASCII: one
 // byte for half-width katakana, nothing past the Basic Multilingual Plane,
@@ -79,6 +80,7 @@ std::string FakeSystemForm(uint32_t codePoint) {
     case kMicro: return "\x82";
     case kSharpS: return "SS";
     case kYen: return "\\";
+    case kThorn: return "\x81\n";
     default: break;
     }
     if (codePoint >= 0x10000) return "";
@@ -99,7 +101,7 @@ size_t FakeConvert(const char* utf8, size_t size, char* out, size_t room) {
 std::string WrittenForm(uint32_t codePoint) {
     if (codePoint < 0x80) return std::string(1, static_cast<char>(codePoint));
     bool none = codePoint == 0xFFFD || codePoint >= 0x10000 || codePoint == kSmallE || codePoint == kMicro ||
-                codePoint == kSharpS;
+                codePoint == kSharpS || codePoint == kThorn;
     return none ? "?" : FakeSystemForm(codePoint);
 }
 
@@ -191,7 +193,7 @@ int64_t LineWidth(const Twin& twin, int64_t line, PositionEncoding encoding) {
 std::string TwinPiece(std::mt19937& random, bool dense) {
     static const char* const kBadUtf8[] = {"\xE3\x81", "\xFF", "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC2"};
     static const char* const kControls[] = {"\t", "\x1A", "\x7F", "\x01"};
-    static const uint32_t kOdd[] = {kSmallE, kMicro, kSharpS, kYen, 0xE0, 0x3B1};
+    static const uint32_t kOdd[] = {kSmallE, kMicro, kSharpS, kYen, kThorn, 0xE0, 0x3B1};
     std::string piece;
     uint32_t kind = random() % 16;
     if (dense && random() % 2) kind = 8 + random() % 5;
