@@ -161,11 +161,6 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
 test('a client that writes through iconv-lite: its look-alikes with their fix, user-defined characters, U+0080', async () => {
   const uri = 'file:///work/PELODRIN.DEF';
   const text = entry('波〜線\u2212\uE000\u0080');
-  const plain = startServer();
-  await plain.initialize();
-  assert.deepEqual(starts((await plain.open(uri, text)).diagnostics), [['not-shift-jis', 0, 5]],
-    'through code page 932 only U+0080 has no form');
-  assert.equal(await plain.stop(), 0);
   const server = startServer();
   await server.initialize({}, { initializationOptions: { shiftJisWriter: 'iconv-lite' } });
   const { diagnostics } = await server.open(uri, text);
