@@ -50,7 +50,8 @@ vim.cmd('qall!')
 
 def readme_neovim_lines():
     """The indented Lua lines that follow the README's words on Neovim."""
-    text = open(README, encoding="utf-8").read()
+    with open(README, encoding="utf-8") as f:
+        text = f.read()
     block = re.search(r"In Neovim 0\.7[^\n]*\n(?:[^\n]*\n)*?\n((?: {4}[^\n]*\n)+)", text)
     return "".join(line[4:] + "\n" for line in block.group(1).splitlines())
 
