@@ -35,8 +35,9 @@ Finding DescribeValue(int64_t entryNo, const ValueAt& value) {
     bool flag;
     switch (kEntryFields[value.Field].Kind) {
     case FieldKind::Text:
-        said.What = Message::LspHoverText;
+        said.What = value.Value.size() > kMaxTextBytes ? Message::LspHoverTextCut : Message::LspHoverText;
         said.Value.Assign(value.Value.substr(0, kMaxTextBytes));
+        said.Numbers[0] = static_cast<int64_t>(value.Value.size());
         break;
     case FieldKind::Integer:
         said.What = ParseInteger(value.Value, number) ? Message::LspHoverInteger : Message::LspHoverNotInteger;

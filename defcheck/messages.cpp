@@ -63,13 +63,22 @@ void WriteCodePoint(const TextOut& out, int64_t codePoint) {
     Write(out, {text, length});
 }
 
-// {N}, {N:field}, {N:code-point} or {N|one|many}, N from 1 to 4.
+// The 16 bits def2cfg stores as a DEF writes them in hex: $9C40.
+void WriteHex16(const TextOut& out, int64_t number) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char text[5] = {'$'};
+    for (int digit = 0; digit < 4; ++digit) text[1 + digit] = kHex[(number >> (12 - 4 * digit)) & 0xF];
+    Write(out, {text, sizeof text});
+}
+
+// {N}, {N:field}, {N:code-point}, {N:hex} or {N|one|many}, N from 1 to 4.
 void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args) {
     int64_t number = args.Numbers[name[0] - '1'];
     std::string_view rest = name.substr(1);
     if (rest.empty()) return WriteNumber(out, number);
     if (rest == ":field") return Write(out, FieldName(number));
     if (rest == ":code-point") return WriteCodePoint(out, number);
+    if (rest == ":hex") return WriteHex16(out, number);
     size_t bar = rest.find('|', 1);
     Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
 }

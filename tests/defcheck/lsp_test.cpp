@@ -271,8 +271,11 @@ TEST(LspHover, TellsWhatDef2cfgStores) {
         const char* Described;
     } cases[] = {
         {0, "name", "entry 3, Text (text): def2cfg stores \"name\""},
-        {1, " 12", "entry 3, Int1 (integer): def2cfg stores 12"},
-        {4, "$FFFF", "entry 3, Int2 (integer): def2cfg stores -1"},
+        {0, "0123456789012345678901234567890123456789", "entry 3, Text (text): def2cfg stores \"0123456789012345678901234567890123456789\""},
+        {0, "0123456789012345678901234567890123456789A", "entry 3, Text (text): 41 bytes, def2cfg stores the first 40: \"0123456789012345678901234567890123456789\""},
+        {1, " 12", "entry 3, Int1 (integer): def2cfg stores 12 ($000C)"},
+        {4, "$FFFF", "entry 3, Int2 (integer): def2cfg stores -1 ($FFFF)"},
+        {4, "40000", "entry 3, Int2 (integer): def2cfg stores -25536 ($9C40)"},
         {5, "1O", "entry 3, Int3 (integer): not an integer, def2cfg fails here"},
         {2, "true", "entry 3, Bool1 (flag): def2cfg stores TRUE"},
         {3, "no", "entry 3, Bool2 (flag): not a flag, def2cfg fails here"},

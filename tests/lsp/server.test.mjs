@@ -306,8 +306,8 @@ test('hover: the entry and field of a value line, and what def2cfg stores', asyn
   const hover = (line, character) => server.request('textDocument/hover', { textDocument: { uri }, position: { line, character } });
   const cases = [
     [1, 1, 'entry 1, Text (text): def2cfg stores "名前"', [1, 0, 1, 2]],
-    [2, 3, 'entry 1, Int1 (integer): def2cfg stores 16', [2, 0, 2, 4]],
-    [2, 8, 'entry 1, Int1 (integer): def2cfg stores 16', [2, 0, 2, 4]],
+    [2, 3, 'entry 1, Int1 (integer): def2cfg stores 16 ($0010)', [2, 0, 2, 4]],
+    [2, 8, 'entry 1, Int1 (integer): def2cfg stores 16 ($0010)', [2, 0, 2, 4]],
     [4, 0, 'entry 1, Bool2 (flag): def2cfg stores FALSE', [4, 0, 4, 5]],
     [8, 5, 'entry 2, Text (text): def2cfg stores "second"', [8, 0, 8, 6]],
   ];
