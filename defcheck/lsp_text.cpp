@@ -14,7 +14,6 @@ namespace {
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr size_t kPlaneSize = 0x10000;
-constexpr uint16_t kNoForm = kNoSjisForm;
 
 size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
     if (encoding == PositionEncoding::Utf8) return utf8Size;
@@ -28,13 +27,13 @@ size_t UnitsOf(uint32_t codePoint, size_t utf8Size, PositionEncoding encoding) {
 uint16_t AskForm(const SjisTable& table, const char* utf8, size_t size, uint32_t codePoint) {
     uint16_t written = table.Writer ? table.Writer(codePoint) : 0;
     if (written) return written;
-    if (!table.Convert) return kNoForm;
+    if (!table.Convert) return kNoSjisForm;
     char form[2] = {};
     size_t made = table.Convert(utf8, size, form, sizeof form);
     auto lead = static_cast<unsigned char>(form[0]), second = static_cast<unsigned char>(form[1]);
     if (made == 1 && lead >= 0x20 && !IsSjisLeadByte(lead)) return lead;
     if (made == 2 && IsSjisLeadByte(lead) && IsSjisSecondByte(second)) return static_cast<uint16_t>(lead << 8 | second);
-    return kNoForm;
+    return kNoSjisForm;
 }
 
 // The Shift-JIS form of the UTF-8 character at utf8 at form, and its size;
@@ -51,7 +50,7 @@ size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t code
         known = table.Known[codePoint];
         if (known == 0) known = table.Known[codePoint] = AskForm(table, utf8, size, codePoint);
     }
-    if (known == kNoForm) return 0;
+    if (known == kNoSjisForm) return 0;
     if (known < 0x100) {
         form[0] = static_cast<char>(known);
         return 1;
@@ -219,7 +218,7 @@ void StartSjisTable(SjisTable& table, SjisConverter convert, WriterForm writer) 
     table.Known.assign(kPlaneSize, 0);
     // Written as it is, it would be read back as itself, and it stands for
     // a character lost before the text came here.
-    table.Known[kReplacementCharacter] = kNoForm;
+    table.Known[kReplacementCharacter] = kNoSjisForm;
 }
 
 void StartSjisDocument(std::string utf8, SjisTable& table, SjisDocument& document) {
