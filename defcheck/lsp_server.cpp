@@ -289,8 +289,8 @@ uint16_t IconvLiteForm(uint32_t codePoint) {
     return IconvLiteLookAlike(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
 }
 
-// What is said of a character the file cannot hold as it is, and the fix
-// where there is a look-alike to write instead.
+// What is said of a character the file cannot hold as it is; where the
+// writer has a look-alike for it, that is its other text, the fix's.
 Finding TextProblemFinding(const Server& server, const TextProblem& problem, std::string_view character) {
     Finding said{};
     said.What = problem.Replacement ? Message::ReplacementCharacter : Message::NotShiftJis;
