@@ -60,14 +60,18 @@ size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t code
     return 2;
 }
 
-// The character at text[at] as the file holds it: its form ("?" where it
-// has none), with its size in the text and its code point.
+// The character at text[at] as the file holds it, with its size in the
+// text and its code point: its form at form and the form's size, or 0
+// where it has none and the file holds "?", which form then is.
 size_t FormAt(const SjisDocument& document, size_t at, char form[2], size_t& size, uint32_t& codePoint) {
     size = Utf8CharacterAt(document.Utf8, at, codePoint);
     size_t made = SjisFormOf(*document.Table, document.Utf8.data() + at, size, codePoint, form);
-    if (made > 0) return made;
-    form[0] = '?';
-    return 1;
+    if (made == 0) form[0] = '?';
+    return made;
+}
+
+size_t WrittenSize(size_t formSize) {
+    return formSize > 0 ? formSize : 1;
 }
 
 bool EndsLine(const std::string& text, size_t at) {
@@ -93,7 +97,7 @@ void Step(const SjisDocument& document, Cursor& cursor, PositionEncoding encodin
     size_t size;
     uint32_t codePoint;
     bool endsLine = EndsLine(document.Utf8, cursor.Utf8);
-    cursor.Sjis += FormAt(document, cursor.Utf8, form, size, codePoint);
+    cursor.Sjis += WrittenSize(FormAt(document, cursor.Utf8, form, size, codePoint));
     cursor.Utf8 += size;
     cursor.Character += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
     if (endsLine) {
@@ -161,15 +165,12 @@ void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at) {
 size_t ReadCharacter(SjisReader& reader, bool making, char* out, size_t room) {
     SjisDocument& document = *reader.Document;
     size_t at = reader.Utf8At;
-    uint32_t codePoint;
-    size_t size = Utf8CharacterAt(document.Utf8, at, codePoint);
     char form[2];
-    size_t formSize = SjisFormOf(*document.Table, document.Utf8.data() + at, size, codePoint, form);
-    if (formSize == 0) {
-        if (making) AddProblem(document, at, size, codePoint);
-        form[0] = '?';
-        formSize = 1;
-    }
+    size_t size;
+    uint32_t codePoint;
+    size_t formSize = FormAt(document, at, form, size, codePoint);
+    if (formSize == 0 && making) AddProblem(document, at, size, codePoint);
+    formSize = WrittenSize(formSize);
     reader.Utf8At += size;
     if (making) {
         document.Made.Utf8 = reader.Utf8At;
@@ -186,16 +187,16 @@ size_t ReadCharacter(SjisReader& reader, bool making, char* out, size_t room) {
     return 1;
 }
 
-// The ASCII bytes at the reader's place, up to until, as many as room
-// takes; with their line ends counted where the reader is making marks.
-size_t ReadAscii(SjisReader& reader, bool making, size_t until, char* out, size_t room) {
+// The ASCII bytes at the reader's place, as many as room takes; with their
+// line ends counted where the reader is making marks.
+size_t ReadAscii(SjisReader& reader, bool making, char* out, size_t room) {
     SjisDocument& document = *reader.Document;
     const std::string& text = document.Utf8;
     size_t at = reader.Utf8At;
     size_t count;
     if (at + 64 <= text.size()) {
         uint64_t high = HighBitMask64(text.data() + at);
-        count = std::min({high ? static_cast<size_t>(std::countr_zero(high)) : size_t{64}, room, until - at});
+        count = std::min(high ? static_cast<size_t>(std::countr_zero(high)) : size_t{64}, room);
         if (making) CountLineEnds(document, LineEndsAmongAscii(text, at, static_cast<unsigned>(count)), at);
     } else {
         count = 1;
@@ -253,14 +254,13 @@ size_t ReadSjis(void* context, char* buffer, size_t capacity) {
         reader.Holding = false;
     }
     while (made < capacity && reader.Utf8At < text.size()) {
-        // A reader that comes to where the text was last gone over goes
-        // on making its marks; one behind it stops there first.
+        // A reader at the place the text was last gone over to goes on
+        // making its marks; what others pass over, FinishSjisDocument makes.
         bool making = reader.Utf8At == document.Made.Utf8;
-        size_t until = making ? text.size() : document.Made.Utf8 < reader.Utf8At ? text.size() : document.Made.Utf8;
         if (static_cast<unsigned char>(text[reader.Utf8At]) >= 0x80) {
             made += ReadCharacter(reader, making, buffer + made, capacity - made);
         } else {
-            made += ReadAscii(reader, making, until, buffer + made, capacity - made);
+            made += ReadAscii(reader, making, buffer + made, capacity - made);
         }
     }
     return made;
@@ -273,7 +273,7 @@ std::string SjisBytes(const SjisDocument& document, uint64_t sjisStart, uint64_t
         char form[2];
         size_t size;
         uint32_t codePoint;
-        size_t formSize = FormAt(document, cursor.Utf8, form, size, codePoint);
+        size_t formSize = WrittenSize(FormAt(document, cursor.Utf8, form, size, codePoint));
         bytes.append(form, formSize);
         Step(document, cursor, PositionEncoding::Utf8);
     }

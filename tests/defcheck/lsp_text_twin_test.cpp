@@ -247,6 +247,11 @@ std::vector<std::string> TwinTexts() {
     std::string problems;
     for (size_t i = 0; i < 130; ++i) problems += "\xF0\x9F\x98\x80\xC3\xA9\r\n";
     texts.push_back(problems);
+    for (size_t count : {99, 100, 101}) {  // problems one below, at and one past those kept
+        std::string emoji;
+        for (size_t i = 0; i < count; ++i) emoji += "\xF0\x9F\x98\x80";
+        texts.push_back(emoji);
+    }
     std::mt19937 random(20240917);
     for (size_t i = 0; i < 12; ++i) texts.push_back(TwinText(random));
     return texts;
@@ -367,8 +372,8 @@ TEST(LspTextTwin, ReadsTheTwinsBytesAndMakesTheSameDocumentWhateverTheBuffer) {
             SjisReader fresh{&built.Text};
             EXPECT_EQ(ReadFor(fresh, capacity, SIZE_MAX, cuts), sjis);
             // One reader makes the document alone; in another, a second
-            // reader starts behind the first, passes it and makes on, and
-            // the rest is made without either.
+            // reader starts behind the first and passes it, and the rest
+            // is made without either.
             SjisDocument alone, shared;
             StartSjisDocument(text, built.Table, alone);
             SjisReader only{&alone};
@@ -387,6 +392,22 @@ TEST(LspTextTwin, ReadsTheTwinsBytesAndMakesTheSameDocumentWhateverTheBuffer) {
     }
     EXPECT_GT(cuts, 0u) << "no two-byte form was cut at a buffer's end";
     EXPECT_TRUE(manyProblems) << "no text had more problems than are kept";
+}
+
+// FinishSjisDocument reads in a buffer of its own: a text longer than it,
+// with a two-byte form across its edge, is made as a reader with room for
+// it all makes it.
+TEST(LspTextTwin, FinishesAcrossItsOwnBuffer) {
+    std::string text = std::string(16383, 'a') + "\xE3\x81\x82\r\n";
+    for (size_t i = 0; i < 2000; ++i) text += "\xF0\x9F\x98\x80x\r\n";
+    TwinDocument built(text);
+    SjisDocument alone;
+    StartSjisDocument(text, built.Table, alone);
+    SjisReader only{&alone};
+    size_t cuts = 0;
+    EXPECT_EQ(ReadFor(only, 1 << 20, SIZE_MAX, cuts), TwinOf(text).Sjis);
+    ExpectMadeAlike(built.Text, alone);
+    EXPECT_EQ(SjisBytes(built.Text, 16383, 16385), FakeSystemForm(0x3042));
 }
 
 }  // namespace
