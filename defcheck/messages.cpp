@@ -195,6 +195,15 @@ std::string_view CodeOf(Message message) {
     return key.substr(0, key.find('/'));
 }
 
+bool FindMessage(std::string_view key, Message& message) {
+    for (size_t at = 0; at < sizeof kCatalog / sizeof kCatalog[0]; ++at) {
+        if (kCatalog[at].Key != key) continue;
+        message = static_cast<Message>(at);
+        return true;
+    }
+    return false;
+}
+
 std::string_view TemplateOf(Message message, Language lang) {
     const CatalogRow& row = RowOf(message);
     return lang == Language::Japanese && !row.Japanese.empty() ? row.Japanese : row.English;
