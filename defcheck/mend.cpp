@@ -244,8 +244,10 @@ bool Mendable(const Finding& finding, MendConverter convert, std::string_view te
     std::string_view deleted;
     if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
         deleted = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
-    } else if (fix.Range.End.Offset <= text.size()) {
+    } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
         deleted = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else {
+        return false;  // not known here: not promised
     }
     return deleted.find(';') == std::string_view::npos;
 }

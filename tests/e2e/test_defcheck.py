@@ -53,10 +53,10 @@ class DefcheckTest(ProgramTest):
         cases = [
             ("integer with the letter O", definition(values(1), changed(2, 1, b"3O"), values(3)), 1, [
                 b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
-             ], b'3 entries, 1 error, 0 warnings'),
+             ], b'3 entries, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("tab before an integer", definition(changed(1, 4, b"\t12")), 1, [
                 b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("decimal past 32 bits", definition(changed(1, 5, b"2147483648")), 1, [
                 b'6:1: error: entry 1, Int3: "2147483648" is not an integer; the number is too large: def2cfg reads decimals from -2147483648 to 2147483647 and stores 16 bits of them [decimal-too-large]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -68,7 +68,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 1 error, 0 warnings'),
             ("flag after a space", definition(changed(1, 2, b" TRUE")), 1, [
                 b'3:1: error: entry 1, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("flag word", definition(changed(1, 3, b"YES")), 1, [
                 b'4:1: error: entry 1, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -110,22 +110,22 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends after an 80-byte first line", b"Screen" + b" " * 63 + b"; in frames\n" + definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 8 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 8 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lines made one by an lf alone", definition(values(1)) + b"Entry 2\n" + definition(values(2)[1:]), 1, [
-                b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
+                b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
                 b'8:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
                 b'8:1: note: line 7 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, and the values after it are shifted; convert the line ends first [merged-lines]',
                 b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Int1), the last of them before the end of the file [entries-shifted]',
-             ], b'2 entries, 1 error, 1 warning'),
+             ], b'2 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a utf-8 file", definition(values(1, "音楽の設定".encode()), values(2)), 1, [
-                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a cfg file checked as a def file", (entry(b"ABC", 1, 1) + entry(b"D")) * 2, 1, [
                 b'1:1: warning: the file holds NUL bytes and no CR: it looks like a CFG file, not a DEF file; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
                 b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
@@ -135,23 +135,23 @@ class DefcheckTest(ProgramTest):
                 b'9:1: error: a Ctrl-Z on line 10 ends the text inside entry 2, after its Bool1 value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
              ], b'1 entry, 1 error, 1 warning'),
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; save the file as Shift-JIS, without the mark [byte-order-mark]',
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("a text line left empty", definition(values(1), changed(2, 0, b""), values(3)), 1, [
                 b'9:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
                 b'8:1: note: entry 2 seems to have no text: an empty line is skipped, so its Int1 value was read as its text and the values after it are shifted; a text cannot be empty, write at least one character [entries-shifted]',
              ], b'3 entries, 1 error, 0 warnings'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
-                b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("byte-order mark", b"\xef\xbb\xbf; made by an editor\r\n" + definition(values(1), values(2)), 1, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; save the file as Shift-JIS, without the mark [byte-order-mark]',
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'2:1: note: the file seems to have one value line too many before entry 1 (line 1): the check goes on with entry 1 starting here [entries-shifted]',
              ], b'2 entries, 1 error, 1 warning'),
             ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 1, [
-                b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',
-             ], b'2 entries, 0 errors, 1 warning'),
+                b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("broken shift-jis", definition(values(1, b"AB\x82"), values(2, b"\x82\x7f") ), 0, [
                 b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
                 b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
@@ -174,7 +174,7 @@ class DefcheckTest(ProgramTest):
              ], b'5 entries, 0 errors, 2 warnings'),
             ("lower-case letter o", definition(changed(1, 1, b"1o")), 1, [
                 b'2:1: error: entry 1, Int1: "1o" is not an integer; the letter O is not a zero: write "10" [letter-o-for-zero]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("a sign, digits and a letter", definition(changed(1, 1, b"+12x")), 1, [
                 b'2:1: error: entry 1, Int1: "+12x" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -183,7 +183,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 1 error, 0 warnings'),
             ("flag after two spaces", definition(changed(1, 3, b"  FALSE")), 1, [
                 b'4:1: error: entry 1, Bool2: "  FALSE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("end inside an entry, one line missing", definition(values(1), values(2)[:5]), 1, [
                 b'11:1: error: the file ends inside entry 2, after its Int2 value: def2cfg fails here; add the missing value line (Int3) [ends-inside-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -206,18 +206,18 @@ class DefcheckTest(ProgramTest):
              ], b'1693 entries, 0 errors, 1 warning'),
             ("full-width digits", definition(values(1), changed(2, 4, "－６４".encode("cp932")), values(3)), 1, [
                 b'11:1: error: entry 2, Int2: "\x81|\x82U\x82S" is not an integer; full-width digits: write "-64" [full-width-digits]',
-             ], b'3 entries, 1 error, 0 warnings'),
+             ], b'3 entries, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("full-width semicolons", definition(changed(1, 1, "64； sixty-four".encode("cp932")), changed(2, 3, "FALSE； off".encode("cp932"))), 1, [
                 b'2:1: error: entry 1, Int1: "64\x81G sixty-four" is not an integer; a full-width semicolon does not start a comment (write ;) [full-width-semicolon]',
                 b'10:1: error: entry 2, Bool2: "FALSE\x81G off" is not a flag; a full-width semicolon does not start a comment (write ;) [full-width-semicolon]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("full-width spaces", definition(changed(1, 5, "　300".encode("cp932")), changed(2, 2, "TRUE　".encode("cp932"))), 1, [
                 b'6:1: error: entry 1, Int3: "\x81@300" is not an integer; a full-width space is not skipped: remove it [full-width-space]',
                 b'9:1: error: entry 2, Bool1: "TRUE\x81@" is not a flag; a full-width space is not skipped: remove it [full-width-space]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("hexadecimal written as in C", definition(changed(1, 4, b"0x1F")), 1, [
                 b'5:1: error: entry 1, Int2: "0x1F" is not an integer; hexadecimal values start with $: write "$1F" [c-hex-prefix]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("comments after #", definition(changed(1, 5, b"# none"), changed(2, 2, b"#TRUE")), 1, [
                 b'6:1: error: entry 1, Int3: "# none" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
                 b'9:1: error: entry 2, Bool1: "#TRUE" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
@@ -225,7 +225,7 @@ class DefcheckTest(ProgramTest):
             ("full-width flags", definition(changed(1, 2, "ＴＲＵＥ".encode("cp932")), changed(2, 3, "ｆａｌｓｅ".encode("cp932"))), 1, [
                 b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d" is not a flag; full-width letters: write "TRUE" [full-width-flag]',
                 b'10:1: error: entry 2, Bool2: "\x82\x86\x82\x81\x82\x8c\x82\x93\x82\x85" is not a flag; full-width letters: write "FALSE" [full-width-flag]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
         ]
         for name, data, status, lines, summary in cases:
             with self.subTest(name):
@@ -265,11 +265,11 @@ class DefcheckTest(ProgramTest):
                 b'22:1: error: entry 4, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
                 b'24:1: note: entry 4 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 5 starting here [entries-shifted]',
                 b'35:1: error: entry 6, Int3: "\\t300" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
-             ], b'7 entries, 4 errors, 0 warnings'),
+             ], b'7 entries, 4 errors, 0 warnings; 3 can be mended with --fix'),
             ("two slips in the last entry are no shift", definition(values(1), [b"Entry 2", b"3O", b"TRUE", b"YES", b"1", b"2"]), [
                 b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
                 b'10:1: error: entry 2, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 1 can be mended with --fix'),
             ("extra at the end", definition(values(1), values(2)) + b"6\r\n", [
                 b'13:1: error: the file ends inside entry 3, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
                 b'13:1: note: or is this line one too many in entry 2? Then delete it [ends-inside-entry]',
@@ -439,14 +439,14 @@ class DefcheckTest(ProgramTest):
                 os.makedirs(os.path.dirname(self.path(name)) or self.dir, exist_ok=True)
                 self.put(name, data)
                 status, out = self.run_program("defcheck", args=[name])
-                self.assertIn(b"sed 's/\\r*$/\\r/' " + word + b" > " + word + b".new [lf-line-ends]\n", out)
+                self.assertIn(b"defcheck --fix " + word + b" [lf-line-ends]\n", out)
 
     def test_standard_input_as_a_file(self):
         data = definition(values(1), changed(2, 1, b"3O"))
         line = b'-:8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]\n'
         self.put("piped.def", data)
         with open(self.path("piped.def"), "rb") as piped:
-            self.assertEqual(self.run_program("defcheck", args=["-"], stdin=piped), (1, line + b"-: 2 entries, 1 error, 0 warnings\n"))
+            self.assertEqual(self.run_program("defcheck", args=["-"], stdin=piped), (1, line + b"-: 2 entries, 1 error, 0 warnings; 1 can be mended with --fix\n"))
         done = subprocess.run([*WRAPPER, PROGRAMS["defcheck"], "--cfg", "-"], input=entry(b"AB"), stdout=subprocess.PIPE, timeout=120)
         self.assertEqual((done.returncode, done.stdout), (0, b"-: 1 entry, 0 errors, 0 warnings\n"))
 

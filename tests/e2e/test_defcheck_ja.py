@@ -15,15 +15,15 @@ SHORT = b"Entry 2\n" + def_lines(b"2", b"TRUE", b"FALSE", b"7")
 
 LETTER_O_LINE = ('PELODRIN.DEF:2:1: error: エントリ 1 の Int1: "3O" は整数ではありません。英字の O はゼロではありません。'
                  '"30" と書いてください。 [letter-o-for-zero]')
-JAPANESE = "\n".join([LETTER_O_LINE, "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件", ""]).encode()
+JAPANESE = "\n".join([LETTER_O_LINE, "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件（うち 1 件は --fix で直せます）", ""]).encode()
 ENGLISH = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "3O" is not an integer; the letter O is not a zero: write "30"'
-           b" [letter-o-for-zero]\nPELODRIN.DEF: 1 entry, 1 error, 0 warnings\n")
+           b" [letter-o-for-zero]\nPELODRIN.DEF: 1 entry, 1 error, 0 warnings; 1 can be mended with --fix\n")
 
 SHORT_JAPANESE = "\n".join([
     "PELODRIN.DEF:7:8: warning: CR LF で終わる行と LF だけで終わる行が混在しています（この行は LF だけです）。"
     "def2cfg は LF だけの改行を行の一部として読むため、7 行目以降、ここに示す行番号（def2cfg の数え方）は"
-    "エディターの行番号より小さくなります。新しいファイルに改行を変換してください: "
-    "sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
+    "エディターの行番号より小さくなります。ファイルを直してください: "
+    "defcheck --fix PELODRIN.DEF [mixed-line-ends]",
     LETTER_O_LINE,
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
     "行が足りないか、1 行多くありませんか？ [flag-for-integer]",
@@ -33,7 +33,7 @@ SHORT_JAPANESE = "\n".join([
     "フラグの位置に整数があります。行が足りないか、1 行多くありませんか？ [integer-for-flag]",
     "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（2 行足りません: Bool2 と Int2）。"
     "その最後の行の後でファイルが終わります。 [entries-shifted]",
-    "PELODRIN.DEF: エントリ 2 件、エラー 3 件、警告 1 件", ""]).encode()
+    "PELODRIN.DEF: エントリ 2 件、エラー 3 件、警告 1 件（うち 2 件は --fix で直せます）", ""]).encode()
 
 # 59 bytes: one entry and ten more.
 CFG_JAPANESE = "\n".join([
