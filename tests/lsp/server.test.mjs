@@ -269,13 +269,37 @@ test('LF line ends: the conversion offered as a command', async () => {
   const uri = 'file:///work/PELODRIN.DEF';
   const { diagnostics } = await server.open(uri, 'a\n1\nTRUE\nFALSE\n1\n2\n');
   const lf = diagnostics.find((d) => d.code === 'lf-line-ends');
-  assert.match(lf.message, /sed 's\/\\r\*\$\/\\r\/' PELODRIN\.DEF > PELODRIN\.DEF\.new$/);
+  assert.match(lf.message, /mend the file: defcheck --fix PELODRIN\.DEF$/);
   const actions = await server.request('textDocument/codeAction', {
     textDocument: { uri }, range: lf.range, context: { diagnostics: [lf] },
   });
   assert.deepEqual(actions.filter((a) => a.command), [
     { title: 'Convert line ends to CR LF', command: 'pelodrin.convertToCrLf', arguments: [uri] },
   ]);
+  assert.equal(await server.stop(), 0);
+});
+
+test('fix all: the edits defcheck --fix makes, asked for as a source action', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = '名前\n\t5\n TRUE\nＦＡＬＳＥ\n1O\n2\n';
+  await server.open(uri, text);
+  const range = { start: { line: 0, character: 0 }, end: { line: 0, character: 0 } };
+  const plain = await server.request('textDocument/codeAction', { textDocument: { uri }, range, context: { diagnostics: [] } });
+  assert.deepEqual(plain.filter((a) => a.kind === 'source.fixAll'), [], 'only where source actions are asked for');
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range, context: { diagnostics: [], only: ['source.fixAll'] },
+  });
+  const [all] = actions.filter((a) => a.kind === 'source.fixAll');
+  assert.equal(all.title, 'Mend all that defcheck --fix mends');
+  const fixed = applyEdits(text, all.edit.changes[uri]);
+  assert.equal(fixed, '名前\r\n5\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n');
+  assert.deepEqual((await server.change(uri, fixed, 2)).diagnostics, []);
+  const none = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range, context: { diagnostics: [], only: ['source'] },
+  });
+  assert.deepEqual(none.filter((a) => a.kind === 'source.fixAll'), [], 'nothing left to mend');
   assert.equal(await server.stop(), 0);
 });
 
