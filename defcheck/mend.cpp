@@ -186,6 +186,13 @@ void RefuseNewCuts(const std::vector<Finding>& before, const std::vector<Finding
     }
 }
 
+// Only an edit that puts in more than it takes out can make a value too
+// long; a CR before an LF ends a line and adds nothing to one. (A round
+// that ends lines in CR LF shows lengths that the LFs hid before.)
+bool Grows(const Edit& edit) {
+    return edit.Bytes.size() > edit.To - edit.From && edit.Bytes != "\r";
+}
+
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
 std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
@@ -263,9 +270,10 @@ MendResult MendDef(std::string_view original, MendConverter convert) {
             return result;
         }
         if (edits.empty()) break;
+        bool grows = std::any_of(edits.begin(), edits.end(), Grows);
         std::string mended = Applied(text, edits);
         std::vector<Finding> after = FindingsOf(mended);
-        RefuseNewCuts(findings, after, result);
+        if (grows) RefuseNewCuts(findings, after, result);
         if (!result.Refusals.empty()) {
             result.Text = std::string(original);
             return result;

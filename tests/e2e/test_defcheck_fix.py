@@ -108,6 +108,21 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertTrue(out.startswith(b"PELODRIN.DEF: nothing to mend; the file is left as it is\n"), out)
         self.assert_untouched(data)
 
+    def test_a_long_text_the_lf_line_ends_hid_is_no_refusal(self):
+        self.put("PELODRIN.DEF", lf([b"A" * 45, *GOOD[1:]]))
+        status, out = self.fix()
+        self.assertEqual(status, 0, out)
+        self.assertIn(b"[text-cut]\n", out)
+        self.assertEqual(self.get("PELODRIN.DEF"), def_lines(b"A" * 45, *GOOD[1:]))
+
+    def test_a_cfg_under_the_def_name_is_left_as_it_is(self):
+        data = bytes(49) * 2
+        self.put("PELODRIN.DEF", data)
+        status, out = self.fix()
+        self.assertEqual(status, 1)
+        self.assertTrue(out.startswith(b"PELODRIN.DEF: nothing to mend; the file is left as it is\n"), out)
+        self.assert_untouched(data)
+
     def test_diff_writes_nothing(self):
         data = def_lines(*with_line(4, b"3O"), *GOOD)
         self.put("PELODRIN.DEF", data)
