@@ -425,6 +425,7 @@ void ReportByteOrderMark(DefCheck& check, std::string_view start) {
     std::string_view line = start.substr(0, lineEnd < kMaxLineBytes ? lineEnd : kMaxLineBytes);
     bool alone = ValueOfLine(line) == kByteOrderMark;
     Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());
+    finding.Value.Assign(kByteOrderMark);  // what the fix deletes
     AddFix(finding, finding.Range, {});
     Tell(check, finding);
 }

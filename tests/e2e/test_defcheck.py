@@ -136,7 +136,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 1 error, 1 warning'),
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
-             ], b'2 entries, 0 errors, 1 warning'),
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a text line left empty", definition(values(1), changed(2, 0, b""), values(3)), 1, [
                 b'9:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
                 b'8:1: note: entry 2 seems to have no text: an empty line is skipped, so its Int1 value was read as its text and the values after it are shifted; a text cannot be empty, write at least one character [entries-shifted]',
@@ -148,7 +148,7 @@ class DefcheckTest(ProgramTest):
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'2:1: note: the file seems to have one value line too many before entry 1 (line 1): the check goes on with entry 1 starting here [entries-shifted]',
-             ], b'2 entries, 1 error, 1 warning'),
+             ], b'2 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 1, [
                 b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
              ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
