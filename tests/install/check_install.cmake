@@ -10,9 +10,9 @@ endif()
 file(GLOB_RECURSE found RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT found)
 set(expected bin/cfg2def bin/def2cfg bin/defcheck
-  share/doc/pelodrin-tools/README.md.gz share/doc/pelodrin-tools/changelog.gz share/doc/pelodrin-tools/copyright
-  share/doc/pelodrin-tools/examples/PELODRIN.DEF
-  share/man/ja/man1/defcheck.1.gz
+  share/doc/pelodrin-tools/README.ja.md.gz share/doc/pelodrin-tools/README.md.gz share/doc/pelodrin-tools/changelog.gz
+  share/doc/pelodrin-tools/copyright share/doc/pelodrin-tools/examples/PELODRIN.DEF
+  share/man/ja/man1/cfg2def.1.gz share/man/ja/man1/def2cfg.1.gz share/man/ja/man1/defcheck.1.gz
   share/man/man1/cfg2def.1.gz share/man/man1/def2cfg.1.gz share/man/man1/defcheck.1.gz
   share/vim/vimfiles/compiler/defcheck.vim share/vim/vimfiles/ftdetect/pelodrindef.vim
   share/vim/vimfiles/ftplugin/pelodrindef.vim share/vim/vimfiles/syntax/pelodrindef.vim)
