@@ -30,7 +30,8 @@ trap 'rm -rf "$stage"' EXIT
 for target in linux-x64 win32-x64; do
   rm -rf "$stage/extension"
   mkdir -p "$stage/extension/bin" "$stage/extension/dist"
-  cp -r package.json README.md LICENSE language-configuration.json syntaxes "$stage/extension/"
+  cp -r package.json package.nls.json package.nls.ja.json l10n README.md README.ja.md LICENSE \
+    language-configuration.json syntaxes "$stage/extension/"
   cp dist/extension.js "$stage/extension/dist/"
   if [ "$target" = linux-x64 ]; then
     install -m 755 "$linux_program" "$stage/extension/bin/defcheck"
