@@ -39,6 +39,7 @@ for target in linux-x64 win32-x64; do
     install -m 755 "$windows_program" "$stage/extension/bin/defcheck.exe"
   fi
   vsix="$outdir/pelodrin-defcheck-$target-$version.vsix"
-  (cd "$stage/extension" && "$vsce" package --no-dependencies --allow-missing-repository \
+  # The README's link to README.ja.md stays relative: both are in the extension.
+  (cd "$stage/extension" && "$vsce" package --no-dependencies --allow-missing-repository --no-rewrite-relative-links \
     --target "$target" --out "$vsix")
 done
