@@ -327,17 +327,21 @@ bool WriteInPlace(const std::string& name, const std::string& text, std::string&
         error = closed;
         reason = OsLastErrorText();
     }
+    std::string failed = temporary;
     if (!error) {
         error = kErrorFileExists;
         for (int number = 1; number <= kMaxBackups && error == kErrorFileExists; ++number) {
             backup = number == 1 ? name + ".bak" : name + "." + std::to_string(number) + ".bak";
             error = OsReplaceKeepingBackup(name.c_str(), temporary.c_str(), backup.c_str());
         }
-        if (error) reason = OsLastErrorText();
+        if (error) {
+            reason = OsLastErrorText();
+            failed = name;
+        }
     }
     if (!error) return true;
     OsRemove(temporary.c_str());
-    ComplainAbout(error == kErrorFileExists || !reason.empty() ? name : temporary, reason);
+    ComplainAbout(failed, reason);
     return false;
 }
 

@@ -187,7 +187,20 @@ PELODRIN.DEF: not mended; the file is left as it is
                 env = {**os.environ, "LD_PRELOAD": SHIM, "PELODRIN_FAULT": fault, "LC_ALL": "C"}
                 status, out, err = self.run_program("defcheck", args=["--fix"], env=env, stderr=subprocess.PIPE)
                 self.assertEqual((status, out), (2, b"PELODRIN.DEF: not mended; the file is left as it was\n"))
-                self.assertIn(reason, err)
+                self.assertEqual(err, b"defcheck: PELODRIN.DEF.fix-tmp: " + reason + b"\n")
+                self.assert_untouched(data)
+        # The new file does not take the old one's place: the backup made for it goes too.
+        for fault, reason in [(f"fsync:1:{EIO}", b"PELODRIN.DEF.fix-tmp: Input/output error"),
+                              (f"rename:1:{EACCES}", b"PELODRIN.DEF: Permission denied"),
+                              (f"link:1:{EIO}", b"PELODRIN.DEF: Input/output error")]:
+            with self.subTest(fault):
+                for f in self.files():
+                    os.remove(self.path(f))
+                self.put("PELODRIN.DEF", data)
+                env = {**os.environ, "LD_PRELOAD": SHIM, "PELODRIN_FAULT": fault, "LC_ALL": "C"}
+                status, out, err = self.run_program("defcheck", args=["--fix"], env=env, stderr=subprocess.PIPE)
+                self.assertEqual((status, out, err), (2, b"PELODRIN.DEF: not mended; the file is left as it was\n",
+                                                      b"defcheck: " + reason + b"\n"))
                 self.assert_untouched(data)
 
 
