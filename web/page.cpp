@@ -311,7 +311,10 @@ void ReadDefRows() {
         writing = writing && whole;
         if (!writing && whole) row[kRowBad] |= kRowPastStop;
         if (!whole) row[kRowBad] |= kRowPastStop;
-        Rows.insert(Rows.end(), row, row + kRowSize);
+        // Lines after the last entry that hold no value make no row: the
+        // findings tell of them.
+        bool empty = (row[kRowBad] & 0x3F) == 0x3F && row[kRowValueStart] < 0;
+        if (!empty || Rows.empty()) Rows.insert(Rows.end(), row, row + kRowSize);
     } while (!TextEnded(reading.Text));
 }
 

@@ -402,11 +402,16 @@ function renderFindings() {
   $("fix-all").disabled = !doc.findings.some((finding) => finding.fixes.length === 1);
 }
 
-// The rows of a long list are drawn as they scroll into view.
-function renderWindow(scroller, body, count, height, draw) {
+// The rows of a long list are drawn as they scroll into view, and again
+// only when other rows come into view or what they show has changed.
+const drawn = { table: 0, text: 0 };  // counts the changes to what each list shows
+function renderWindow(scroller, body, version, count, height, draw) {
   const top = scroller.scrollTop;
   const first = Math.max(0, Math.floor(top / height) - 10);
   const last = Math.min(count, Math.ceil((top + scroller.clientHeight) / height) + 10);
+  const shown = `${version} ${first} ${last} ${count}`;
+  if (body.dataset.shown === shown) return;
+  body.dataset.shown = shown;
   body.style.height = `${count * height}px`;
   const rows = [];
   for (let at = first; at < last; ++at) {
@@ -491,24 +496,29 @@ function drawRow(row) {
     cell.setAttribute("aria-label", `${t("edit", { field: kFields[field], n: row + 1 })}: ${cell.textContent}`);
     cell.addEventListener("click", () => startEdit(row, field));
     cell.addEventListener("keydown", (event) => {
-      if (event.key === "Enter" || event.key === "F2") {
+      if (event.target === cell && (event.key === "Enter" || event.key === "F2")) {
         event.preventDefault();
         startEdit(row, field);
       }
     });
   }
+  // The entry in focus is shown in the text; the table is not drawn again,
+  // which would take the focus away.
   line.addEventListener("focusin", () => {
-    if (doc.currentRow !== row) {
-      doc.currentRow = row;
-      const start = doc.rows[base + 19];
-      showPlace(start, doc.rows[base + 18], false);
-    }
+    if (doc.currentRow === row) return;
+    doc.currentRow = row;
+    for (const other of $("table-body").querySelectorAll(".row.current")) other.classList.remove("current");
+    line.classList.add("current");
+    doc.selected = [doc.rows[base + 19], doc.rows[base + 18]];
+    if (doc.lineCount > 0) scrollIntoRange($("text-scroll"), lineOfOffset(doc.selected[0]), kLineHeight);
+    renderText();
   });
   return line;
 }
 
-function renderTable() {
-  renderWindow($("table-scroll"), $("table-body"), rowCount(), kRowHeight, drawRow);
+function renderTable(scrolled = false) {
+  if (!scrolled) ++drawn.table;
+  renderWindow($("table-scroll"), $("table-body"), drawn.table, rowCount(), kRowHeight, drawRow);
 }
 
 function drawLine(index) {
@@ -531,8 +541,9 @@ function drawLine(index) {
   return line;
 }
 
-function renderText() {
-  renderWindow($("text-scroll"), $("text-body"), doc.lineCount, kLineHeight, drawLine);
+function renderText(scrolled = false) {
+  if (!scrolled) ++drawn.text;
+  renderWindow($("text-scroll"), $("text-body"), drawn.text, doc.lineCount, kLineHeight, drawLine);
 }
 
 function renderAll() {
@@ -618,6 +629,7 @@ function startEdit(row, field) {
     else renderTable();
   };
   input.addEventListener("keydown", (event) => {
+    event.stopPropagation();
     if (event.key === "Enter") {
       event.preventDefault();
       finish(true);
@@ -858,8 +870,8 @@ function start() {
   $("save-def").addEventListener("click", saveDef);
   $("fix-all").addEventListener("click", fixAll);
   $("add-entry").addEventListener("click", addEntry);
-  $("table-scroll").addEventListener("scroll", renderTable, { passive: true });
-  $("text-scroll").addEventListener("scroll", renderText, { passive: true });
+  $("table-scroll").addEventListener("scroll", () => renderTable(true), { passive: true });
+  $("text-scroll").addEventListener("scroll", () => renderText(true), { passive: true });
   window.addEventListener("resize", () => {
     renderTable();
     renderText();
