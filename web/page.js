@@ -840,9 +840,17 @@ function saveDef() {
 
 // --- start ---------------------------------------------------------------
 
+// How long the last file took, from the picker to its first rows drawn
+// (the benchmark reads it).
+const timing = { readMs: 0, shownMs: 0 };
+
 async function openFile(file) {
+  const started = performance.now();
   const bytes = new Uint8Array(await file.arrayBuffer());
+  timing.readMs = performance.now() - started;
   openBytes(file.name, bytes, $("read-as").value);
+  timing.shownMs = performance.now() - started;
+  window.pageTiming = { ...timing };
 }
 
 function start() {
