@@ -62,7 +62,7 @@ struct Summary {
     uint64_t Warnings = 0;
     uint64_t Blocking = 0;
     uint64_t Listed = 0;
-    int64_t StopLine = 0;  // the line def2cfg names, 0 when it completes
+    int64_t StopLine = -1;  // the line def2cfg names, -1 when it completes
     int64_t CfgError = 0;  // the error cfg2def stops with, 0 when it completes
 };
 Summary Result;
@@ -283,8 +283,8 @@ bool ReadRow(DefReading& reading, ConfigEntry& entry) {
         if (!good) row[kRowBad] |= 1 << field;
         // def2cfg stops at the first bad value: the lines after it still
         // make rows, but the line it names is this one.
-        if (!good && whole && Result.StopLine == 0) Result.StopLine = reading.LineNo;
-        whole = whole && good && (row[kRowBad] & (1 << field)) == 0;
+        if (!good && whole && Result.StopLine < 0) Result.StopLine = reading.LineNo;
+        whole = whole && good;
     }
     row[kRowEnd] = static_cast<int32_t>(NextByteOffset(reading.Text));
     return whole;

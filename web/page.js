@@ -362,7 +362,7 @@ function renderSummary() {
   const lines = [];
   if (doc.cfgSummary) lines.push("PELODRIN.CFG: " + doc.cfgSummary.summary.replace(/^PELODRIN\.DEF: /, "").trim());
   if (doc.summary) lines.push(doc.summary.summary.trim());
-  if (doc.summary && doc.summary.stopLine > 0) {
+  if (doc.summary && doc.summary.stopLine >= 0) {
     lines.push(t("stops", { line: doc.summary.stopLine, n: doc.cfg.length / 49 }));
   }
   if (doc.cfgSummary && doc.cfgSummary.cfgError) lines.push(t("cfgStops", { n: doc.cfgSummary.entries }));
@@ -795,7 +795,7 @@ function lossesOfCfg() {
   if (z >= 0 && z + 1 < doc.def.length && !doc.findings.some((f) => f.code === "ctrl-z-before-end")) {
     lost.push(t("tailLost", { n: doc.def.length - z - 1, at: z + 1 }));
   }
-  if (doc.summary.stopLine > 0) lost.unshift(t("stops", { line: doc.summary.stopLine, n: doc.cfg.length / 49 }));
+  if (doc.summary.stopLine >= 0) lost.unshift(t("stops", { line: doc.summary.stopLine, n: doc.cfg.length / 49 }));
   return lost;
 }
 
