@@ -54,6 +54,9 @@ const kTexts = {
     asCfg: "CFG",
     line: "line {n}",
     opened: "Opened",
+    error: "error",
+    warning: "warning",
+    note: "note",
   },
   ja: {
     title: "PELODRIN.DEF と PELODRIN.CFG",
@@ -104,13 +107,16 @@ const kTexts = {
     asCfg: "CFG",
     line: "{n} 行目",
     opened: "開いたファイル",
+    error: "エラー",
+    warning: "警告",
+    note: "ノート",
   },
 };
 
 const kFields = ["Text", "Int1", "Bool1", "Bool2", "Int2", "Int3"];
 const kFieldKinds = ["text", "integer", "flag", "flag", "integer", "integer"];
 const kRowSize = 20;
-const kRowHeight = 32;
+const kRowHeight = 40;
 const kLineHeight = 20;
 const kPastStop = 1 << 8;
 const kCtrlZ = 0x1a;
@@ -374,10 +380,10 @@ function findingRow(finding, index, fromCfg) {
   const item = element("li", { class: `finding ${finding.severity}`, "data-code": finding.code });
   item.append(element("button", {
     class: "place", type: "button",
-    "aria-label": `${where}: ${finding.severity}: ${finding.message} [${finding.code}]`,
+    "aria-label": `${where}: ${t(finding.severity)}: ${finding.message} [${finding.code}]`,
     onclick: () => showFinding(finding, fromCfg),
   }, element("span", { class: "where", text: where }), " ",
-  element("span", { class: "severity", text: finding.severity }), " ",
+  element("span", { class: "severity", text: t(finding.severity) }), " ",
   element("span", { class: "message", text: finding.message }), " ",
   element("span", { class: "code", text: `[${finding.code}]` })));
   for (const note of finding.notes) {
@@ -430,10 +436,11 @@ function textCell(row) {
   const bytes = valueBytes(row, 0);
   const cell = element("div", { class: "cell text", role: "gridcell" });
   const kept = bytes.subarray(0, 40);
-  cell.append(element("span", { class: "value", text: sjisDecoder.decode(kept) }));
+  const line = element("span", { class: "text-line" }, element("span", { class: "value", text: sjisDecoder.decode(kept) }));
   if (bytes.length > 40) {
-    cell.append(element("mark", { class: "cut", title: t("cut"), "aria-label": t("cut") }, sjisDecoder.decode(bytes.subarray(40))));
+    line.append(element("mark", { class: "cut", title: t("cut"), "aria-label": t("cut") }, sjisDecoder.decode(bytes.subarray(40))));
   }
+  cell.append(line);
   cell.append(element("span", { class: bytes.length > 40 ? "count over" : "count", text: t("bytes", { n: bytes.length }) }));
   return cell;
 }
