@@ -428,8 +428,10 @@ function renderWindow(scroller, body, version, count, height, draw) {
   body.replaceChildren(...rows);
 }
 
+// A CFG's findings are on its entries, which are the rows of its listing.
 function rowFindings(row) {
-  return doc.findings.filter((finding) => finding.entry === row + 1);
+  const on = (finding) => finding.entry === row + 1;
+  return [...doc.cfgFindings.filter(on), ...doc.findings.filter(on)];
 }
 
 function textCell(row) {

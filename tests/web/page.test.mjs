@@ -278,6 +278,19 @@ test("a character with no Shift-JIS form is refused as it is typed, with the rea
   await page.context().close();
 });
 
+test("a file dropped on the page opens as one picked", async () => {
+  const page = await openPage();
+  const bytes = [...fs.readFileSync(path.join(FIXTURES, "mistakes.def"))];
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([Uint8Array.from(bytes)], "PELODRIN.DEF"));
+    document.querySelector("main").dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, bytes);
+  await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("PELODRIN.DEF"));
+  assert.deepEqual(await pageFindings(page), defcheckFindings(path.join(FIXTURES, "mistakes.def"), "en"));
+  await page.context().close();
+});
+
 test("the page in Japanese: its own words and defcheck's messages as defcheck --lang=ja writes them", async () => {
   const file = path.join(FIXTURES, "mistakes.def");
   const page = await openPage("ja-JP");
