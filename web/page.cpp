@@ -442,3 +442,31 @@ PAGE_EXPORT(PageSayCharacter) void PageSayCharacter(uint32_t codePoint, uint32_t
 PAGE_EXPORT(PageLookAlike) uint32_t PageLookAlike(uint32_t codePoint) {
     return LookAlikeOf(codePoint);
 }
+
+namespace {
+
+char Typed[kMaxLineBytes + kLineWordBytes];
+
+}  // namespace
+
+// Room for a value being typed, for PageReadInteger.
+PAGE_EXPORT(PageTypedRoom) char* PageTypedRoom() {
+    return Typed;
+}
+
+// The integer typed there as def2cfg reads it: 1 and what it stores, the
+// whole value read, as JSON in the said output; 0 when it is none.
+PAGE_EXPORT(PageReadInteger) int PageReadInteger(size_t size) {
+    if (size > kMaxLineBytes) return 0;
+    memset(Typed + size, 0, sizeof Typed - size);
+    std::string_view value = ValueOfLine({Typed, size});
+    int16_t stored = 0;
+    int32_t read = 0;
+    if (!ParseLineInteger(value, stored) || !ParseInteger32(value, read)) return 0;
+    Said.assign("{\"stored\":");
+    PutNumber(Said, stored);
+    Said += ",\"read\":";
+    PutNumber(Said, read);
+    Said += '}';
+    return 1;
+}

@@ -627,6 +627,8 @@ function startEdit(row, field) {
     if (field === 0) {
       count.textContent = t("bytes", { n: bytes.length });
       count.classList.toggle("over", bytes.length > 40);
+    } else {
+      count.textContent = typedInteger(bytes);
     }
   };
   input.addEventListener("input", update);
@@ -655,6 +657,15 @@ function startEdit(row, field) {
   update();
   input.focus();
   input.select();
+}
+
+// What def2cfg stores of an integer as it is typed.
+function typedInteger(bytes) {
+  if (bytes.length > 80) return t("malformed");
+  memory().set(bytes, wasm.PageTypedRoom());
+  if (!wasm.PageReadInteger(bytes.length)) return t("malformed");
+  const { stored } = outputJson(kOutputs.said);
+  return t("stored", { dec: stored, hex: hex16(stored) });
 }
 
 function focusCell(row, field) {

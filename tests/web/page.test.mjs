@@ -170,6 +170,15 @@ test("edits by keyboard replace only the values' bytes; both files are the conve
   await editCell(page, 0, 0, "設定を変える");
   await editCell(page, 1, 1, "$7FFF");
   await page.locator("#table-body [data-row='0'] input[data-field='3']").check();
+  // What def2cfg stores is shown as the number is typed.
+  await cell(page, 4, 5).focus();
+  await page.keyboard.press("Enter");
+  const typing = page.locator("#table-body [data-row='4'] input.editor");
+  await typing.fill("3O");
+  assert.equal(await page.locator("#table-body [data-row='4'] input.editor + .count").textContent(), "malformed");
+  await typing.fill("$FFFF");
+  assert.equal(await page.locator("#table-body [data-row='4'] input.editor + .count").textContent(), "stored -1 ($FFFF)");
+  await typing.press("Escape");
   await editCell(page, 4, 5, "70000");
   assert.equal(await cell(page, 4, 5).locator(".stored").textContent(), "stored 4464 ($1170)");
   const def = await save(page, "#save-def");
