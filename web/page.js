@@ -47,7 +47,7 @@ const kTexts = {
     refusedValue: "A value cannot be empty or hold \u201c;\u201d.",
     fixed: "{n} fixes made.",
     noFixes: "Nothing to fix with one safe fix.",
-    editHelp: "Enter or a click edits a cell, Enter keeps the change, Escape drops it.",
+    editHelp: "Enter or a click edits a cell, Enter keeps the change, Escape drops it; the up and down arrows go to the entry above or below.",
     readAs: "Read as",
     byContent: "by its content",
     asDef: "DEF",
@@ -100,7 +100,7 @@ const kTexts = {
     refusedValue: "値は空にできず、「;」も使えません。",
     fixed: "{n} か所を修正しました。",
     noFixes: "安全な修正が一つだけあるものはありません。",
-    editHelp: "Enter かクリックでセルを編集、Enter で確定、Escape で取り消します。",
+    editHelp: "Enter かクリックでセルを編集、Enter で確定、Escape で取り消します。上下の矢印キーで上下の項目に移ります。",
     readAs: "読み方",
     byContent: "内容から判断",
     asDef: "DEF",
@@ -173,6 +173,7 @@ const doc = {
   name: "",
   kind: "def",       // what the working bytes are: always a DEF; the opened file's kind
   openedKind: null,
+  opened: null,      // the bytes of the file opened
   def: new Uint8Array(0),  // the DEF shown and edited
   cfgInput: null,    // the CFG opened, for its findings
   cfgFindings: [],
@@ -290,6 +291,7 @@ function sameBytes(a, b) {
 
 function openBytes(name, bytes, kindAsked) {
   doc.name = name;
+  doc.opened = bytes;
   putInput(bytes);
   const byName = /\.cfg$/i.test(name) && bytes.includes(0);
   const cfg = kindAsked === "cfg" || (kindAsked !== "def" && (wasm.PageLooksLikeCfg() || byName));
@@ -505,9 +507,13 @@ function drawRow(row) {
     cell.setAttribute("aria-label", `${t("edit", { field: kFields[field], n: row + 1 })}: ${cell.textContent}`);
     cell.addEventListener("click", () => startEdit(row, field));
     cell.addEventListener("keydown", (event) => {
-      if (event.target === cell && (event.key === "Enter" || event.key === "F2")) {
+      if (event.target !== cell) return;
+      if (event.key === "Enter" || event.key === "F2") {
         event.preventDefault();
         startEdit(row, field);
+      } else if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+        event.preventDefault();
+        goToCell(row + (event.key === "ArrowDown" ? 1 : -1), field);
       }
     });
   }
@@ -666,6 +672,14 @@ function typedInteger(bytes) {
   if (!wasm.PageReadInteger(bytes.length)) return t("malformed");
   const { stored } = outputJson(kOutputs.said);
   return t("stored", { dec: stored, hex: hex16(stored) });
+}
+
+// The same field of another entry, drawn first where it is out of view.
+function goToCell(row, field) {
+  if (row < 0 || row >= rowCount()) return;
+  scrollIntoRange($("table-scroll"), row, kRowHeight);
+  renderTable(true);
+  focusCell(row, field);
 }
 
 function focusCell(row, field) {
@@ -893,6 +907,10 @@ function start() {
     if (doc.openedKind === "cfg") checkCfg();
     if (doc.openedKind) checkDef();
     renderAll();
+  });
+  // Read the file opened again as the kind asked.
+  $("read-as").addEventListener("change", () => {
+    if (doc.opened) openBytes(doc.name, doc.opened, $("read-as").value);
   });
   $("save-cfg").addEventListener("click", saveCfg);
   $("save-def").addEventListener("click", saveDef);

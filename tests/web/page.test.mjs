@@ -168,6 +168,10 @@ test("edits by keyboard replace only the values' bytes; both files are the conve
   const page = await openPage();
   await openFile(page, EXAMPLE);
   await editCell(page, 0, 0, "設定を変える");
+  // The arrows go from entry to entry.
+  await cell(page, 0, 1).focus();
+  await page.keyboard.press("ArrowDown");
+  assert.equal(await page.evaluate(() => document.activeElement.closest(".row").dataset.row), "1");
   await editCell(page, 1, 1, "$7FFF");
   await page.locator("#table-body [data-row='0'] input[data-field='3']").check();
   // What def2cfg stores is shown as the number is typed.
