@@ -157,9 +157,9 @@ DocumentPosition PositionOf(const json& position) {
     return {PositionNumber(position.at("line")), PositionNumber(position.at("character"))};
 }
 
-// A document's version, as the client gives it: an integer, else the
-// parameters are of the wrong form; anything else in it is not read.
-// false when it gives none.
+// A document's version as the client gives it, false when it gives none:
+// an integer, else the parameters are of the wrong form; nothing else in
+// it is read.
 bool VersionOf(const json& item, int64_t& version) {
     auto given = item.find("version");
     if (given == item.end()) return false;
