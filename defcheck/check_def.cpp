@@ -33,6 +33,7 @@ struct WholeFile {
     bool Binary = false;  // only the first error is told
     bool ErrorTold = false;
     int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
+    bool LinesHoldValues = false;  // the lines an editor shows hold a value
 };
 
 struct DefCheck {
@@ -348,7 +349,7 @@ void ReportEnd(DefCheck& check) {
     finding.Field = entry.Field;
     const ValueLine& last = entry.LastValue;
     if (entry.EntryNo == 1 && entry.Field == 0) {
-        finding.What = Message::NoEntry;
+        finding.What = check.Values.LineFeedsTold && check.File.LinesHoldValues ? Message::NoEntryLf : Message::NoEntry;
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
         TextPlace after{last.NextLineStart, last.LineNo + 1, 1};
@@ -358,7 +359,9 @@ void ReportEnd(DefCheck& check) {
         finding.What = EndInsideEntry(check);
         finding.Numbers[0] = entry.Field - 1;
         finding.Numbers[1] = check.File.CtrlZLine;
-        if (entry.Field == 1 && entry.EntryNo > 1) {
+        // Where the text ended early, the line is no line too many.
+        bool early = finding.What == Message::EndsInsideEntryCtrlZ || finding.What == Message::EndsInsideEntryLf;
+        if (entry.Field == 1 && entry.EntryNo > 1 && !early) {
             AttachedNote& note = AddNote(finding, Message::EndsInsideEntryExtra, {PlaceOf(last, 0), PlaceOf(last, last.Bytes.size())});
             note.Numbers[0] = entry.EntryNo - 1;
         }
@@ -432,7 +435,7 @@ void ReportByteOrderMark(DefCheck& check, std::string_view start) {
 void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
     uint64_t lf = profile.FirstLoneLineFeed;
     Finding finding = FileFinding(profile.CarriageReturns ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
-    finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineOf(start, start.size());
+    finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineCount(start);
     finding.Numbers[1] = EditorLineOf(start, lf);
     Tell(check, finding);
     check.Values.LineFeedsTold = true;
@@ -440,7 +443,7 @@ void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& 
 
 void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     uint64_t ctrlZ = static_cast<uint64_t>(check.Values.Text->CtrlZOffset);
-    Finding finding = FileFinding(Message::CtrlZBeforeEnd, start, ctrlZ, static_cast<uint64_t>(fileSize));
+    Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
     finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;
     Tell(check, finding);
@@ -464,6 +467,7 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
         check.File.Binary = true;
         return;
     }
+    check.File.LinesHoldValues = profile.EditorValues;
     if (profile.LoneLineFeeds) ReportLineEnds(check, start, profile);
     if (profile.Utf8) {
         Tell(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));

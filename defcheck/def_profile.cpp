@@ -23,6 +23,17 @@ uint64_t FirstLoneLineFeedOf(std::string_view bytes) {
     return bytes.size();
 }
 
+// Whether a line, where CR, LF and CR LF each end one, has a value.
+bool EditorLinesHoldValue(std::string_view bytes) {
+    bool comment = false;
+    for (char byte : bytes) {
+        if (byte == kCarriageReturn || byte == kLineFeed) comment = false;
+        else if (byte == ';') comment = true;
+        else if (!comment && byte != ' ' && byte != '\t') return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 FileProfile ProfileOf(std::string_view bytes) {
@@ -37,6 +48,7 @@ FileProfile ProfileOf(std::string_view bytes) {
         profile.FirstUtf8 = ascii;
         profile.Utf8 = LooksLikeUtf8(WithoutCutCharacter(bytes.substr(ascii)));
     }
+    profile.EditorValues = profile.LoneLineFeeds && EditorLinesHoldValue(bytes);
     profile.Binary = !profile.CarriageReturns && memchr(bytes.data(), '\0', bytes.size()) != nullptr;
     return profile;
 }
@@ -59,4 +71,9 @@ int64_t EditorLineOf(std::string_view bytes, uint64_t offset) {
         else if (bytes[at] == kCarriageReturn && (at + 1 >= bytes.size() || bytes[at + 1] != kLineFeed)) ++line;
     }
     return line;
+}
+
+int64_t EditorLineCount(std::string_view bytes) {
+    bool endsLine = !bytes.empty() && (bytes.back() == kLineFeed || bytes.back() == kCarriageReturn);
+    return EditorLineOf(bytes, bytes.size()) - endsLine;
 }

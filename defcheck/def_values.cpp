@@ -195,6 +195,31 @@ void ReportPendingFindings(ValueStream& values) {
     if (values.HasPending) ReportPending(values);
 }
 
+namespace {
+
+// Padding after a Ctrl-Z (more of them, NULs) holds no value, nor do blank
+// and comment lines.
+bool HoldsValue(std::string_view bytes) {
+    bool comment = false;
+    for (char byte : bytes) {
+        if (byte == kCarriageReturn) comment = false;
+        else if (byte == ';') comment = true;
+        else if (!comment && byte != ' ' && byte != '\t' && byte != kLineFeed && byte != kCtrlZ && byte != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Message CtrlZMessage(const DefText& text, int64_t fileSize) {
+    const BlockReader& block = text.Block;
+    uint64_t from = static_cast<uint64_t>(text.CtrlZOffset) + 1 - text.BlockOffset;
+    uint64_t to = block.Offset - text.BlockOffset;
+    bool unread = fileSize > static_cast<int64_t>(block.Offset);
+    bool values = unread || (from < to && HoldsValue({block.Buffer + from, static_cast<size_t>(to - from)}));
+    return values ? Message::CtrlZBeforeEndValues : Message::CtrlZBeforeEnd;
+}
+
 void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
     ReportPendingFindings(values);
     const DefText& text = *values.Text;
@@ -206,7 +231,7 @@ void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
     int64_t lineNo = inLastLine ? values.LineNo : values.LineNo + 1;
     uint64_t lineStart = inLastLine ? values.LastLineStart : NextByteOffset(text);
     Finding finding{};
-    finding.What = Message::CtrlZBeforeEnd;
+    finding.What = CtrlZMessage(text, fileSize);
     int64_t column = static_cast<int64_t>(ctrlZ - lineStart) + 1;
     finding.Range = {{ctrlZ, lineNo, column}, {static_cast<uint64_t>(fileSize), lineNo, column + 1}};
     finding.Numbers[0] = fileSize - text.CtrlZOffset - 1;

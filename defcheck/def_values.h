@@ -104,6 +104,10 @@ uint64_t EndOffset(const ValueStream& values);
 // The Ctrl-Z that ended the text before the end of the file, if one did;
 // the findings still to be told first.
 void ReportCtrlZ(ValueStream& values, int64_t fileSize);
+// How the Ctrl-Z that ended the text is told: whether what def2cfg ignores
+// after it holds a value line, judged on the rest of the block that holds
+// it; bytes of the file past that block count as values.
+Message CtrlZMessage(const DefText& text, int64_t fileSize);
 void ReportPendingFindings(ValueStream& values);
 
 // The usual value comes straight from the reader, its line found without a
