@@ -58,8 +58,37 @@ Finding ValueFinding(Message what, const EntryState& entry, const ValueLine& val
     return finding;
 }
 
+// The bytes of the file from start to end where the block still holds them
+// all, else nothing.
+std::string_view BytesInBlock(const DefCheck& check, uint64_t start, uint64_t end) {
+    const DefText& text = *check.Values.Text;
+    if (start < text.BlockOffset || end > text.BlockOffset + text.Block.End || end < start) return {};
+    return {text.Block.Buffer + (start - text.BlockOffset), static_cast<size_t>(end - start)};
+}
+
+// Whether a line over 80 bytes in a UTF-8 file fits in 80 once converted to
+// Shift-JIS, as far as the block still holds it.
+bool FitsOnceConverted(const DefCheck& check, const Finding& finding) {
+    std::string_view line = BytesInBlock(check, finding.Range.Start.Offset - kMaxLineBytes, finding.Range.End.Offset);
+    return !line.empty() && SjisSizeOfUtf8(line) <= kMaxLineBytes;
+}
+
+// The value of a UTF-8 line as def2cfg will read it once the file is
+// converted: of the line's first 80 bytes in Shift-JIS, which may hold more
+// than its first 80 bytes now, where the block still holds them.
+std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
+    if (value.NextLineStart - value.LineStart <= kMaxLineBytes + 2) return value.Bytes;
+    std::string_view line = BytesInBlock(check, value.LineStart, value.NextLineStart);
+    line = line.substr(0, line.find(kCarriageReturn));
+    if (line.size() <= kMaxLineBytes) return value.Bytes;
+    bool splits;
+    return ValueOfLine(line.substr(0, Utf8PrefixWithin(line, kMaxLineBytes, splits)));
+}
+
 // Every finding passes here, those of lines among them: what the findings
-// about the whole file have said already is not said again.
+// about the whole file have said already is not said again, and in a UTF-8
+// file texts are quoted as UTF-8 and lines measured as they will be once
+// the file is converted.
 void Pass(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
     WholeFile& file = check.File;
@@ -67,6 +96,13 @@ void Pass(void* context, const Finding& finding) {
     if (file.Binary) {
         if (SeverityOf(finding.What) != Severity::Error || file.ErrorTold) return;
         file.ErrorTold = true;
+    }
+    if (file.Utf8Told && finding.ValueForm == TextForm::Sjis) {
+        bool longLine = finding.What == Message::LongLineValueCut || finding.What == Message::LongLineBlanks;
+        if (longLine && FitsOnceConverted(check, finding)) return;
+        Finding utf8 = finding;
+        utf8.ValueForm = TextForm::Utf8;
+        return Hand(check.Output->Findings, utf8);
     }
     Hand(check.Output->Findings, finding);
 }
@@ -81,13 +117,22 @@ void CheckTextLength(DefCheck& check, const ValueLine& value) {
     std::string_view text = value.Bytes;
     // A line that LF line ends made of several has been told of with them.
     if (check.Values.LineFeedsTold && text.find(kLineFeed) != std::string_view::npos) return;
+    // A UTF-8 text is measured as it will be stored once converted.
     bool utf8 = check.File.Utf8Told || LooksLikeUtf8(text.substr(AsciiPrefix(text)));
-    bool splits = utf8 ? (static_cast<unsigned char>(text[kMaxTextBytes]) & 0xC0) == 0x80 : CutSplitsCharacter(text, kMaxTextBytes);
+    if (utf8) text = ConvertedValue(check, value);
+    size_t size = utf8 ? SjisSizeOfUtf8(text) : text.size();
+    if (size <= kMaxTextBytes) return;
+    bool splits;
+    size_t kept = utf8 ? Utf8PrefixWithin(text, kMaxTextBytes, splits) : kMaxTextBytes;
+    if (!utf8) splits = CutSplitsCharacter(text, kMaxTextBytes);
     Finding finding = ValueFinding(splits ? Message::TextCutSplit : Message::TextCut, check.Entry, value, kTextField);
+    size_t shown = text.size() < kMaxLineBytes ? text.size() : kMaxLineBytes;
+    while (utf8 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    finding.Value.Assign(text.substr(0, shown));
     if (utf8) finding.ValueForm = TextForm::Utf8;
-    finding.Range.Start = PlaceOf(value, kMaxTextBytes);
-    finding.Numbers[0] = static_cast<int64_t>(text.size());
-    finding.Other.Assign(text.substr(0, kMaxTextBytes));
+    finding.Range.Start = PlaceOf(value, kept);
+    finding.Numbers[0] = static_cast<int64_t>(size);
+    finding.Other.Assign(text.substr(0, kept));
     Tell(check, finding);
 }
 
