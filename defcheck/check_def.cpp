@@ -93,9 +93,14 @@ void Pass(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
     WholeFile& file = check.File;
     if (file.Utf8Told && finding.What == Message::Utf8Text) return;
+    // Of a file that is no text, only that is told, where def2cfg fails.
     if (file.Binary) {
         if (SeverityOf(finding.What) != Severity::Error || file.ErrorTold) return;
         file.ErrorTold = true;
+        Finding binary{};
+        binary.What = Message::BinaryFile;
+        binary.Range = finding.Range;
+        return Hand(check.Output->Findings, binary);
     }
     if (file.Utf8Told && finding.ValueForm == TextForm::Sjis) {
         bool longLine = finding.What == Message::LongLineValueCut || finding.What == Message::LongLineBlanks;
@@ -508,7 +513,6 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
         profile.FirstUtf8 += kByteOrderMark.size();
     }
     if (profile.Binary) {
-        Tell(check, FileFinding(Message::BinaryFile, start, 0, 0));
         check.File.Binary = true;
         return;
     }
@@ -535,6 +539,7 @@ DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& o
     CheckEntries(check);
     if (check.File.CtrlZLine == 0) ReportCtrlZ(check.Values, fileSize);
     else ReportPendingFindings(check.Values);
+    if (check.File.Binary && !check.File.ErrorTold) Hand(output.Findings, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
     return check.Result;
 }
 

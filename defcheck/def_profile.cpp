@@ -49,7 +49,8 @@ FileProfile ProfileOf(std::string_view bytes) {
         profile.Utf8 = LooksLikeUtf8(WithoutCutCharacter(bytes.substr(ascii)));
     }
     profile.EditorValues = profile.LoneLineFeeds && EditorLinesHoldValue(bytes);
-    profile.Binary = !profile.CarriageReturns && memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+    // A CFG file's numbers may hold a CR byte, but hardly a CR LF.
+    profile.Binary = memchr(bytes.data(), '\0', bytes.size()) != nullptr && bytes.find("\r\n") == std::string_view::npos;
     return profile;
 }
 

@@ -13,7 +13,7 @@ struct FileProfile {
     uint64_t FirstLoneLineFeed = 0;  // its offset
     bool Utf8 = false;  // its texts are UTF-8: valid, with characters of several bytes
     uint64_t FirstUtf8 = 0;  // offset of the first byte above 7F
-    bool Binary = false;  // NUL bytes and no line end: not a text
+    bool Binary = false;  // NUL bytes and no CR LF: not a text
     bool EditorValues = false;  // a value on a line as an editor shows the lines
 };
 
