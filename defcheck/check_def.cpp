@@ -156,6 +156,11 @@ void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
         finding.Range = {PlaceOf(value, broken), PlaceOf(value, broken + 1)};
         finding.Other.Assign(text.substr(broken, 1));
         Tell(check, finding);
+    } else if (size_t semicolon = WideSemicolonAfterBlank(text); semicolon != std::string_view::npos) {
+        // No fix: a text may mean its full-width semicolon.
+        Finding finding = ValueFinding(Message::FullWidthSemicolonText, check.Entry, value, kTextField);
+        finding.Range = {PlaceOf(value, semicolon), PlaceOf(value, semicolon + 2)};
+        Tell(check, finding);
     }
 }
 
@@ -202,6 +207,7 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
     ValueHint hint = integer ? HintForInteger(value.Bytes) : HintForFlag(value.Bytes);
     Finding finding = ValueFinding(hint.What, entry, value, field);
     finding.Other = hint.Other;
+    finding.Numbers[0] = hint.Number;
     if (hint.HasFix) AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View());
     return finding;
 }
@@ -284,6 +290,16 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
     const EntryState& entry = check.Entry;
     if (LostItsText(entry, shift)) {
         AddNote(finding, Message::EntriesShiftedEmptyText, {entry.Start, entry.Start});
+        return;
+    }
+    if (shift.Kind == ShiftKind::ExtraBefore && shift.Lines == 1 && entry.Text.View().starts_with('#')) {
+        // A line meant as a comment: made one, the entries line up again.
+        TextPlace hash = entry.Start;
+        TextPlace after{hash.Offset + 1, hash.Line, hash.Column + 1};
+        AttachedNote& note = AddNote(finding, Message::EntriesShiftedHashComment, finding.Range);
+        note.Numbers[0] = entry.FirstLines[0];
+        note.Numbers[3] = entry.EntryNo;
+        AddFix(finding, {hash, after}, ";");
         return;
     }
     size_t at = NextEntryAt(shift, entry.Field);
