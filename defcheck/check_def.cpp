@@ -66,29 +66,22 @@ std::string_view BytesInBlock(const DefCheck& check, uint64_t start, uint64_t en
     return {text.Block.Buffer + (start - text.BlockOffset), static_cast<size_t>(end - start)};
 }
 
-// Whether a line over 80 bytes in a UTF-8 file fits in 80 once converted to
-// Shift-JIS, as far as the block still holds it.
-bool FitsOnceConverted(const DefCheck& check, const Finding& finding) {
-    std::string_view line = BytesInBlock(check, finding.Range.Start.Offset - kMaxLineBytes, finding.Range.End.Offset);
-    return !line.empty() && SjisSizeOfUtf8(line) <= kMaxLineBytes;
-}
-
 // The value of a UTF-8 line as def2cfg will read it once the file is
 // converted: of the line's first 80 bytes in Shift-JIS, which may hold more
-// than its first 80 bytes now, where the block still holds them.
+// than its first 80 bytes now, where the block still holds them; else of
+// its whole characters among those 80.
 std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
     if (value.NextLineStart - value.LineStart <= kMaxLineBytes + 2) return value.Bytes;
     std::string_view line = BytesInBlock(check, value.LineStart, value.NextLineStart);
     line = line.substr(0, line.find(kCarriageReturn));
-    if (line.size() <= kMaxLineBytes) return value.Bytes;
+    if (line.size() <= kMaxLineBytes) return Utf8WithoutCutCharacter(value.Bytes);
     bool splits;
     return ValueOfLine(line.substr(0, Utf8PrefixWithin(line, kMaxLineBytes, splits)));
 }
 
 // Every finding passes here, those of lines among them: what the findings
 // about the whole file have said already is not said again, and in a UTF-8
-// file texts are quoted as UTF-8 and lines measured as they will be once
-// the file is converted.
+// file texts are quoted as UTF-8.
 void Pass(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
     WholeFile& file = check.File;
@@ -103,8 +96,6 @@ void Pass(void* context, const Finding& finding) {
         return Hand(check.Output->Findings, binary);
     }
     if (file.Utf8Told && finding.ValueForm == TextForm::Sjis) {
-        bool longLine = finding.What == Message::LongLineValueCut || finding.What == Message::LongLineBlanks;
-        if (longLine && FitsOnceConverted(check, finding)) return;
         Finding utf8 = finding;
         utf8.ValueForm = TextForm::Utf8;
         return Hand(check.Output->Findings, utf8);
@@ -509,7 +500,10 @@ void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& 
 
 void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     uint64_t ctrlZ = static_cast<uint64_t>(check.Values.Text->CtrlZOffset);
-    Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize), start, ctrlZ, static_cast<uint64_t>(fileSize));
+    std::string_view line = start.substr(0, ctrlZ);
+    line.remove_prefix(line.rfind(kCarriageReturn) + 1);
+    bool inComment = line.find(';') != std::string_view::npos;
+    Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
     finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;
     Tell(check, finding);
@@ -536,7 +530,7 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
     if (profile.LoneLineFeeds) ReportLineEnds(check, start, profile);
     if (profile.Utf8) {
         Tell(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));
-        check.File.Utf8Told = true;
+        check.File.Utf8Told = check.Values.Utf8Told = true;
     }
     int64_t ctrlZ = text.CtrlZOffset;
     if (ctrlZ >= 0 && static_cast<uint64_t>(ctrlZ) < text.Block.Offset && fileSize > ctrlZ + 1) ReportCtrlZFirst(check, start, fileSize);

@@ -8,14 +8,6 @@
 
 namespace {
 
-// A UTF-8 character cut by the end of the bytes is left out.
-std::string_view WithoutCutCharacter(std::string_view bytes) {
-    size_t back = 0;
-    while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80) ++back;
-    if (back < bytes.size() && static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) >= 0xC0) return bytes.substr(0, bytes.size() - 1 - back);
-    return bytes;
-}
-
 uint64_t FirstLoneLineFeedOf(std::string_view bytes) {
     for (size_t at = bytes.find(kLineFeed); at != std::string_view::npos; at = bytes.find(kLineFeed, at + 1)) {
         if (at == 0 || bytes[at - 1] != kCarriageReturn) return at;
@@ -46,7 +38,7 @@ FileProfile ProfileOf(std::string_view bytes) {
     size_t ascii = AsciiPrefix(bytes);
     if (ascii < bytes.size()) {
         profile.FirstUtf8 = ascii;
-        profile.Utf8 = LooksLikeUtf8(WithoutCutCharacter(bytes.substr(ascii)));
+        profile.Utf8 = LooksLikeUtf8(Utf8WithoutCutCharacter(bytes.substr(ascii)));
     }
     profile.EditorValues = profile.LoneLineFeeds && EditorLinesHoldValue(bytes);
     // A CFG file's numbers may hold a CR byte, but hardly a CR LF.

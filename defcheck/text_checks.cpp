@@ -119,3 +119,10 @@ size_t Utf8PrefixWithin(std::string_view text, size_t limit, bool& splits) {
     }
     return text.size();
 }
+
+std::string_view Utf8WithoutCutCharacter(std::string_view bytes) {
+    size_t back = 0;
+    while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80) ++back;
+    if (back < bytes.size() && static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) >= 0xC0) return bytes.substr(0, bytes.size() - 1 - back);
+    return bytes;
+}

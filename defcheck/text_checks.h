@@ -40,3 +40,5 @@ size_t SjisSizeOfUtf8(std::string_view text);
 // of its Shift-JIS form; splits tells whether a character then lies across
 // that limit.
 size_t Utf8PrefixWithin(std::string_view text, size_t limit, bool& splits);
+// The bytes less a UTF-8 character cut by their end.
+std::string_view Utf8WithoutCutCharacter(std::string_view bytes);
