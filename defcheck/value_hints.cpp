@@ -275,8 +275,9 @@ bool WideFlagHint(std::string_view value, ValueHint& hint) {
 // ASCII, full-width spaces before it dropped and those after it made two
 // spaces each, so that a comment keeps its column, and the first
 // full-width semicolon made ";"; the comment after it stays as it is.
-// kinds tells what was made ASCII.
-size_t NarrowedInput(std::string_view value, char* out, int64_t& kinds) {
+// kinds tells what was made ASCII: in an integer, hexadecimal letters are
+// its digits; in a flag, letters are letters.
+size_t NarrowedInput(std::string_view value, bool integer, char* out, int64_t& kinds) {
     size_t length = 0;
     int spaces = 0;
     bool started = false;
@@ -301,7 +302,7 @@ size_t NarrowedInput(std::string_view value, char* out, int64_t& kinds) {
             continue;
         }
         if (narrow != 0) {
-            kinds |= (narrow >= '0' && narrow <= '9') || narrow == '+' || narrow == '-' || narrow == '$' ? kWideDigits : kWideLetters;
+            kinds |= integer ? kWideDigits : kWideLetters;
             out[length++] = narrow;
         } else {
             character.copy(out + length, character.size());
@@ -318,7 +319,7 @@ size_t NarrowedInput(std::string_view value, char* out, int64_t& kinds) {
 bool WideInputHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
     char narrow[kMaxLineBytes];
     int64_t kinds;
-    std::string_view narrowed(narrow, NarrowedInput(value, narrow, kinds));
+    std::string_view narrowed(narrow, NarrowedInput(value, accepts == AcceptsInteger, narrow, kinds));
     int named = !!(kinds & kWideDigits) + !!(kinds & kWideLetters) + !!(kinds & kWideSpaceKind) + !!(kinds & kWideSemicolonKind);
     if (named < 2 || !accepts(ValueOfLine(narrowed))) return false;
     hint = Rewrite(what, value, narrowed);
