@@ -434,6 +434,6 @@ test('the client\'s locale ja: the messages, the hover and the quick fix in Japa
   });
   assert.deepEqual(actions.map((a) => a.title), ['"30" に置き換え']);
   const hover = await server.request('textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 1 } });
-  assert.equal(hover.contents.value, 'エントリ 1 の Text（テキスト）: def2cfg は "名前" を保存します');
+  assert.equal(hover.contents.value, 'エントリ 1 の Text（テキスト）: def2cfg は "名前" を格納します');
   assert.equal(await server.stop(), 0);
 });
