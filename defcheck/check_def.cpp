@@ -500,9 +500,10 @@ void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& 
 
 void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     uint64_t ctrlZ = static_cast<uint64_t>(check.Values.Text->CtrlZOffset);
-    std::string_view line = start.substr(0, ctrlZ);
-    line.remove_prefix(line.rfind(kCarriageReturn) + 1);
-    bool inComment = line.find(';') != std::string_view::npos;
+    std::string_view before = start.substr(0, ctrlZ);
+    size_t lineEnd = before.rfind(kCarriageReturn);
+    before.remove_prefix(lineEnd == std::string_view::npos ? 0 : lineEnd + 1);
+    bool inComment = before.find(';') != std::string_view::npos;
     Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
     finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;

@@ -316,12 +316,13 @@ size_t NarrowedInput(std::string_view value, bool integer, char* out, int64_t& k
 
 // One finding for a value typed in full-width mode with more than one kind
 // of full-width character, and one fix that mends them all.
-bool WideInputHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
+bool WideInputHint(Message what, std::string_view value, bool integer, ValueHint& hint) {
     char narrow[kMaxLineBytes];
     int64_t kinds;
-    std::string_view narrowed(narrow, NarrowedInput(value, accepts == AcceptsInteger, narrow, kinds));
+    std::string_view narrowed(narrow, NarrowedInput(value, integer, narrow, kinds));
     int named = !!(kinds & kWideDigits) + !!(kinds & kWideLetters) + !!(kinds & kWideSpaceKind) + !!(kinds & kWideSemicolonKind);
-    if (named < 2 || !accepts(ValueOfLine(narrowed))) return false;
+    std::string_view read = ValueOfLine(narrowed);
+    if (named < 2 || !(integer ? AcceptsInteger(read) : AcceptsFlag(read))) return false;
     hint = Rewrite(what, value, narrowed);
     hint.Number = kinds;
     return true;
@@ -353,7 +354,7 @@ ValueHint HintForInteger(std::string_view value) {
     if (StartsWithHash(value)) return Hint(Message::HashComment);
     if (HashAfterValueHint(Message::HashComment, value, AcceptsInteger, hint)) return hint;
     if (value[0] == '\t') return RemoveLeadingBlanks(Message::TabBeforeInteger, value);
-    if (WideInputHint(Message::FullWidthInput, value, AcceptsInteger, hint)) return hint;
+    if (WideInputHint(Message::FullWidthInput, value, true, hint)) return hint;
     if (WideSemicolonHint(Message::FullWidthSemicolon, value, AcceptsInteger, hint)) return hint;
     if (WideDigitsHint(value, hint) || WideSpaceIntegerHint(value, hint) || CHexPrefixHint(value, hint)) return hint;
     if (LetterOHint(value, hint)) return hint;
@@ -371,7 +372,7 @@ ValueHint HintForFlag(std::string_view value) {
         return RemoveLeadingBlanks(Message::BlankBeforeFlag, value);
     }
     if (HashAfterValueHint(Message::HashCommentFlag, value, AcceptsFlag, hint)) return hint;
-    if (WideInputHint(Message::FullWidthInputFlag, value, AcceptsFlag, hint)) return hint;
+    if (WideInputHint(Message::FullWidthInputFlag, value, false, hint)) return hint;
     if (WideSemicolonHint(Message::FullWidthSemicolonFlag, value, AcceptsFlag, hint)) return hint;
     if (WideFlagHint(value, hint) || WideSpaceFlagHint(value, hint)) return hint;
     int16_t number;
