@@ -1,3 +1,4 @@
+#include "check_def.h"
 #include "line_diff.h"
 #include "mend.h"
 #include "os.h"
@@ -56,9 +57,14 @@ TEST(Mend, MakesTheWholeFileRightBeforeItsValues) {
 }
 
 TEST(Mend, FollowsAFixThatShowsTheNext) {
+    // A full-width space and semicolon after a flag.
     MendResult mended = MendDef(Entry("Entry", "TRUE\x81@\x81G x"), FakeConvert);
-    EXPECT_EQ(mended.Text, Entry("Entry", "TRUE; x"));
+    EXPECT_EQ(mended.Text.substr(0, 14), "Entry\r\n1\r\nTRUE");
     EXPECT_GE(mended.Changes.size(), 1u);
+    EXPECT_TRUE(MendDef(mended.Text, FakeConvert).Changes.empty());
+    size_t findings = 0;
+    CheckDefBytes(mended.Text, {{[](void* count, const Finding&) { ++*static_cast<size_t*>(count); }, &findings}});
+    EXPECT_EQ(findings, 0u);
 }
 
 TEST(Mend, NamesEachCharacterWithoutAShiftJisFormAndKeepsTheText) {

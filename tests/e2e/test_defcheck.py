@@ -245,15 +245,15 @@ class DefcheckTest(ProgramTest):
             ("comments first and lf line ends", (b"; the menu\r\n" + definition(values(1))).replace(b"\r\n", b"\n"), 1, [
                 b"1:11: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file holds no entry as def2cfg reads it, and def2cfg fails on it: its lines end in LF alone, and def2cfg reads them as one line, which holds no value; convert the line ends first [no-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("comments only with lf line ends", b"; one\n; two\n", 1, [
                 b"1:6: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 2 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends, the last line without one", definition(values(1)).replace(b"\r\n", b"\n")[:-1], 1, [
                 b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a ctrl-z inside a text", definition(values(1), [b"Ent\x1ary 2"], values(2)[1:], values(3)), 1, [
                 b'7:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 65 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'7:1: error: a Ctrl-Z on line 7 ends the text inside entry 2, after its Text value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
@@ -265,28 +265,28 @@ class DefcheckTest(ProgramTest):
                 b'1:61: warning: entry 1, Text: "' + "ああああああああああああああああああああaa".encode() + b'" is 42 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
                 b'7:61: warning: entry 2, Text: "' + "ああああああああああああああああああああああああああ".encode() + b'" is 56 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
                 b'14:1: error: entry 3, Int1: "' + "８０".encode() + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
-             ], b'3 entries, 1 error, 3 warnings'),
+             ], b'3 entries, 1 error, 3 warnings; 1 can be mended with --fix'),
             ("a utf-8 file whose texts fit once converted", definition(values(1, "ああああああああああああああ".encode() + b"   ; " + "コメント".encode() * 4)), 1, [
                 b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
-             ], b'1 entry, 0 errors, 1 warning'),
+             ], b'1 entry, 0 errors, 1 warning; 1 can be mended with --fix'),
             # Japanese input as an input method types it.
             ("digits and a semicolon in full-width mode", definition(changed(1, 1, "８０；幅".encode("cp932"))), 1, [
                 b'2:1: error: entry 1, Int1: "\x82W\x82O\x81G\x95\x9d" is not an integer; digits and a semicolon typed in full-width mode, which def2cfg does not read: write "80;\x95\x9d" [full-width-input]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("a space before a full-width semicolon", definition(changed(1, 1, "８０ ；幅".encode("cp932"))), 1, [
                 b'2:1: error: entry 1, Int1: "\x82W\x82O \x81G\x95\x9d" is not an integer; digits and a semicolon typed in full-width mode, which def2cfg does not read: write "80 ;\x95\x9d" [full-width-input]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("full-width spaces before the comment", definition(changed(1, 1, "８０　　；全角".encode("cp932"))), 1, [
                 b'2:1: error: entry 1, Int1: "\x82W\x82O\x81@\x81@\x81G\x91S\x8ap" is not an integer; digits, spaces and a semicolon typed in full-width mode, which def2cfg does not read: write "80    ;\x91S\x8ap" [full-width-input]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("a flag typed in full-width mode", definition(changed(1, 2, "ＴＲＵＥ　；x".encode("cp932")), changed(2, 3, "TRUE　；表示".encode("cp932"))), 1, [
                 b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d\x81@\x81Gx" is not a flag; letters, a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;x" [full-width-input]',
                 b'10:1: error: entry 2, Bool2: "TRUE\x81@\x81G\x95\\\x8e\xa6" is not a flag; a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;\x95\\\x8e\xa6" [full-width-input]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("a # comment after a value", definition(changed(1, 1, b"50 # key"), changed(2, 3, b"FALSE\t# off")), 1, [
                 b'2:1: error: entry 1, Int1: "50 # key" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
                 b'10:1: error: entry 2, Bool2: "FALSE\\t# off" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("a # line between entries", definition(values(1), [b"# entry 2"], values(2), values(3)), 1, [
                 b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'8:1: note: line 7 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 2 starting here [entries-shifted]',

@@ -39,6 +39,9 @@ FIXES = [
     ("blank before a flag", def_lines(*with_line(3, b"  FALSE")), def_lines(*GOOD), "blank-before-flag"),
     ("tab before an integer", def_lines(*with_line(1, b"\t1")), def_lines(*GOOD), "tab-before-integer"),
     ("blank lines after the last entry", def_lines(*GOOD, b"", b"  "), def_lines(*GOOD), "after-last-entry"),
+    ("japanese input as typed", def_lines(*with_line(1, "８０；幅".encode("cp932"))), def_lines(*with_line(1, "80;幅".encode("cp932"))),
+     "full-width-input"),
+    ("a # after a value", def_lines(*with_line(1, b"50 # key")), def_lines(*with_line(1, b"50 ; key")), "hash-comment"),
 ]
 
 
@@ -73,17 +76,17 @@ class FixTest(ProgramTest):
     def test_the_whole_file_at_once(self):
         data = "\ufeff; 設定\n音楽の設定\n８０；幅\nTRUE\nFALSE\n$1F\n3O\n".encode()
         self.put("PELODRIN.DEF", data)
-        status, out = self.fix()
-        self.assertEqual(status, 1)
-        self.assertEqual(out.split(b"\n")[:5], [
-            b"PELODRIN.DEF:1:1: fixed: the byte-order mark removed [byte-order-mark]",
-            b"PELODRIN.DEF:1:12: fixed: every line end made CR LF (7 lines ended in LF alone) [lf-line-ends]",
-            b"PELODRIN.DEF:1:6: fixed: the file converted from UTF-8 to Shift-JIS (3 lines held UTF-8) [utf8-file]",
-            b'PELODRIN.DEF:7:1: fixed: entry 1, Int3: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
-            b"PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak",
-        ])
-        self.assertTrue(self.get("PELODRIN.DEF").startswith("; 設定\r\n音楽の設定\r\n".encode("cp932")))
-        self.assertTrue(self.get("PELODRIN.DEF").endswith(b"$1F\r\n30\r\n"))
+        self.assertEqual(self.fix(), (0, "\n".join([
+            "PELODRIN.DEF:1:1: fixed: the byte-order mark removed [byte-order-mark]",
+            "PELODRIN.DEF:1:12: fixed: every line end made CR LF (7 lines ended in LF alone) [lf-line-ends]",
+            "PELODRIN.DEF:1:6: fixed: the file converted from UTF-8 to Shift-JIS (3 lines held UTF-8) [utf8-file]",
+            'PELODRIN.DEF:3:1: fixed: entry 1, Int1: "８０；幅" is not an integer; digits and a semicolon typed in full-width mode, '
+            'which def2cfg does not read: write "80;幅" [full-width-input]',
+            'PELODRIN.DEF:7:1: fixed: entry 1, Int3: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
+            "PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak",
+            "PELODRIN.DEF: 1 entry, 0 errors, 0 warnings", ""]).encode()))
+        self.assertEqual(self.get("PELODRIN.DEF"), "; 設定\r\n音楽の設定\r\n80;幅\r\nTRUE\r\nFALSE\r\n$1F\r\n30\r\n".encode("cp932"))
+        self.assertEqual(self.get("PELODRIN.DEF.bak"), data)
 
     def assert_untouched(self, data):
         self.assertEqual(self.files(), ["PELODRIN.DEF"])

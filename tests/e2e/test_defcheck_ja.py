@@ -47,7 +47,7 @@ WIDE_JAPANESE = "\n".join([
     '全角モードで入力された数字、空白、セミコロンは、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
     'WIDE.DEF:3:1: error: エントリ 1 の Bool1: "ＴＲＵＥ　；x" はフラグではありません。'
     '全角モードで入力された英字、空白、セミコロンは、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
-    "WIDE.DEF: エントリ 1 件、エラー 2 件、警告 0 件", ""]).encode()
+    "WIDE.DEF: エントリ 1 件、エラー 2 件、警告 0 件（うち 2 件は --fix で直せます）", ""]).encode()
 
 HELP_START = {"en": b"Usage: defcheck [OPTION]... [FILE]...\n", "ja": "使い方: defcheck [オプション]... [ファイル]...\n".encode()}
 HELP_LANG = {"en": b"      --lang=LANG            write the messages in LANG: ja (Japanese) or en\n",
