@@ -84,7 +84,8 @@ class FixTest(ProgramTest):
             'which def2cfg does not read: write "80;幅" [full-width-input]',
             'PELODRIN.DEF:7:1: fixed: entry 1, Int3: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
             "PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak",
-            "PELODRIN.DEF: 1 entry, 0 errors, 0 warnings", ""]).encode()))
+            # Windows shows the file's texts to a pipe as their Shift-JIS bytes.
+            "PELODRIN.DEF: 1 entry, 0 errors, 0 warnings", ""]).encode("cp932" if WINDOWS else "utf-8")))
         self.assertEqual(self.get("PELODRIN.DEF"), "; 設定\r\n音楽の設定\r\n80;幅\r\nTRUE\r\nFALSE\r\n$1F\r\n30\r\n".encode("cp932"))
         self.assertEqual(self.get("PELODRIN.DEF.bak"), data)
 
