@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Lists each .vsix and checks it holds what one install needs: its platform's
-defcheck (an x86-64 ELF program, executable, or an x86-64 Windows program),
+defcheck (an x86-64 ELF program, executable and stripped, or an x86-64
+Windows program),
 the grammar, the language settings, and the bundled client, which must load
 with nothing but the vscode module and Node's own.
 
@@ -44,6 +45,20 @@ def IsLinuxProgram(data, mode):
         struct.unpack_from("<H", data, 18)[0] == 62 and mode & 0o100
 
 
+def IsStripped(data):
+    # No symbol table (section type 2) and no .debug sections, read from the
+    # 64-bit little-endian section headers.
+    offset, = struct.unpack_from("<Q", data, 0x28)
+    size, count, names = struct.unpack_from("<HHH", data, 0x3A)
+    headers = [struct.unpack_from("<IIQQQQ", data, offset + index * size) for index in range(count)]
+    table = headers[names][4]
+    for name, kind, *_ in headers:
+        title = data[table + name:data.index(b"\0", table + name)]
+        if kind == 2 or title.startswith(b".debug"):
+            return False
+    return True
+
+
 def IsWindowsProgram(data, mode):
     # MZ, then the PE header the MZ header points to, machine x86-64.
     if data[:2] != b"MZ" or len(data) < 64:
@@ -78,6 +93,8 @@ def Check(path):
     data, mode = archive.read(program), entries[program].external_attr >> 16
     if not (IsLinuxProgram if target == "linux-x64" else IsWindowsProgram)(data, mode):
         problems.append(f"{name}: {program} is no {target} program")
+    elif target == "linux-x64" and not IsStripped(data):
+        problems.append(f"{name}: {program} is not stripped")
     manifest = archive.read("extension.vsixmanifest").decode()
     if f'TargetPlatform="{target}"' not in manifest or f'Version="{version}"' not in manifest:
         problems.append(f"{name}: the manifest names another platform or version")
