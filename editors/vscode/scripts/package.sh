@@ -6,8 +6,7 @@
 # packages come from `npm ci` beforehand, and the client is bundled into one
 # file, so no dependency is looked up. The programs are copied, never run:
 # the extension starts them with --lsp; the Linux one is stripped on the
-# way. A program given as - leaves its
-# platform's .vsix out.
+# way. A program given as - leaves its platform's .vsix out.
 set -euo pipefail
 if [ $# -ne 3 ]; then
   echo "usage: $0 LINUX_DEFCHECK WINDOWS_DEFCHECK_EXE OUTDIR" >&2
@@ -33,7 +32,8 @@ trap 'rm -rf "$stage"' EXIT
 for target in $targets; do
   rm -rf "$stage/extension"
   mkdir -p "$stage/extension/bin" "$stage/extension/dist"
-  cp -r package.json README.md LICENSE language-configuration.json syntaxes "$stage/extension/"
+  cp -r package.json package.nls.json package.nls.ja.json l10n README.md README.ja.md LICENSE \
+    language-configuration.json syntaxes "$stage/extension/"
   cp dist/extension.js "$stage/extension/dist/"
   if [ "$target" = linux-x64 ]; then
     install -s -m 755 "$linux_program" "$stage/extension/bin/defcheck"
@@ -41,6 +41,7 @@ for target in $targets; do
     install -m 755 "$windows_program" "$stage/extension/bin/defcheck.exe"
   fi
   vsix="$outdir/pelodrin-defcheck-$target-$version.vsix"
-  (cd "$stage/extension" && "$vsce" package --no-dependencies --allow-missing-repository \
+  # The README's link to README.ja.md stays relative: both are in the extension.
+  (cd "$stage/extension" && "$vsce" package --no-dependencies --allow-missing-repository --no-rewrite-relative-links \
     --target "$target" --out "$vsix")
 done
