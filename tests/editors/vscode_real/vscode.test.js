@@ -202,6 +202,15 @@ async function QuickFix(page, title, screenshot) {
     }
     return { ok: focused.includes(title), value: focused };
   });
+  // Filed as a quick fix, not under "More Actions...".
+  const group = await page.evaluate(() => {
+    let row = document.querySelector('.action-widget .monaco-list-row.action.focused');
+    while (row && !row.classList.contains('group-header')) {
+      row = row.previousElementSibling;
+    }
+    return row ? row.innerText : null;
+  });
+  assert.equal(group, 'Quick Fix', `the group of "${title}"`);
   if (screenshot) {
     await Shot(page, screenshot);
   }
