@@ -286,25 +286,9 @@ void AppendToLastMessage(json& diagnostics, const std::string& text) {
 
 // VS Code writes Shift-JIS through the iconv-lite library's table, which is
 // code page 932 but for these: it has no form for the characters that code
-// page 932 writes as a look-alike (each given here with the look-alike it
-// reads back as), nor for the user-defined characters, and it writes U+0080
-// as the byte 80.
-struct LookAlike {
-    uint32_t CodePoint;
-    uint32_t Written;
-};
-constexpr LookAlike kIconvLiteLookAlikes[] = {
-    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
-    {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
-};
+// page 932 writes as a look-alike (LookAlikeOf), nor for the user-defined
+// characters, and it writes U+0080 as the byte 80.
 constexpr uint32_t kFirstUserDefined = 0xE000, kLastUserDefined = 0xE757;
-
-uint32_t IconvLiteLookAlike(uint32_t codePoint) {
-    for (const LookAlike& pair : kIconvLiteLookAlikes) {
-        if (pair.CodePoint == codePoint) return pair.Written;
-    }
-    return 0;
-}
 
 bool IsUserDefined(uint32_t codePoint) {
     return codePoint >= kFirstUserDefined && codePoint <= kLastUserDefined;
@@ -312,7 +296,7 @@ bool IsUserDefined(uint32_t codePoint) {
 
 uint16_t IconvLiteForm(uint32_t codePoint) {
     if (codePoint == 0x80) return 0x80;
-    return IconvLiteLookAlike(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
+    return LookAlikeOf(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
 }
 
 // What is said of a character the file cannot hold as it is; where the
@@ -324,7 +308,7 @@ Finding TextProblemFinding(const Server& server, const TextProblem& problem, std
     said.ValueForm = TextForm::Utf8;
     said.Numbers[0] = problem.CodePoint;
     if (!server.IconvLiteWriter || problem.Replacement) return said;
-    uint32_t lookAlike = IconvLiteLookAlike(problem.CodePoint);
+    uint32_t lookAlike = LookAlikeOf(problem.CodePoint);
     if (lookAlike) {
         said.What = Message::NotShiftJisLookAlike;
         said.Numbers[1] = lookAlike;

@@ -16,6 +16,11 @@ set(expected bin/cfg2def bin/def2cfg bin/defcheck
   share/man/man1/cfg2def.1.gz share/man/man1/def2cfg.1.gz share/man/man1/defcheck.1.gz
   share/vim/vimfiles/compiler/defcheck.vim share/vim/vimfiles/ftdetect/pelodrindef.vim
   share/vim/vimfiles/ftplugin/pelodrindef.vim share/vim/vimfiles/syntax/pelodrindef.vim)
+# The page, where this build made one.
+if(WEB_PAGE)
+  list(APPEND expected share/pelodrin-tools/web/index.html)
+  list(SORT expected)
+endif()
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "installed: ${found}\nexpected: ${expected}")
 endif()
