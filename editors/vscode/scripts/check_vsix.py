@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Lists each .vsix and checks it holds what one install needs: its platform's
-defcheck (an x86-64 ELF program, executable and stripped, or an x86-64
-Windows program), the grammar, the language settings, the English and
-Japanese texts and READMEs, and the bundled client, which must load with
-nothing but the vscode module and Node's own.
+defcheck (an x86-64 ELF program, executable, stripped and statically
+linked, or an x86-64 Windows program), the grammar, the language settings,
+the English and Japanese texts and READMEs, and the bundled client, which
+must load with nothing but the vscode module and Node's own.
 
     scripts/check_vsix.py pelodrin-defcheck-linux-x64-1.0.0.vsix pelodrin-defcheck-win32-x64-1.0.0.vsix
 """
@@ -44,6 +44,14 @@ def IsLinuxProgram(data, mode):
     # ELF, 64-bit, little-endian, machine x86-64 (62), executable by its owner.
     return data[:4] == b"\x7fELF" and data[4] == 2 and data[5] == 1 and \
         struct.unpack_from("<H", data, 18)[0] == 62 and mode & 0o100
+
+
+def IsStatic(data):
+    # No program header of type 3 (PT_INTERP): no dynamic loader, no shared
+    # libraries of the machine it runs on.
+    offset, = struct.unpack_from("<Q", data, 0x20)
+    size, count = struct.unpack_from("<HH", data, 0x36)
+    return all(struct.unpack_from("<I", data, offset + index * size)[0] != 3 for index in range(count))
 
 
 def IsStripped(data):
@@ -96,6 +104,8 @@ def Check(path):
         problems.append(f"{name}: {program} is no {target} program")
     elif target == "linux-x64" and not IsStripped(data):
         problems.append(f"{name}: {program} is not stripped")
+    elif target == "linux-x64" and not IsStatic(data):
+        problems.append(f"{name}: {program} is not statically linked")
     manifest = archive.read("extension.vsixmanifest").decode()
     if f'TargetPlatform="{target}"' not in manifest or f'Version="{version}"' not in manifest:
         problems.append(f"{name}: the manifest names another platform or version")
