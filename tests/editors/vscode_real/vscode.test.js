@@ -87,7 +87,7 @@ function WaitForFile(file, expected) {
 }
 
 // code-server on a free port of the loopback, in a home of its own.
-async function StartCodeServer(home, folder) {
+async function StartCodeServer(home, folder, settings = {}) {
   const environment = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
     XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') };
   const common = ['--user-data-dir', path.join(home, 'user-data'), '--extensions-dir', path.join(home, 'extensions')];
@@ -96,9 +96,10 @@ async function StartCodeServer(home, folder) {
   assert.equal(install.status, 0, install.stdout + install.stderr);
   assert.match(install.stdout, /was successfully installed/);
 
-  const settings = path.join(home, 'user-data', 'User');
-  fs.mkdirSync(settings, { recursive: true });
-  fs.writeFileSync(path.join(settings, 'settings.json'), JSON.stringify({
+  const user = path.join(home, 'user-data', 'User');
+  fs.mkdirSync(user, { recursive: true });
+  fs.writeFileSync(path.join(user, 'settings.json'), JSON.stringify({
+    ...settings,
     'workbench.startupEditor': 'none',
     'workbench.tips.enabled': false,
     'git.enabled': false,
@@ -137,6 +138,11 @@ function Chromium() {
     }
   }
   throw new Error('no chromium on PATH');
+}
+
+function Browser() {
+  return chromium.launch({ executablePath: Chromium(), args: ['--disable-gpu', '--disable-quic',
+    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'] });
 }
 
 // What the page shows, read in the page.
@@ -246,9 +252,8 @@ test('the extension in code-server, from its .vsix, as a user works with it', { 
   fs.writeFileSync(main, Sjis(MAIN_LINES, '\r\n'));
   fs.writeFileSync(lf, Sjis(LF_LINES, '\n'));
 
-  const { server, address, log } = await StartCodeServer(home, folder);
-  const browser = await chromium.launch({ executablePath: Chromium(), args: ['--disable-gpu', '--disable-quic',
-    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'] });
+  const { server, address } = await StartCodeServer(home, folder);
+  const browser = await Browser();
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   t.after(async () => {
     await browser.close();
@@ -376,4 +381,31 @@ test('the extension in code-server, from its .vsix, as a user works with it', { 
     saved[1] = MAIN_LINES[1] + '～';
     await WaitForFile(main, Sjis(saved, '\r\n'));
   });
+});
+
+test('a defcheck the setting names wins, and when it is not there one message names it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-code-server-'));
+  const folder = path.join(home, 'games');
+  fs.mkdirSync(path.join(folder, 'lf'), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), Sjis(MAIN_LINES, '\r\n'));
+  fs.writeFileSync(path.join(folder, 'lf', 'PELODRIN.DEF'), Sjis(LF_LINES, '\n'));
+  const missing = path.join(home, 'tools', 'defcheck');
+  const { server, address } = await StartCodeServer(home, folder, { 'pelodrin.defcheck.path': missing });
+  const browser = await Browser();
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  t.after(async () => {
+    await browser.close();
+    process.kill(-server.pid);
+    fs.rmSync(home, { recursive: true, force: true });
+  });
+  await page.goto(`${address}/?folder=${encodeURIComponent(folder)}`);
+  await page.locator('.explorer-folders-view .pelodrindef-lang-file-icon').first().waitFor({ timeout: WAIT });
+  await OpenFromExplorer(page, 'PELODRIN.DEF');
+  const message = page.locator('.notification-list-item-message', { hasText: `${missing} --lsp did not start` });
+  await message.waitFor({ timeout: WAIT });
+  // A second document of the language asks for the server again.
+  await OpenFromExplorer(page, 'lf/PELODRIN.DEF');
+  await Shot(page, '09-missing-defcheck.png');
+  assert.equal(await message.count(), 1);
+  assert.equal(await page.locator('.squiggly-error, .squiggly-warning').count(), 0, 'no other defcheck checks the file');
 });
