@@ -130,6 +130,10 @@ TEST(FindingFixes, MakingTheFixLeavesNoSuchFinding) {
         {"a comment without a line end after the last entry", two + "; one", Message::AfterLastEntry},
         {"a byte-order mark before a comment", "\xEF\xBB\xBF; made by an editor\r\n" + two, Message::ByteOrderMarkValue},
         {"a byte-order mark before the first text", "\xEF\xBB\xBF" + two, Message::ByteOrderMark},
+        {"digits and a semicolon typed in full-width mode", Entry(1, 1, "\x82\x57\x82\x4f\x81\x47\x95\x9d"), Message::FullWidthInput},
+        {"a flag, a space and a semicolon typed in full-width mode", Entry(1, 2, "TRUE\x81\x40\x81\x47x"), Message::FullWidthInputFlag},
+        {"a # after a value", Entry(1, 5, "300 # key"), Message::HashComment},
+        {"a # line between entries", Entry(1) + "# entry 2\r\n" + Entry(2) + Entry(3), Message::MalformedInteger},
     };
     for (const FixCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -92,7 +92,8 @@ class DefcheckTest(ProgramTest):
             ("comments only", b"; nothing\r\n", 1, [
                 b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
-            ("text over 40 bytes", definition(values(1, b"A" * 39 + SJIS + b"xyz")), 0, [
+            # A cut inside a double-byte character stores a lone lead byte: it counts for the exit status.
+            ("text over 40 bytes", definition(values(1, b"A" * 39 + SJIS + b"xyz")), 1, [
                 b'1:41: warning: entry 1, Text: "' + b"A" * 39 + SJIS + b'xyz" is 46 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x89", which splits a double-byte character [text-cut]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("integers past 16 bits", definition(changed(1, 4, b"40000"), changed(2, 5, b"$10000"), changed(3, 1, b"$FFFF")), 0, [
@@ -102,19 +103,26 @@ class DefcheckTest(ProgramTest):
             ("long lines", definition(changed(1, 1, b"7" + b" " * 79 + b"8"), changed(2, 4, b"5   ; " + b"c" * 90)), 0, [
                 b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "7"; shorten the line [long-line-value-cut]',
              ], b'2 entries, 0 errors, 1 warning'),
-            ("ctrl-z before the end", definition(values(1)) + b"\x1ajunk\r\n", 0, [
-                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            # What def2cfg ignores after a Ctrl-Z counts for the exit status where it holds a value line.
+            ("ctrl-z before the end", definition(values(1)) + b"\x1ajunk\r\n", 1, [
+                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),
-            ("ctrl-z inside a line", definition(values(1))[:-2] + b"\x1ajunk", 0, [
-                b'6:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            ("ctrl-z inside a line", definition(values(1))[:-2] + b"\x1ajunk", 1, [
+                b'6:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),
+            ("ctrl-z before comments, blanks and padding", definition(values(1)) + b"\x1a; old\r\n \t\r\n\x1a\x1a\x00", 0, [
+                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 14 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+             ], b'1 entry, 0 errors, 1 warning'),
+            ("ctrl-z between two files put together", definition(values(1), values(2)) + b"\x1a" + definition(values(3), values(4)) + b"\x1a", 1, [
+                b'13:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 69 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
+             ], b'2 entries, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
              ], b'0 entries, 1 error, 1 warning'),
             ("lf line ends after an 80-byte first line", b"Screen" + b" " * 63 + b"; in frames\n" + definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 8 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
              ], b'0 entries, 1 error, 1 warning'),
             ("lines made one by an lf alone", definition(values(1)) + b"Entry 2\n" + definition(values(2)[1:]), 1, [
@@ -127,11 +135,17 @@ class DefcheckTest(ProgramTest):
                 b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
              ], b'2 entries, 0 errors, 1 warning'),
             ("a cfg file checked as a def file", (entry(b"ABC", 1, 1) + entry(b"D")) * 2, 1, [
-                b'1:1: warning: the file holds NUL bytes and no CR: it looks like a CFG file, not a DEF file; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
-                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+                b'1:1: error: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, and def2cfg fails on it here; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+             ], b'0 entries, 1 error, 0 warnings'),
+            # Key codes 13 (CR) and 26 (Ctrl-Z) in the numbers: def2cfg fails on line 2.
+            ("a cfg file with a cr and a ctrl-z byte", entry(b"ABC", 1, 1) + entry(b"D") + entry(b"Hello", 13, 1, 0, 26, 10) * 3, 1, [
+                b'2:1: error: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, and def2cfg fails on it here; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+             ], b'0 entries, 1 error, 0 warnings'),
+            ("nul bytes in a file def2cfg reads whole", b"A\x00\r1\rTRUE\rFALSE\r1\r2", 1, [
+                b'1:1: warning: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, though def2cfg reads entries from it; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+             ], b'1 entry, 0 errors, 1 warning'),
             ("a ctrl-z inside an entry", definition(values(1), values(2)[:3]) + b"\x1a" + definition(values(2)[3:], values(3)), 1, [
-                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'9:1: error: a Ctrl-Z on line 10 ends the text inside entry 2, after its Bool1 value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
              ], b'1 entry, 1 error, 1 warning'),
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
@@ -197,10 +211,11 @@ class DefcheckTest(ProgramTest):
             ("one line after the last entry, without a line end", definition(values(1)) + b"; x", 1, [
                 b'7:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
-            ("ctrl-z at a line start in a later block", definition(*[values(i) for i in range(1, 3001)]) + b"\x1ajunk\r\n", 0, [
-                b'18001:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            ("ctrl-z at a line start in a later block", definition(*[values(i) for i in range(1, 3001)]) + b"\x1ajunk\r\n", 1, [
+                b'18001:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'3000 entries, 0 errors, 1 warning'),
-            # The last line starts 35 bytes before the end of the first 64 KiB, its Ctrl-Z 11 bytes after it.
+            # The last line starts 35 bytes before the end of the first 64 KiB, its Ctrl-Z 11 bytes after it,
+            # in its comment: what follows it on the line is no value.
             ("ctrl-z in a line across two blocks", definition(*[values(i) for i in range(1, 1693)], values(1693)[:5]) + b"300 ; " + b"c" * 40 + b"\x1ajunk\r\n", 0, [
                 b'10158:47: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'1693 entries, 0 errors, 1 warning'),
@@ -226,6 +241,63 @@ class DefcheckTest(ProgramTest):
                 b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d" is not a flag; full-width letters: write "TRUE" [full-width-flag]',
                 b'10:1: error: entry 2, Bool2: "\x82\x86\x82\x81\x82\x8c\x82\x93\x82\x85" is not a flag; full-width letters: write "FALSE" [full-width-flag]',
              ], b'2 entries, 2 errors, 0 warnings'),
+            # The causes, where a finding only guessed at them.
+            ("comments first and lf line ends", (b"; the menu\r\n" + definition(values(1))).replace(b"\r\n", b"\n"), 1, [
+                b"1:11: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b'1:1: error: the file holds no entry as def2cfg reads it, and def2cfg fails on it: its lines end in LF alone, and def2cfg reads them as one line, which holds no value; convert the line ends first [no-entry]',
+             ], b'0 entries, 1 error, 1 warning'),
+            ("comments only with lf line ends", b"; one\n; two\n", 1, [
+                b"1:6: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 2 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+             ], b'0 entries, 1 error, 1 warning'),
+            ("lf line ends, the last line without one", definition(values(1)).replace(b"\r\n", b"\n")[:-1], 1, [
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+             ], b'0 entries, 1 error, 1 warning'),
+            ("a ctrl-z inside a text", definition(values(1), [b"Ent\x1ary 2"], values(2)[1:], values(3)), 1, [
+                b'7:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 65 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
+                b'7:1: error: a Ctrl-Z on line 7 ends the text inside entry 2, after its Text value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
+             ], b'1 entry, 1 error, 1 warning'),
+            # Quoted as UTF-8, measured as Shift-JIS: the 84-byte line is 56 bytes once converted.
+            ("a utf-8 file with full-width digits and long texts", definition(values(1, "ああああああああああああああああああああaa".encode()),
+                                                                   values(2, "ああああああああああああああああああああああああああああ".encode()), changed(3, 1, "８０".encode())), 1, [
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
+                b'1:61: warning: entry 1, Text: "' + "ああああああああああああああああああああaa".encode() + b'" is 42 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
+                b'7:61: warning: entry 2, Text: "' + "ああああああああああああああああああああああああああ".encode() + b'" is 56 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
+                b'14:1: error: entry 3, Int1: "' + "８０".encode() + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+             ], b'3 entries, 1 error, 3 warnings'),
+            ("a utf-8 file whose texts fit once converted", definition(values(1, "ああああああああああああああ".encode() + b"   ; " + "コメント".encode() * 4)), 1, [
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
+             ], b'1 entry, 0 errors, 1 warning'),
+            # Japanese input as an input method types it.
+            ("digits and a semicolon in full-width mode", definition(changed(1, 1, "８０；幅".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82W\x82O\x81G\x95\x9d" is not an integer; digits and a semicolon typed in full-width mode, which def2cfg does not read: write "80;\x95\x9d" [full-width-input]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("a space before a full-width semicolon", definition(changed(1, 1, "８０ ；幅".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82W\x82O \x81G\x95\x9d" is not an integer; digits and a semicolon typed in full-width mode, which def2cfg does not read: write "80 ;\x95\x9d" [full-width-input]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("full-width spaces before the comment", definition(changed(1, 1, "８０　　；全角".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82W\x82O\x81@\x81@\x81G\x91S\x8ap" is not an integer; digits, spaces and a semicolon typed in full-width mode, which def2cfg does not read: write "80    ;\x91S\x8ap" [full-width-input]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("a flag typed in full-width mode", definition(changed(1, 2, "ＴＲＵＥ　；x".encode("cp932")), changed(2, 3, "TRUE　；表示".encode("cp932"))), 1, [
+                b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d\x81@\x81Gx" is not a flag; letters, a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;x" [full-width-input]',
+                b'10:1: error: entry 2, Bool2: "TRUE\x81@\x81G\x95\\\x8e\xa6" is not a flag; a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;\x95\\\x8e\xa6" [full-width-input]',
+             ], b'2 entries, 2 errors, 0 warnings'),
+            ("a # comment after a value", definition(changed(1, 1, b"50 # key"), changed(2, 3, b"FALSE\t# off")), 1, [
+                b'2:1: error: entry 1, Int1: "50 # key" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
+                b'10:1: error: entry 2, Bool2: "FALSE\\t# off" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
+             ], b'2 entries, 2 errors, 0 warnings'),
+            ("a # line between entries", definition(values(1), [b"# entry 2"], values(2), values(3)), 1, [
+                b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'8:1: note: line 7 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 2 starting here [entries-shifted]',
+             ], b'3 entries, 1 error, 0 warnings'),
+            ("a # line before the first entry", definition([b"# the menu"], values(1)), 1, [
+                b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'2:1: note: line 1 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 1 starting here [entries-shifted]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("a full-width semicolon in a text", definition(values(1, "ゲームを始める        ； ゲーム開始".encode("cp932")), values(2, "設定；詳細".encode("cp932"))), 0, [
+                b'1:23: warning: entry 1, Text: "' + "ゲームを始める        ； ゲーム開始".encode("cp932") + b'" holds a full-width semicolon after a blank, which does not start a comment: what follows it is stored as part of the text; write ; if a comment is meant [full-width-semicolon]',
+             ], b'2 entries, 0 errors, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
             with self.subTest(name):
@@ -266,6 +338,13 @@ class DefcheckTest(ProgramTest):
                 b'24:1: note: entry 4 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 5 starting here [entries-shifted]',
                 b'35:1: error: entry 6, Int3: "\\t300" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
              ], b'7 entries, 4 errors, 0 warnings'),
+            ("slips in neighbouring entries", definition(values(1), values(2), [b"Entry 3", b"3", b"TRUE", b"-1", b"300"],
+                                                           [b"Entry 4", b"4", b"TRUE", b"FALSE", b"7", b"-1", b"300"], values(5), values(6)), [
+                b'16:1: error: entry 3, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'18:1: note: entry 3 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 4 starting here [entries-shifted]',
+                b'25:1: error: entry 5, Int1: "Entry 5" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'25:1: note: entry 4 seems to have 7 value lines instead of 6 (one too many: line 24): the later entries are shifted; the check goes on with entry 5 starting here [entries-shifted]',
+             ], b'6 entries, 2 errors, 0 warnings'),
             ("two slips in the last entry are no shift", definition(values(1), [b"Entry 2", b"3O", b"TRUE", b"YES", b"1", b"2"]), [
                 b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
                 b'10:1: error: entry 2, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
@@ -336,7 +415,8 @@ class DefcheckTest(ProgramTest):
                 self.check("PELODRIN.CFG", data, status, lines, summary, args=["PELODRIN.CFG"])
 
     def test_agrees_with_def2cfg_on_generated_files(self):
-        """def2cfg completes exactly when defcheck finds no error, and fails on defcheck's first error line."""
+        """def2cfg completes exactly when defcheck finds no error, and fails on defcheck's first error line;
+        the status is 1 also where def2cfg completes but drops value lines after a Ctrl-Z."""
         rng = random.Random(20261220)
         odd_values = [b"", b"; c", b" TRUE", b"3O", b"\t1", b"$", b"-", b"x" * 90, b"40000", b"$FFFFFFFF",
                       b"2147483648", b"true", b"1", b"A;B", b"\x82", b"\x1a", b"A\nB", b"  12", b"+7", b"-0"]
@@ -363,7 +443,8 @@ class DefcheckTest(ProgramTest):
                 _, converted = self.run_program("def2cfg")
                 status, checked = self.run_program("defcheck")
                 self.assertEqual(defcheck_first_error(checked), def2cfg_first_error(converted))
-                self.assertEqual(status, 0 if def2cfg_first_error(converted) is None else 1)
+                dropped = any(line.split(b";")[0].strip(b" \t\n\x1a\x00") for line in data.partition(b"\x1a")[2].split(b"\r"))
+                self.assertEqual(status, 0 if def2cfg_first_error(converted) is None and not dropped else 1)
 
     def test_files_and_options(self):
         good = definition(values(1))

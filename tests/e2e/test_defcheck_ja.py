@@ -41,6 +41,14 @@ CFG_JAPANESE = "\n".join([
     "cfg2def はエントリを 1 件書き出した後、最後の 10 バイトでエラー 100 を出して失敗します。 [cfg-partial-entry]",
     "PELODRIN.CFG: エントリ 1 件、エラー 1 件、警告 0 件", ""]).encode()
 
+# Japanese input as typed: the kinds of full-width characters listed in Japanese.
+WIDE_JAPANESE = "\n".join([
+    'WIDE.DEF:2:1: error: エントリ 1 の Int1: "８０　　；全角" は整数ではありません。'
+    '全角モードで入力された数字、空白、セミコロンは、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
+    'WIDE.DEF:3:1: error: エントリ 1 の Bool1: "ＴＲＵＥ　；x" はフラグではありません。'
+    '全角モードで入力された英字、空白、セミコロンは、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
+    "WIDE.DEF: エントリ 1 件、エラー 2 件、警告 0 件", ""]).encode()
+
 HELP_START = {"en": b"Usage: defcheck [OPTION]... [FILE]...\n", "ja": "使い方: defcheck [オプション]... [ファイル]...\n".encode()}
 HELP_LANG = {"en": b"      --lang=LANG            write the messages in LANG: ja (Japanese) or en\n",
              "ja": "      --lang=言語            メッセージの言語を ja（日本語）か en（英語）で\n".encode()}
@@ -112,6 +120,12 @@ class JapaneseTest(ProgramTest):
         for name, variables, stdout, *args in cases:
             with self.subTest(name):
                 self.assertEqual(self.defcheck(environment(**variables), args), (1, stdout))
+
+    @posix_only("the locale's character set")
+    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
+    def test_the_kinds_of_full_width_characters_in_japanese(self):
+        self.put("WIDE.DEF", def_lines(b"Entry 1", "８０　　；全角".encode("cp932"), "ＴＲＵＥ　；x".encode("cp932"), b"FALSE", b"-1", b"300"))
+        self.assertEqual(self.defcheck(environment(LANG="ja_JP.UTF-8"), ["WIDE.DEF"]), (1, WIDE_JAPANESE))
 
     def test_help_and_command_line_errors(self):
         for lang in ("en", "ja"):

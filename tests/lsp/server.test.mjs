@@ -140,12 +140,13 @@ for (const { name, text, expect, encodings } of diagnosticCases) {
 }
 
 // What a Ctrl-Z leaves unread is counted in the file's bytes: あい and
-// CR LF are 6 in Shift-JIS (8 in UTF-8), after an entry or inside one.
+// CR LF are 6 in Shift-JIS (8 in UTF-8), after an entry or inside one;
+// あい is a value line def2cfg drops.
 test('a Ctrl-Z before the end: the bytes it leaves unread counted as the file holds them', async () => {
   const server = startServer();
   await server.initialize();
   const uri = 'file:///work/PELODRIN.DEF';
-  const unread = 'a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file';
+  const unread = 'a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file';
   const after = (await server.open(uri, `${entry('名前')}\x1aあい\r\n`)).diagnostics;
   assert.deepEqual(after.map((d) => [d.code, d.range.start, d.message]),
     [['ctrl-z-before-end', { line: 6, character: 0 }, unread]]);
