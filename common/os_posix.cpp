@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#if !defined(PELODRIN_NO_ICONV)
+#if defined(PELODRIN_SJIS_TABLE)
+#include "sjis_table.h"
+#elif !defined(PELODRIN_NO_ICONV)
 #include <iconv.h>
 #include <langinfo.h>
 #endif
@@ -349,6 +351,26 @@ size_t OsUtf8ToSjis(const char*, size_t, char*, size_t) {
 
 bool OsStartSjisConversion() {
     return false;
+}
+#elif defined(PELODRIN_SJIS_TABLE)
+// A static build finds no conversion modules at run time: it carries the
+// conversion, made from the build machine's.
+OsTextDisplay OsStartTextDisplay() {
+    size_t size;
+    const char* codeset = CodesetInName(FirstLocaleVariable("LC_ALL", "LC_CTYPE", "LANG"), &size);
+    return {size ? CodesetNamed(codeset, size) : OsCodeset::Other, true, true};
+}
+
+size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
+    return TableSjisToUtf8(bytes, size, out);
+}
+
+size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
+    return TableUtf8ToSjis(text, size, out, room);
+}
+
+bool OsStartSjisConversion() {
+    return true;
 }
 #else
 static const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
