@@ -6,15 +6,15 @@
 #include <cstring>
 
 void UpCaseSjis(std::string_view text, char* out) {
-    for (size_t at = 0; at < text.size(); ++at) {
-        unsigned char byte = static_cast<unsigned char>(text[at]);
-        if (IsSjisLeadByte(byte)) {
+    for (size_t at = 0; at < text.size();) {
+        if (size_t size = SjisCharacterAt(text, at).Size; size == 2) {
             out[at] = text[at];
-            // The byte after a lead byte is a second byte, whatever its value.
-            if (++at < text.size()) out[at] = text[at];
+            out[at + 1] = text[at + 1];
+            at += 2;
             continue;
         }
-        out[at] = static_cast<char>(static_cast<unsigned>(byte - 'a') < 26u ? byte - ('a' - 'A') : byte);
+        unsigned char byte = static_cast<unsigned char>(text[at]);
+        out[at++] = static_cast<char>(static_cast<unsigned>(byte - 'a') < 26u ? byte - ('a' - 'A') : byte);
     }
 }
 
@@ -34,20 +34,6 @@ size_t TrimmedLength(const char* bytes, size_t size) {
 }
 
 namespace {
-
-// A table rather than comparisons: digits and letters come in no order the
-// processor could foresee.
-constexpr std::array<int8_t, 256> kHexDigits = [] {
-    std::array<int8_t, 256> digits{};
-    digits.fill(-1);
-    for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<int8_t>(i);
-    for (int i = 0; i < 6; ++i) digits['A' + i] = digits['a' + i] = static_cast<int8_t>(10 + i);
-    return digits;
-}();
-
-int HexDigit(char c) {
-    return kHexDigits[static_cast<unsigned char>(c)];
-}
 
 // At most 32 significant bits; leading zeros do not count.
 bool ParseHex(const char* digit, const char* end, uint32_t& bits) {

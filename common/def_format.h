@@ -3,13 +3,12 @@
 #pragma once
 
 #include "config_entry.h"
+#include "text_rules.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 constexpr char kCtrlZ = '\x1a';
 constexpr size_t kMaxLineBytes = 80;
 // Bytes that can be read at the start of every line the DEF reader hands
@@ -19,10 +18,6 @@ constexpr size_t kLineWordBytes = 8;
 // Text line, three integers of up to 6 bytes, two flags of up to 5, line ends.
 constexpr size_t kMaxEntryLinesBytes = kMaxTextBytes + 3 * 6 + 2 * 5 + 6 * 2;
 
-// A byte that starts a Shift-JIS double-byte character.
-constexpr bool IsSjisLeadByte(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
 // Capitals for a to z, except in the second byte of a double-byte character.
 // out receives text.size() bytes.
 void UpCaseSjis(std::string_view text, char* out);

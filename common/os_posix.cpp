@@ -1,5 +1,6 @@
 // POSIX backend of the operating-system layer (Linux, macOS).
 #include "os.h"
+#include "text_rules.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,16 +81,6 @@ void OsStartup() {
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
-}
-
-static bool SameIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        unsigned char x = *a, y = *b;
-        if (x >= 'a' && x <= 'z') x -= 'a' - 'A';
-        if (y >= 'a' && y <= 'z') y -= 'a' - 'A';
-        if (x != y) return false;
-    }
-    return *a == *b;
 }
 
 void OsResolveName(const char* upperName, char* out) {

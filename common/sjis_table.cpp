@@ -1,7 +1,7 @@
 #include "sjis_table.h"
 
 #include "os.h"
-#include "utf8.h"
+#include "text_rules.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,14 +4,13 @@
 #include "def_values.h"
 #include "entry_fields.h"
 #include "realign.h"
-#include "text_checks.h"
+#include "text_rules.h"
 #include "value_hints.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Where the check stands: the entry being read, its next field, what it
 // has read of it, and the last value read.
@@ -123,7 +122,7 @@ void CheckTextLength(DefCheck& check, const ValueLine& value) {
     if (!utf8) splits = CutSplitsCharacter(text, kMaxTextBytes);
     Finding finding = ValueFinding(splits ? Message::TextCutSplit : Message::TextCut, check.Entry, value, kTextField);
     size_t shown = text.size() < kMaxLineBytes ? text.size() : kMaxLineBytes;
-    while (utf8 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    if (utf8) shown = Utf8CharacterStart(text, shown);
     finding.Value.Assign(text.substr(0, shown));
     if (utf8) finding.ValueForm = TextForm::Utf8;
     finding.Range.Start = PlaceOf(value, kept);
@@ -136,7 +135,7 @@ void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
     std::string_view text = value.Bytes;
     std::string_view rest = text.substr(ascii);
     // A byte-order mark has been told of with the whole file.
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) rest = text.substr(kByteOrderMark.size());
+    if (size_t mark = ByteOrderMarkSize(text)) rest = text.substr(mark);
     if (LooksLikeUtf8(rest)) {
         Finding finding = ValueFinding(Message::Utf8Text, check.Entry, value, kTextField);
         finding.ValueForm = TextForm::Utf8;
@@ -517,8 +516,8 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
     DefText& text = *check.Values.Text;
     if (!HaveBytes(text, text.ReadPlace)) return;
     std::string_view start(text.Block.Buffer, text.Block.End);
-    bool mark = start.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-    FileProfile profile = ProfileOf(start.substr(mark ? kByteOrderMark.size() : 0));
+    bool mark = ByteOrderMarkSize(start) > 0;
+    FileProfile profile = ProfileOf(start.substr(ByteOrderMarkSize(start)));
     if (mark) {
         ReportByteOrderMark(check, start);
         profile.FirstLoneLineFeed += kByteOrderMark.size();

@@ -2,7 +2,7 @@
 
 #include "byte_masks.h"
 #include "def_format.h"
-#include "text_checks.h"
+#include "text_rules.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@ namespace {
 
 uint64_t FirstLoneLineFeedOf(std::string_view bytes) {
     for (size_t at = bytes.find(kLineFeed); at != std::string_view::npos; at = bytes.find(kLineFeed, at + 1)) {
-        if (at == 0 || bytes[at - 1] != kCarriageReturn) return at;
+        if (IsLoneLineFeed(bytes, at)) return at;
     }
     return bytes.size();
 }
@@ -19,7 +19,7 @@ uint64_t FirstLoneLineFeedOf(std::string_view bytes) {
 bool EditorLinesHoldValue(std::string_view bytes) {
     bool comment = false;
     for (char byte : bytes) {
-        if (byte == kCarriageReturn || byte == kLineFeed) comment = false;
+        if (IsEditorLineBreak(byte)) comment = false;
         else if (byte == ';') comment = true;
         else if (!comment && byte != ' ' && byte != '\t') return true;
     }
@@ -49,9 +49,9 @@ FileProfile ProfileOf(std::string_view bytes) {
 LineAndColumn LineAndColumnOf(std::string_view bytes, uint64_t offset) {
     LineAndColumn place{1, 1};
     uint64_t lineStart = 0;
-    for (size_t at = bytes.find(kCarriageReturn); at != std::string_view::npos && at < offset; at = bytes.find(kCarriageReturn, at + 1)) {
+    for (LineSpan line = DefLineAt(bytes, 0); line.End < bytes.size() && line.End < offset; line = DefLineAt(bytes, line.Next)) {
         ++place.Line;
-        lineStart = at + 1 + (at + 1 < bytes.size() && bytes[at + 1] == kLineFeed);
+        lineStart = line.Next;
     }
     place.Column = static_cast<int64_t>(offset - lineStart) + 1;
     return place;
@@ -60,13 +60,12 @@ LineAndColumn LineAndColumnOf(std::string_view bytes, uint64_t offset) {
 int64_t EditorLineOf(std::string_view bytes, uint64_t offset) {
     int64_t line = 1;
     for (uint64_t at = 0; at < offset && at < bytes.size(); ++at) {
-        if (bytes[at] == kLineFeed) ++line;
-        else if (bytes[at] == kCarriageReturn && (at + 1 >= bytes.size() || bytes[at + 1] != kLineFeed)) ++line;
+        if (EndsEditorLine(bytes, static_cast<size_t>(at))) ++line;
     }
     return line;
 }
 
 int64_t EditorLineCount(std::string_view bytes) {
-    bool endsLine = !bytes.empty() && (bytes.back() == kLineFeed || bytes.back() == kCarriageReturn);
+    bool endsLine = !bytes.empty() && IsEditorLineBreak(bytes.back());
     return EditorLineOf(bytes, bytes.size()) - endsLine;
 }

@@ -1,7 +1,7 @@
 #include "def_values.h"
 
 #include "messages.h"
-#include "text_checks.h"
+#include "text_rules.h"
 
 #include <cstring>
 

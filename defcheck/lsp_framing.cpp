@@ -1,5 +1,7 @@
 #include "lsp_framing.h"
 
+#include "text_rules.h"
+
 #include <cstring>
 
 namespace {
@@ -14,17 +16,6 @@ int NextByte(FrameReader& reader) {
         reader.End = static_cast<size_t>(got);
     }
     return static_cast<unsigned char>(reader.Buffer[reader.Start++]);
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string_view Trimmed(std::string_view text) {

@@ -6,11 +6,7 @@
 bool FindValueAt(std::string_view sjis, uint64_t entryStart, uint64_t offset, ValueAt& found) {
     int field = 0;
     for (size_t start = static_cast<size_t>(entryStart); start < sjis.size() && field < kFieldCount;) {
-        // Lines end at a CR alone, as def2cfg reads them, with an LF right after it skipped.
-        size_t end = sjis.find(kCarriageReturn, start);
-        if (end == std::string_view::npos) end = sjis.size();
-        size_t next = end + 1;
-        if (next < sjis.size() && sjis[next] == kLineFeed) ++next;
+        auto [end, next] = DefLineAt(sjis, start);
         std::string_view line = sjis.substr(start, end - start).substr(0, kMaxLineBytes);
         std::string_view value = ValueOfLine(line);
         bool holds = offset >= start && offset < next;

@@ -197,11 +197,6 @@ std::string ShortBody(std::string_view body, const std::vector<LongString>& stri
 
 }  // namespace
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    char lower = static_cast<char>(c | 0x20);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
 
 json ParseMessage(std::string& body) {
     if (body.find('\0') != std::string::npos) return json(json::value_t::discarded);

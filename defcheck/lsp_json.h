@@ -18,5 +18,3 @@ constexpr size_t kMaxJsonDepth = 64;
 // value is made in its room.
 nlohmann::json ParseMessage(std::string& body);
 
-// The value of a hex digit, -1 for a character that is none.
-int HexDigit(char c);

@@ -189,9 +189,17 @@ struct CheckRun {
     size_t Findings = 0;  // those past kMaxFindings counted only
 };
 
+// The Shift-JIS offset where the character that holds the byte before end
+// ends: a range that ends inside a character (a lead byte kept, its second
+// byte dropped) takes the whole character in.
+uint64_t CharacterEndAtOrAfter(const SjisDocument& text, uint64_t end) {
+    size_t utf8 = Utf8OffsetOfSjis(text, end);
+    return SjisOffsetOfUtf8(text, utf8) < end ? SjisOffsetOfUtf8(text, utf8 + 1) : end;
+}
+
 json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end) {
     return {{"start", PositionJson(PositionOfSjis(text, start, encoding))},
-            {"end", PositionJson(PositionOfSjis(text, end, encoding))}};
+            {"end", PositionJson(PositionOfSjis(text, CharacterEndAtOrAfter(text, end), encoding))}};
 }
 
 json SjisRangeJson(const CheckRun& run, const TextRange& range) {
@@ -207,7 +215,7 @@ int SeverityNumber(Severity severity) {
 std::string Shown(std::string_view text) {
     constexpr size_t kMaxShownBytes = 40;
     size_t cut = std::min(text.size(), kMaxShownBytes);
-    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    cut = Utf8CharacterStart(text, cut);
     std::string shown(text.substr(0, cut));
     return cut < text.size() ? shown + "..." : shown;
 }
@@ -416,7 +424,7 @@ json CrLfEdit(const Server& server, const SjisDocument& text) {
     std::string converted;
     converted.reserve(text.Utf8.size() + text.Utf8.size() / 16);
     for (size_t at = 0; at < text.Utf8.size(); ++at) {
-        if (text.Utf8[at] == kLineFeed && (at == 0 || text.Utf8[at - 1] != kCarriageReturn)) converted.push_back(kCarriageReturn);
+        if (IsLoneLineFeed(text.Utf8, at)) converted.push_back(kCarriageReturn);
         converted.push_back(text.Utf8[at]);
     }
     json end = PositionJson(PositionOfUtf8(text, text.Utf8.size(), server.Encoding));
@@ -481,11 +489,11 @@ void AddFixAll(const Server& server, const Document& doc, const std::string& uri
     std::string after = Utf8FromSjis(mended.Text, ShowConverter(server));
     size_t head = 0;
     while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-    while (head > 0 && (static_cast<unsigned char>(before[head]) & 0xC0) == 0x80) --head;
+    head = Utf8CharacterStart(before, head);
     size_t tail = 0;
     while (tail < before.size() - head && tail < after.size() - head &&
            before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
-    while (tail > 0 && (static_cast<unsigned char>(before[before.size() - tail]) & 0xC0) == 0x80) --tail;
+    while (tail > 0 && IsUtf8Continuation(before[before.size() - tail])) --tail;
     json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, head, server.Encoding))},
                   {"end", PositionJson(PositionOfUtf8(doc.Text, before.size() - tail, server.Encoding))}};
     std::string newText = after.substr(head, after.size() - tail - head);
@@ -506,9 +514,7 @@ json Hover(const Server& server, const Document& doc, const json& position) {
     auto entryNo = static_cast<int64_t>(after - doc.EntryStarts.begin());
     // The entry's lines up to the end of the one under the position, as
     // def2cfg ends lines: at a CR, with an LF right after it.
-    size_t lineEnd = text.Utf8.find(kCarriageReturn, utf8);
-    lineEnd = lineEnd == std::string::npos ? text.Utf8.size() : lineEnd + 1;
-    if (lineEnd < text.Utf8.size() && text.Utf8[lineEnd] == kLineFeed) ++lineEnd;
+    size_t lineEnd = DefLineAt(text.Utf8, utf8).Next;
     std::string lines = SjisBytes(text, start, SjisOffsetOfUtf8(text, lineEnd));
     ValueAt value;
     if (!FindValueAt(lines, 0, sjis - start, value)) return nullptr;

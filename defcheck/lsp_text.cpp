@@ -2,7 +2,7 @@
 
 #include "byte_masks.h"
 #include "def_format.h"
-#include "text_checks.h"
+#include "text_rules.h"
 
 #include <algorithm>
 #include <bit>
@@ -96,7 +96,7 @@ size_t WrittenSize(size_t formSize) {
 }
 
 bool EndsLine(const std::string& text, size_t at) {
-    return text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'));
+    return EndsEditorLine(text, at);
 }
 
 // A walk along the text a character at a time, from a line mark.
@@ -325,7 +325,7 @@ size_t Utf8OffsetOf(const SjisDocument& document, DocumentPosition position, Pos
     size_t mark = std::min(static_cast<size_t>(position.Line) / kLinesPerMark, document.Marks.size() - 1);
     Cursor cursor = AtMark(document, mark);
     while (cursor.Line < position.Line && cursor.Utf8 < text.size()) Step(document, cursor, encoding);
-    while (cursor.Line == position.Line && cursor.Utf8 < text.size() && text[cursor.Utf8] != '\r' && text[cursor.Utf8] != '\n') {
+    while (cursor.Line == position.Line && cursor.Utf8 < text.size() && !IsEditorLineBreak(text[cursor.Utf8])) {
         Cursor next = cursor;
         Step(document, next, encoding);
         if (next.Character > position.Character) break;
@@ -353,7 +353,7 @@ size_t Utf8OffsetIn(const std::string& text, const LineIndex& index, DocumentPos
         if (EndsLine(text, at)) ++line;
     }
     if (line < position.Line) return text.size();
-    for (int64_t character = 0; at < text.size() && text[at] != '\r' && text[at] != '\n';) {
+    for (int64_t character = 0; at < text.size() && !IsEditorLineBreak(text[at]);) {
         uint32_t codePoint;
         size_t size = Utf8CharacterAt(text, at, codePoint);
         character += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
@@ -398,7 +398,7 @@ std::string Utf8FromSjis(std::string_view sjis, Utf8Converter converter) {
     std::string text;
     for (size_t at = 0; at < sjis.size();) {
         unsigned char byte = static_cast<unsigned char>(sjis[at]);
-        size_t size = IsSjisLeadByte(byte) && at + 1 < sjis.size() ? 2 : 1;
+        size_t size = SjisCharacterAt(sjis, at).Size;
         char utf8[8];
         size_t made = byte < 0x80 ? 0 : converter ? converter(sjis.data() + at, size, utf8) : 0;
         if (byte < 0x80) text.push_back(static_cast<char>(byte));

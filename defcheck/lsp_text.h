@@ -6,7 +6,7 @@
 // is read, a character at a time, the same way each time.
 #pragma once
 
-#include "utf8.h"
+#include "text_rules.h"
 
 #include <cstddef>
 #include <cstdint>

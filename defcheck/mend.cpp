@@ -4,13 +4,12 @@
 #include "def_format.h"
 #include "lsp_text.h"
 #include "os.h"
-#include "text_checks.h"
+#include "text_rules.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Each round of mending is checked again; a fix that shows the next one
 // (a full-width space behind a full-width semicolon) takes a round more.
 constexpr int kMaxRounds = 8;
@@ -56,8 +55,7 @@ void EditorPlace(std::string_view text, uint64_t offset, TextPlace& place) {
     int64_t line = 1;
     uint64_t lineStart = 0;
     for (uint64_t at = 0; at < offset && at < text.size(); ++at) {
-        bool ends = text[at] == kLineFeed || (text[at] == kCarriageReturn && (at + 1 >= text.size() || text[at + 1] != kLineFeed));
-        if (ends) {
+        if (EndsEditorLine(text, static_cast<size_t>(at))) {
             ++line;
             lineStart = at + 1;
         }
@@ -93,7 +91,7 @@ bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConvert
     char out[kPieceBytes];
     for (uint64_t at = from; at < to;) {
         uint64_t end = std::min<uint64_t>(to, at + kPieceBytes);
-        while (end < to && end > at + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        if (end < to) end = std::max<uint64_t>(at + 1, Utf8CharacterStart(text, static_cast<size_t>(end)));
         size_t made = convert(text.data() + at, end - at, out, sizeof out);
         if (made == kOsNoConversion) {
             RefuseCharacters(text, at, end, convert, result);
@@ -108,15 +106,10 @@ bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConvert
     return true;
 }
 
-// The first bytes of text are a byte-order mark.
-size_t MarkSize(std::string_view text) {
-    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
-}
-
 void ConvertFile(std::string_view text, MendConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
-    for (size_t start = MarkSize(text); start < end;) {
+    for (size_t start = ByteOrderMarkSize(text); start < end;) {
         size_t stop = text.find_first_of("\r\n", start);
         if (stop == std::string_view::npos || stop > end) stop = end;
         std::string_view line = text.substr(start, stop - start);
@@ -132,7 +125,7 @@ void ConvertFile(std::string_view text, MendConverter convert, MendResult& resul
 
 void ConvertText(std::string_view text, const Finding& finding, MendConverter convert, MendResult& result, std::vector<Edit>& edits) {
     uint64_t from = finding.Range.Start.Offset, to = finding.Range.End.Offset;
-    if (from == 0) from = MarkSize(text);
+    if (from == 0) from = ByteOrderMarkSize(text);
     Edit edit;
     if (from < to && ConvertRange(text, from, to, convert, result, edit)) edits.push_back(std::move(edit));
 }
@@ -142,7 +135,7 @@ int64_t EndLinesInCrLf(std::string_view text, std::vector<Edit>& edits) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
     for (size_t at = text.find(kLineFeed); at < end; at = text.find(kLineFeed, at + 1)) {
-        if (at > 0 && text[at - 1] == kCarriageReturn) continue;
+        if (!IsLoneLineFeed(text, at)) continue;
         edits.push_back({at, at, "\r"});
         ++lines;
     }
@@ -239,7 +232,7 @@ bool Mendable(const Finding& finding, MendConverter convert, std::string_view te
     if (finding.What == Message::Utf8Text) {
         char out[kMaxLineBytes];
         std::string_view value = finding.Value.View();
-        if (value.substr(0, kByteOrderMark.size()) == kByteOrderMark) value.remove_prefix(kByteOrderMark.size());
+        value.remove_prefix(ByteOrderMarkSize(value));
         return convert && convert(value.data(), value.size(), out, sizeof out) != kOsNoConversion;
     }
     if (finding.FixCount != 1) return false;

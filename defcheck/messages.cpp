@@ -2,7 +2,7 @@
 
 #include "entry_fields.h"
 #include "os.h"
-#include "text_checks.h"
+#include "text_rules.h"
 #include "value_hints.h"
 
 #include <cstring>
@@ -142,10 +142,6 @@ void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments
     else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args, style);
 }
 
-bool IsUtf8Continuation(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // The template's own words, in Shift-JIS where the style asks for it and
 // the conversion succeeds, else as they are. They go in pieces that end
 // between characters; Shift-JIS is never longer than UTF-8.
@@ -190,10 +186,6 @@ size_t PutEscaped(unsigned char byte, char* out) {
         out[3] = kHex[byte & 0xF];
         return 4;
     }
-}
-
-bool IsSjisKatakana(unsigned char byte) {
-    return byte >= 0xA1 && byte <= 0xDF;
 }
 
 // One Shift-JIS character of size bytes: as the style shows it, raw where
@@ -265,8 +257,7 @@ void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, cons
             quoted[length++] = static_cast<char>(byte);
         } else if (form == TextForm::Utf8 && byte >= 0x80) {
             quoted[length++] = static_cast<char>(byte);
-        } else if (IsSjisLeadByte(byte) && at + 1 < bytes.size() &&
-                   IsSjisSecondByte(static_cast<unsigned char>(bytes[at + 1]))) {
+        } else if (SjisCharacter character = SjisCharacterAt(bytes, at); character.Size == 2 && character.Whole) {
             length += PutCharacter(bytes.data() + at, 2, quoted + length, style);
             ++at;
         } else if (IsSjisKatakana(byte)) {

@@ -35,7 +35,7 @@ bool Fits(std::string_view value, int field) {
 
 bool IsOddText(std::string_view text) {
     bool comment = !text.empty() && text[0] == '#';
-    return comment || text == "\xEF\xBB\xBF" || Fits(text, 1) || Fits(text, 2);
+    return comment || text == kByteOrderMark || Fits(text, 1) || Fits(text, 2);
 }
 
 namespace {

@@ -63,8 +63,7 @@ constexpr size_t kNone = std::string_view::npos;
 
 // The bytes of the Shift-JIS character that starts at at.
 std::string_view CharacterAt(std::string_view value, size_t at) {
-    bool lead = IsSjisLeadByte(static_cast<unsigned char>(value[at])) && at + 1 < value.size();
-    return value.substr(at, lead ? 2 : 1);
+    return value.substr(at, SjisCharacterAt(value, at).Size);
 }
 
 bool IsBlank(std::string_view character) {

@@ -22,9 +22,10 @@ endif()
 
 set(sources
   common/block_io.cpp common/config_entry.cpp common/console.cpp common/def_format.cpp common/def_text.cpp
+  common/text_rules.cpp
   common/os_wasm.cpp
   defcheck/check_cfg.cpp defcheck/check_def.cpp defcheck/def_profile.cpp defcheck/def_values.cpp
-  defcheck/messages.cpp defcheck/realign.cpp defcheck/report.cpp defcheck/text_checks.cpp
+  defcheck/messages.cpp defcheck/realign.cpp defcheck/report.cpp
   defcheck/value_hints.cpp defcheck/lsp_text.cpp
   web/page.cpp)
 list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -142,6 +142,24 @@ TEST(DefText, LineRulesHoldAtEveryBlockSize) {
     }
 }
 
+// The block reader's lines are those of the one line rule (DefLineAt),
+// each cut to 80 bytes, up to the first Ctrl-Z: a CR at a block's edge, a
+// lone CR and an LF of a line's own included.
+TEST(DefText, ReaderKeepsToTheLineRule) {
+    for (const Case& c : Cases()) {
+        std::string_view text = std::string_view(c.content).substr(0, c.content.find('\x1a'));
+        std::vector<std::string> lines;
+        for (size_t start = 0; start < text.size();) {
+            LineSpan line = DefLineAt(text, start);
+            lines.emplace_back(text.substr(start, std::min(line.End - start, kMaxLineBytes)));
+            start = line.Next;
+        }
+        for (size_t blockSize : {size_t{1}, size_t{2}, size_t{3}, size_t{64}, size_t{65}, kBlockSize}) {
+            EXPECT_EQ(LinesOf(c.content, blockSize), lines) << c.name << ", block of " << blockSize;
+        }
+    }
+}
+
 // Lines of 80 bytes or more tell what they dropped past byte 80, and the
 // text where its Ctrl-Z was, at every block size.
 TEST(DefText, TellsWhatLongLinesDropAtEveryBlockSize) {

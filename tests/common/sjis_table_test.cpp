@@ -4,7 +4,7 @@
 // Plane and beyond written, and whole texts, give the same bytes both ways.
 #include "os.h"
 #include "sjis_table.h"
-#include "utf8.h"
+#include "text_rules.h"
 
 #include <gtest/gtest.h>
 

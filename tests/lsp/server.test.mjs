@@ -139,6 +139,19 @@ for (const { name, text, expect, encodings } of diagnosticCases) {
   });
 }
 
+// A line of 79 half-width katakana and then 漢: def2cfg keeps the lead byte
+// of 漢 and drops its second byte. Both ranges take in the whole 漢.
+test('a double-byte character cut at byte 80: its ranges hold the whole character', async () => {
+  const server = startServer();
+  await server.initialize();
+  const text = `${entry('名前')}${entry(`${'ｱ'.repeat(79)}漢`)}`;
+  const { diagnostics } = await server.open('file:///work/PELODRIN.DEF', text);
+  const ranges = Object.fromEntries(diagnostics.map((d) => [d.code, d.range]));
+  assert.deepEqual(ranges['broken-shift-jis'], { start: { line: 6, character: 79 }, end: { line: 6, character: 80 } });
+  assert.deepEqual(ranges['text-cut'].end, { line: 6, character: 80 });
+  assert.equal(await server.stop(), 0);
+});
+
 // What a Ctrl-Z leaves unread is counted in the file's bytes: あい and
 // CR LF are 6 in Shift-JIS (8 in UTF-8), after an entry or inside one;
 // あい is a value line def2cfg drops.

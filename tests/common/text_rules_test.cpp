@@ -1,4 +1,4 @@
-#include "text_checks.h"
+#include "text_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +202,179 @@ TEST(CutSplitsCharacter, AtTheCutOfEveryPlace) {
             EXPECT_EQ(CutSplitsCharacter(c.text, cut), c.splits[cut] == '1') << c.text << " cut at " << cut;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The one Shift-JIS reader at each edge: a lead byte last in the text, a
+// lead byte before a byte no character has there, a pair, a single byte.
+TEST(SjisCharacterAt, EachKindOfCharacter) {
+    struct Case {
+        std::string_view text;
+        size_t at;
+        size_t size;
+        bool whole;
+    } cases[] = {
+        {"A", 0, 1, true},
+        {"\xb1", 0, 1, true},               // half-width katakana
+        {"\x8a\xbf", 0, 2, true},           // 漢
+        {"\x8a\xbf", 1, 1, true},           // read from its second byte, 0xBF is a katakana
+        {"AB\x8a", 2, 1, false},            // a lead byte last: cut
+        {"\x8a\x0a", 0, 2, false},          // the LF is taken as its second byte
+        {"\x8a\x7f" "A", 0, 2, false},
+        {"\xfc\xfc", 0, 2, true},
+        {"\xfc\xfd", 0, 2, false},
+        {"\x80\x40", 0, 1, true},           // 0x80 and 0xA0 start no pair
+        {"\xa0\x40", 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SjisCharacter character = SjisCharacterAt(c.text, c.at);
+        EXPECT_EQ(character.Size, c.size) << testing::PrintToString(c.text) << " at " << c.at;
+        EXPECT_EQ(character.Whole, c.whole) << testing::PrintToString(c.text) << " at " << c.at;
+    }
+}
+
+// The table walk of FirstBrokenSjis against the plain reader, on every
+// pair of bytes and each with a byte before and after it.
+TEST(FirstBrokenSjis, KeepsToTheReaderOnEveryPairOfBytes) {
+    auto plain = [](std::string_view text) {
+        for (size_t at = 0; at < text.size();) {
+            SjisCharacter character = SjisCharacterAt(text, at);
+            if (!character.Whole) return at;
+            at += character.Size;
+        }
+        return kNoPlace;
+    };
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            for (const std::string& text : {pair, "A" + pair, pair + "A", pair.substr(0, 1)}) {
+                ASSERT_EQ(FirstBrokenSjis(text), plain(text)) << std::hex << first << " " << second;
+            }
+        }
+    }
+}
+
+// A text's 40 bytes and a line's 80, cut inside and beside a double-byte
+// character: 39 or 79 single bytes and then 漢.
+TEST(CutSplitsCharacter, AtFortyAndEightyBytes) {
+    const std::string kanji = "\x8a\xbf";
+    for (size_t limit : {size_t{40}, size_t{80}}) {
+        std::string katakana(limit - 1, '\xb1');
+        EXPECT_TRUE(CutSplitsCharacter(katakana + kanji, limit)) << limit;
+        EXPECT_FALSE(CutSplitsCharacter(katakana + kanji, limit - 1)) << limit;
+        EXPECT_FALSE(CutSplitsCharacter(katakana + "A" + kanji, limit)) << limit;
+        // The lead byte is stored, its second byte is not: the cut text ends broken.
+        std::string kept = (katakana + kanji).substr(0, limit);
+        EXPECT_EQ(FirstBrokenSjis(kept), limit - 1) << limit;
+        EXPECT_FALSE(SjisCharacterAt(kept, limit - 1).Whole) << limit;
+    }
+}
+
+// The one decoder on each kind of byte that starts no character.
+TEST(Utf8CharacterAt, EachKindOfInvalidUtf8) {
+    struct Case {
+        const char* why;
+        std::string_view text;
+        size_t size;
+        uint32_t codePoint;
+    } cases[] = {
+        {"ASCII", "A", 1, 'A'},
+        {"two bytes", "\xc3\xa9", 2, 0xE9},
+        {"three bytes", "\xe6\xbc\xa2", 3, 0x6F22},
+        {"four bytes", "\xf0\x9f\x98\x80", 4, 0x1F600},
+        {"the highest", "\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+        {"a continuation byte", "\x80", 1, 0xFFFD},
+        {"overlong in two", "\xc1\xbf", 1, 0xFFFD},
+        {"overlong in three", "\xe0\x9f\xbf", 1, 0xFFFD},
+        {"overlong in four", "\xf0\x8f\xbf\xbf", 1, 0xFFFD},
+        {"a surrogate", "\xed\xa0\x80", 1, 0xFFFD},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", 1, 0xFFFD},
+        {"no lead byte of any", "\xf5\x80\x80\x80", 1, 0xFFFD},
+        {"cut by the end", "\xe6\xbc", 1, 0xFFFD},
+        {"a byte that does not continue", "\xe6\x41\xa2", 1, 0xFFFD},
+        {"the replacement character itself", "\xef\xbf\xbd", 3, 0xFFFD},
+    };
+    for (const Case& c : cases) {
+        uint32_t codePoint;
+        EXPECT_EQ(Utf8CharacterAt(c.text, 0, codePoint), c.size) << c.why;
+        EXPECT_EQ(codePoint, c.codePoint) << c.why;
+        EXPECT_EQ(IsBadUtf8At(c.text, 0), c.codePoint == 0xFFFD && c.size == 1) << c.why;
+        if (c.size > 1) {
+            char out[4];
+            EXPECT_EQ(std::string_view(out, PutUtf8(out, codePoint)), c.text) << c.why;
+        }
+    }
+}
+
+TEST(Utf8CharacterStart, BackToTheLeadByte) {
+    std::string_view text = "a\xe6\xbc\xa2z";  // a漢z
+    size_t starts[] = {0, 1, 1, 1, 4, 5};
+    for (size_t at = 0; at <= text.size(); ++at) EXPECT_EQ(Utf8CharacterStart(text, at), starts[at]) << at;
+    EXPECT_EQ(Utf8WithoutCutCharacter("a\xe6\xbc"), "a");
+    EXPECT_EQ(Utf8WithoutCutCharacter("a\xe6\xbc\xa2"), "a\xe6\xbc\xa2");
+    EXPECT_EQ(Utf8WithoutCutCharacter("\xa2"), "\xa2");
+}
+
+// def2cfg's lines: a CR ends one, with the LF right after it; a lone CR
+// too; an LF of its own is a byte of the line.
+TEST(DefLineAt, EachLineEnd) {
+    struct Case {
+        std::string_view text;
+        size_t start, end, next;
+    } cases[] = {
+        {"ab\r\ncd", 0, 2, 4},
+        {"ab\rcd", 0, 2, 3},
+        {"ab\r", 0, 2, 3},           // a lone CR last
+        {"ab\n\rcd", 0, 3, 4},       // the LF before the CR is the line's
+        {"ab\r\r\n", 0, 2, 3},       // CR, then an empty line ended by CR LF
+        {"ab\r\r\n", 3, 3, 5},
+        {"ab\ncd", 0, 5, 5},         // LF alone: no line end
+        {"ab", 0, 2, 2},
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        LineSpan line = DefLineAt(c.text, c.start);
+        EXPECT_EQ(line.End, c.end) << testing::PrintToString(c.text) << " from " << c.start;
+        EXPECT_EQ(line.Next, c.next) << testing::PrintToString(c.text) << " from " << c.start;
+    }
+}
+
+// The editor's lines: each byte that ends one, as 1, and the lone LFs, as L.
+TEST(EndsEditorLine, EachLineEnd) {
+    struct Case {
+        std::string_view text;
+        std::string_view ends;
+    } cases[] = {
+        {"a\r\nb", "0010"},
+        {"a\rb", "010"},
+        {"a\r", "01"},       // a lone CR last
+        {"a\nb", "0L0"},
+        {"\n\r\n\r", "L011"},
+        {"\r\r\n", "101"},
+    };
+    for (const Case& c : cases) {
+        for (size_t at = 0; at < c.text.size(); ++at) {
+            EXPECT_EQ(EndsEditorLine(c.text, at), c.ends[at] != '0') << testing::PrintToString(c.text) << " at " << at;
+            EXPECT_EQ(IsLoneLineFeed(c.text, at), c.ends[at] == 'L') << testing::PrintToString(c.text) << " at " << at;
+        }
+    }
+}
+
+TEST(SmallHelpers, HexDigitsCaseAndTheByteOrderMark) {
+    for (int c = 0; c < 256; ++c) {
+        int expected = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        EXPECT_EQ(HexDigit(static_cast<char>(c)), expected) << c;
+    }
+    EXPECT_TRUE(SameIgnoringCase("Content-Length", "content-LENGTH"));
+    EXPECT_FALSE(SameIgnoringCase("Content-Length", "Content-Lengths"));
+    EXPECT_FALSE(SameIgnoringCase("[", "{"));  // 0x5B and 0x7B differ by the case bit, but are no letters
+    EXPECT_FALSE(SameIgnoringCase("\xc1", "\xe1"));
+    EXPECT_EQ(ByteOrderMarkSize("\xef\xbb\xbf" "A"), 3u);
+    EXPECT_EQ(ByteOrderMarkSize("\xef\xbb"), 0u);
+    EXPECT_EQ(ByteOrderMarkSize("A\xef\xbb\xbf"), 0u);
 }
 
 }  // namespace
