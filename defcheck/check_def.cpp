@@ -11,38 +11,6 @@
 
 namespace {
 
-
-// Where the check stands: the entry being read, its next field, what it
-// has read of it, and the last value read.
-struct EntryState {
-    int64_t EntryNo = 1;
-    int Field = 0;
-    int SkipValues = 0;  // extra lines still to pass unchecked
-    TextPlace Start;  // of its first value line
-    int64_t FirstLines[2] = {};  // the lines of its first two values
-    CountedString<kMaxLineBytes> Text;
-    ValueLine LastValue;
-    bool LastValueMalformed = false;
-    bool MergeTold = false;  // a note has told of an LF alone in the entry
-};
-
-// What the findings about the whole file have told already.
-struct WholeFile {
-    bool Utf8Told = false;
-    bool Binary = false;  // only the first error is told
-    bool ErrorTold = false;
-    int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
-    bool LinesHoldValues = false;  // the lines an editor shows hold a value
-};
-
-struct DefCheck {
-    ValueStream Values;
-    const DefCheckOutput* Output;
-    EntryState Entry;
-    DefCheckResult Result;
-    WholeFile File;
-};
-
 TextPlace PlaceOf(const ValueLine& value, uint64_t column) {
     return {value.LineStart + column, value.LineNo, static_cast<int64_t>(column) + 1};
 }
@@ -539,8 +507,7 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
 
 }  // namespace
 
-DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& output) {
-    static DefCheck check;
+DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const DefCheckOutput& output) {
     check.Output = &output;
     check.Entry = {};
     check.Result = {};
@@ -554,12 +521,11 @@ DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& o
     return check.Result;
 }
 
-DefCheckResult CheckDefFrom(BlockSource source, int64_t size, const DefCheckOutput& output) {
-    static char block[kBlockSize];
+DefCheckResult CheckDefFrom(DefCheckRoom& room, BlockSource source, int64_t size, const DefCheckOutput& output) {
     DefText text;
-    text.Block = {{-1}, block, sizeof block};
+    text.Block = {{-1}, room.Block, sizeof room.Block};
     text.Block.Source = source;
-    return CheckDef(text, size, output);
+    return CheckDef(room.Check, text, size, output);
 }
 
 namespace {
@@ -578,7 +544,7 @@ size_t CopyBytes(void* context, char* buffer, size_t capacity) {
 
 }  // namespace
 
-DefCheckResult CheckDefBytes(std::string_view bytes, const DefCheckOutput& output) {
+DefCheckResult CheckDefBytes(DefCheckRoom& room, std::string_view bytes, const DefCheckOutput& output) {
     BytesLeft left{bytes};
-    return CheckDefFrom({CopyBytes, &left}, static_cast<int64_t>(bytes.size()), output);
+    return CheckDefFrom(room, {CopyBytes, &left}, static_cast<int64_t>(bytes.size()), output);
 }

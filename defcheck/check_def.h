@@ -4,6 +4,7 @@
 #pragma once
 
 #include "def_text.h"
+#include "def_values.h"
 #include "finding.h"
 
 #include <cstdint>
@@ -27,11 +28,49 @@ struct DefCheckResult {
     uint64_t Entries = 0;  // read whole, as def2cfg would write them
 };
 
+// Where the check stands: the entry being read, its next field, what it
+// has read of it, and the last value read.
+struct EntryState {
+    int64_t EntryNo = 1;
+    int Field = 0;
+    int SkipValues = 0;  // extra lines still to pass unchecked
+    TextPlace Start;  // of its first value line
+    int64_t FirstLines[2] = {};  // the lines of its first two values
+    CountedString<kMaxLineBytes> Text;
+    ValueLine LastValue;
+    bool LastValueMalformed = false;
+    bool MergeTold = false;  // a note has told of an LF alone in the entry
+};
+
+// What the findings about the whole file have told already.
+struct WholeFile {
+    bool Utf8Told = false;
+    bool Binary = false;  // only the first error is told
+    bool ErrorTold = false;
+    int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
+    bool LinesHoldValues = false;  // the lines an editor shows hold a value
+};
+
+// The check's state, which the caller owns: one check at a time in each.
+struct DefCheck {
+    ValueStream Values;
+    const DefCheckOutput* Output;
+    EntryState Entry;
+    DefCheckResult Result;
+    WholeFile File;
+};
+
+// A check's state with the block its bytes are read into.
+struct DefCheckRoom {
+    DefCheck Check;
+    char Block[kBlockSize];
+};
+
 // fileSize: the size of the file, for what a Ctrl-Z leaves unread (-1 when
 // unknown).
-DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& output);
+DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const DefCheckOutput& output);
 
 // The same for bytes from a source of size bytes (-1 when unknown), as
 // they would be read from a file, and for bytes in memory.
-DefCheckResult CheckDefFrom(BlockSource source, int64_t size, const DefCheckOutput& output);
-DefCheckResult CheckDefBytes(std::string_view bytes, const DefCheckOutput& output);
+DefCheckResult CheckDefFrom(DefCheckRoom& room, BlockSource source, int64_t size, const DefCheckOutput& output);
+DefCheckResult CheckDefBytes(DefCheckRoom& room, std::string_view bytes, const DefCheckOutput& output);

@@ -39,7 +39,7 @@ struct Options {
     int FirstFile = 0;  // index in argv; argc when none is given
 };
 
-char Block[kBlockSize];
+DefCheckRoom Room;  // the check's state and the one block every file is read in
 std::string_view CurrentName;
 
 void WriteOrQuit(OsFile file, std::string_view text) {
@@ -241,15 +241,15 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
     run.Convert = Converter();
     FindingSink sink{CountAndPrint, &run};
     if (IsCfg(name, kind)) {
-        BlockReader reader{file, Block, sizeof Block};
+        BlockReader reader{file, Room.Block, sizeof Room.Block};
         run.Counts.Entries = CheckCfg(reader, kReadPlace, sink);
     } else {
         DefText text;
-        text.Block = {file, Block, sizeof Block};
+        text.Block = {file, Room.Block, sizeof Room.Block};
         text.ReadPlace = kReadPlace;
         text.EndTestPlace = kEndTestPlace;
         OsResult size = OsFileSize(file);
-        run.Counts.Entries = CheckDef(text, size.Error ? -1 : size.Value, {sink}).Entries;
+        run.Counts.Entries = CheckDef(Room.Check, text, size.Error ? -1 : size.Value, {sink}).Entries;
     }
     OsClose(file);
     PrintSummary(run.Counts, run.Mendable);
@@ -271,14 +271,14 @@ bool ReadWhole(const char* name, std::string& bytes) {
     OsFile file = OsFileOf(opened);
     bool standardInput = std::string_view(name) == "-";
     for (;;) {
-        OsResult got = OsRead(file, Block, sizeof Block);
+        OsResult got = OsRead(file, Room.Block, sizeof Room.Block);
         if (got.Error) {
             Complain(name, ": ", OsLastErrorText());
             if (!standardInput) OsClose(file);
             return false;
         }
         if (got.Value == 0) break;
-        bytes.append(Block, static_cast<size_t>(got.Value));
+        bytes.append(Room.Block, static_cast<size_t>(got.Value));
     }
     if (!standardInput) OsClose(file);
     return true;
@@ -290,7 +290,7 @@ Tally CheckMended(const std::string& text) {
     run.Convert = Converter();
     DefCheckOutput output;
     output.Findings = {CountAndPrint, &run};
-    run.Counts.Entries = CheckDefBytes(text, output).Entries;
+    run.Counts.Entries = CheckDefBytes(Room, text, output).Entries;
     PrintSummary(run.Counts, run.Mendable);
     return run.Counts;
 }
@@ -406,7 +406,7 @@ int MendFile(const char* name, const Options& options) {
         FileRun quiet;
         DefCheckOutput output;
         output.Findings = {[](void* context, const Finding& finding) { Count(*static_cast<Tally*>(context), finding); }, &quiet.Counts};
-        CheckDefBytes(mended.Text, output);
+        CheckDefBytes(Room, mended.Text, output);
         return StatusOf(quiet.Counts, options);
     }
     if (mended.Changes.empty()) {

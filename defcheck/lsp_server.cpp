@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct Server {
     bool IconvLiteWriter = false;       // the editor writes the file through iconv-lite
     SjisTable Table;
     std::map<std::string, Document> Documents;
+    std::unique_ptr<DefCheckRoom> CheckRoom = std::make_unique<DefCheckRoom>();  // one check at a time
 };
 
 Utf8Converter ShowConverter(const Server& server) {
@@ -381,7 +383,7 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     // one, the check's reading is the first time over the text.
     if (doc.Text.Utf8.find(kCtrlZ) != std::string::npos) FinishSjisDocument(doc.Text);
     SjisReader reader{&doc.Text};
-    CheckDefFrom({ReadSjis, &reader}, IsMade(doc.Text) ? static_cast<int64_t>(SjisSizeOf(doc.Text)) : -1, output);
+    CheckDefFrom(*server.CheckRoom, {ReadSjis, &reader}, IsMade(doc.Text) ? static_cast<int64_t>(SjisSizeOf(doc.Text)) : -1, output);
     FinishSjisDocument(doc.Text);
     if (run.Findings > kMaxFindings) {
         AppendToLastMessage(doc.Diagnostics, Say(*run.Host, Message::LspMoreFindings, static_cast<int64_t>(run.Findings - kMaxFindings)));

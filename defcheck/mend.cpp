@@ -7,6 +7,7 @@
 #include "text_rules.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -30,7 +31,8 @@ std::vector<Finding> FindingsOf(std::string_view text) {
     std::vector<Finding> findings;
     DefCheckOutput output;
     output.Findings = {Collect, &findings};
-    CheckDefBytes(text, output);
+    auto room = std::make_unique<DefCheckRoom>();
+    CheckDefBytes(*room, text, output);
     return findings;
 }
 

@@ -388,10 +388,15 @@ PAGE_EXPORT(PageLooksLikeCfg) int PageLooksLikeCfg() {
 
 // The input as a DEF file: defcheck's findings, the rows, and the CFG file
 // def2cfg makes of it. Summary: the counts, where def2cfg stops.
+namespace {
+// The check's state and its block, one check at a time.
+DefCheckRoom CheckRoom;
+}  // namespace
+
 PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
     Lang = LanguageOf(lang);
     StartFindings();
-    DefCheckResult checked = CheckDefBytes({Input, InputSize}, {{TakeFinding, nullptr}});
+    DefCheckResult checked = CheckDefBytes(CheckRoom, {Input, InputSize}, {{TakeFinding, nullptr}});
     EndFindings();
     Result.Entries = checked.Entries;
     ReadDefRows();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ void Collect(void*, const Finding& finding) {
 
 std::vector<Finding> Check(const std::string& bytes) {
     Collected.clear();
-    CheckDefBytes(bytes, {{Collect, nullptr}});
+    auto room = std::make_unique<DefCheckRoom>();
+    CheckDefBytes(*room, bytes, {{Collect, nullptr}});
     return Collected;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace {
@@ -63,7 +64,8 @@ TEST(Mend, FollowsAFixThatShowsTheNext) {
     EXPECT_GE(mended.Changes.size(), 1u);
     EXPECT_TRUE(MendDef(mended.Text, FakeConvert).Changes.empty());
     size_t findings = 0;
-    CheckDefBytes(mended.Text, {{[](void* count, const Finding&) { ++*static_cast<size_t*>(count); }, &findings}});
+    auto room = std::make_unique<DefCheckRoom>();
+    CheckDefBytes(*room, mended.Text, {{[](void* count, const Finding&) { ++*static_cast<size_t*>(count); }, &findings}});
     EXPECT_EQ(findings, 0u);
 }
 

@@ -103,13 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Seen seen{{}, bytes.size()};
     DefText checked = input.Text();
-    CheckDef(checked, static_cast<int64_t>(bytes.size()), {{Take, &seen}});
+    auto room = std::make_unique<DefCheckRoom>();
+    CheckDef(room->Check, checked, static_cast<int64_t>(bytes.size()), {{Take, &seen}});
     const Tally& tally = seen.Counts;
     Require((tally.Errors == 0) == (verdict < 0));
     Require(tally.FirstErrorLine == verdict);
 
     Seen inMemory{{}, bytes.size()};
-    CheckDefBytes(bytes, {{Take, &inMemory}});
+    CheckDefBytes(*room, bytes, {{Take, &inMemory}});
     // What the whole file shows is judged on the first block: the checks
     // find the same where their blocks are of one size.
     Require(inMemory.Counts.FirstErrorLine == tally.FirstErrorLine);
