@@ -95,5 +95,14 @@ std::string_view KeyOf(Message message);
 // The message whose key is key; false where there is none.
 bool FindMessage(std::string_view key, Message& message);
 
-void AddFix(Finding& finding, const TextRange& range, std::string_view bytes);
-AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range);
+inline void AddFix(Finding& finding, const TextRange& range, std::string_view bytes) {
+    if (finding.FixCount == kMaxFixes) return;
+    Fix& fix = finding.Fixes[finding.FixCount++];
+    fix.Range = range;
+    fix.Bytes.Assign(bytes);
+}
+inline AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range) {
+    AttachedNote& note = finding.Notes[finding.NoteCount < kMaxNotes ? finding.NoteCount++ : kMaxNotes - 1];
+    note = {what, range, {}};
+    return note;
+}

@@ -234,19 +234,6 @@ std::string_view TemplateOf(Message message, Language lang) {
     return lang == Language::Japanese && !row.Japanese.empty() ? row.Japanese : row.English;
 }
 
-void AddFix(Finding& finding, const TextRange& range, std::string_view bytes) {
-    if (finding.FixCount == kMaxFixes) return;
-    Fix& fix = finding.Fixes[finding.FixCount++];
-    fix.Range = range;
-    fix.Bytes.Assign(bytes);
-}
-
-AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range) {
-    AttachedNote& note = finding.Notes[finding.NoteCount < kMaxNotes ? finding.NoteCount++ : kMaxNotes - 1];
-    note = {what, range, {}};
-    return note;
-}
-
 void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, const MessageStyle& style) {
     char quoted[kMaxQuotedBytes + 8];
     size_t length = 0;
