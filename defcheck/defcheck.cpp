@@ -40,6 +40,7 @@ struct Options {
 };
 
 DefCheckRoom Room;  // the check's state and the one block every file is read in
+ReportPrinter Printer;
 std::string_view CurrentName;
 
 void WriteOrQuit(OsFile file, std::string_view text) {
@@ -67,7 +68,7 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
 }
 
 [[noreturn]] void ReportReadFailure(int, Place) {
-    FlushReports();
+    FlushReports(Printer);
     Complain(CurrentName, ": ", OsLastErrorText());
     OsExit(kStatusTrouble);
 }
@@ -205,7 +206,7 @@ void CountAndPrint(void* context, const Finding& finding) {
     FileRun& run = *static_cast<FileRun*>(context);
     Count(run.Counts, finding);
     run.Mendable += Mendable(finding, run.Convert);
-    PrintFinding(finding);
+    PrintFinding(Printer, finding);
 }
 
 MendConverter Converter() {
@@ -236,7 +237,7 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
         return false;
     }
     OsFile file = OsFileOf(opened);
-    StartFile(name);
+    StartFile(Printer, name);
     FileRun run;
     run.Convert = Converter();
     FindingSink sink{CountAndPrint, &run};
@@ -252,7 +253,7 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
         run.Counts.Entries = CheckDef(Room.Check, text, size.Error ? -1 : size.Value, {sink}).Entries;
     }
     OsClose(file);
-    PrintSummary(run.Counts, run.Mendable);
+    PrintSummary(Printer, run.Counts, run.Mendable);
     tally = run.Counts;
     return true;
 }
@@ -291,14 +292,14 @@ Tally CheckMended(const std::string& text) {
     DefCheckOutput output;
     output.Findings = {CountAndPrint, &run};
     run.Counts.Entries = CheckDefBytes(Room, text, output).Entries;
-    PrintSummary(run.Counts, run.Mendable);
+    PrintSummary(Printer, run.Counts, run.Mendable);
     return run.Counts;
 }
 
 // The failure's words, kept before the clean-up asks the system again.
 void ComplainAbout(const std::string& name, std::string& reason) {
     if (reason.empty()) reason = OsLastErrorText();
-    FlushReports();
+    FlushReports(Printer);
     Complain(name, ": ", reason);
 }
 
@@ -346,12 +347,12 @@ bool WriteInPlace(const std::string& name, const std::string& text, std::string&
 }
 
 void PrintChanges(const MendResult& mended) {
-    for (const Finding& change : mended.Changes) PrintChange(change);
+    for (const Finding& change : mended.Changes) PrintChange(Printer, change);
 }
 
 void PrintRefusals(const MendResult& mended) {
-    for (const Finding& refusal : mended.Refusals) PrintFinding(refusal);
-    PrintText(Message::FixRefused);
+    for (const Finding& refusal : mended.Refusals) PrintFinding(Printer, refusal);
+    PrintText(Printer, Message::FixRefused);
 }
 
 int StatusOf(const Tally& tally, const Options& options) {
@@ -360,23 +361,23 @@ int StatusOf(const Tally& tally, const Options& options) {
 
 // --fix -: the mended text on standard output, the rest on standard error.
 int MendStream(const Options& options) {
-    FlushReports();
-    StartReports(ToStderr, Style);
-    StartFile("-");
+    FlushReports(Printer);
+    StartReports(Printer, ToStderr, Style);
+    StartFile(Printer, "-");
     std::string original;
     if (!ReadWhole("-", original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
         PrintRefusals(mended);
-        FlushReports();
-        StartReports(ToStdout, Style);
+        FlushReports(Printer);
+        StartReports(Printer, ToStdout, Style);
         return kStatusFindings;
     }
     PrintChanges(mended);
     Tally tally = CheckMended(mended.Text);
-    FlushReports();
+    FlushReports(Printer);
     WriteOrQuit(OsStandardOutput(), mended.Text);
-    StartReports(ToStdout, Style);
+    StartReports(Printer, ToStdout, Style);
     return StatusOf(tally, options);
 }
 
@@ -384,9 +385,9 @@ int MendStream(const Options& options) {
 // of the mended text gives it.
 int MendFile(const char* name, const Options& options) {
     CurrentName = name;
-    StartFile(name);
+    StartFile(Printer, name);
     if (IsCfg(name, options.Kind)) {
-        PrintText(Message::FixCfg);
+        PrintText(Printer, Message::FixCfg);
         Tally tally;
         if (!CheckFile(name, options.Kind, tally)) return kStatusTrouble;
         return StatusOf(tally, options);
@@ -401,7 +402,7 @@ int MendFile(const char* name, const Options& options) {
     }
     if (options.Fixing == FixMode::Diff) {
         std::string diff = UnifiedDiff(original, mended.Text, name);
-        FlushReports();
+        FlushReports(Printer);
         WriteOrQuit(OsStandardOutput(), diff);
         FileRun quiet;
         DefCheckOutput output;
@@ -410,18 +411,18 @@ int MendFile(const char* name, const Options& options) {
         return StatusOf(quiet.Counts, options);
     }
     if (mended.Changes.empty()) {
-        PrintText(Message::FixNothing);
+        PrintText(Printer, Message::FixNothing);
         return StatusOf(CheckMended(original), options);
     }
     std::string backup;
     if (!WriteInPlace(name, mended.Text, backup)) {
-        PrintText(Message::FixUnchanged);
+        PrintText(Printer, Message::FixUnchanged);
         return kStatusTrouble;
     }
     PrintChanges(mended);
     std::string first = std::string(name) + ".bak";
-    if (backup != first) PrintText(Message::FixBackupKept, first);
-    PrintText(Message::FixBackup, backup);
+    if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
+    PrintText(Printer, Message::FixBackup, backup);
     return StatusOf(CheckMended(mended.Text), options);
 }
 
@@ -434,7 +435,7 @@ int main(int argc, char** argv) {
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
     SetIoFailureReport(ReportReadFailure);
-    StartReports(ToStdout, style);
+    StartReports(Printer, ToStdout, style);
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
     if (options.FirstFile >= argc) {
@@ -460,7 +461,7 @@ int main(int argc, char** argv) {
         }
         errors = errors || Failing(tally, options.WarningsAsErrors);
     }
-    FlushReports();
+    FlushReports(Printer);
     if (options.Fixing != FixMode::None) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

@@ -6,31 +6,28 @@
 
 namespace {
 
-char Block[kReportBlockSize];
-size_t Used = 0;
-ReportSink Sink = nullptr;
-MessageStyle Style;
-
-void Put(std::string_view text) {
+void Put(ReportPrinter& printer, std::string_view text) {
     while (!text.empty()) {
-        if (Used == kReportBlockSize) FlushReports();
-        size_t room = kReportBlockSize - Used;
+        if (printer.Used == kReportBlockSize) FlushReports(printer);
+        size_t room = kReportBlockSize - printer.Used;
         size_t size = text.size() < room ? text.size() : room;
-        memcpy(Block + Used, text.data(), size);
-        Used += size;
+        memcpy(printer.Block + printer.Used, text.data(), size);
+        printer.Used += size;
         text.remove_prefix(size);
     }
 }
 
-void PutPiece(void*, std::string_view text) {
-    Put(text);
+void PutPiece(void* printer, std::string_view text) {
+    Put(*static_cast<ReportPrinter*>(printer), text);
 }
 
-constexpr TextOut kOut{PutPiece, nullptr};
+TextOut OutOf(ReportPrinter& printer) {
+    return {PutPiece, &printer};
+}
 
-void PutNumber(int64_t number) {
+void PutNumber(ReportPrinter& printer, int64_t number) {
     char digits[24];
-    Put({digits, static_cast<size_t>(WriteDecimal(number, digits) - digits)});
+    Put(printer, {digits, static_cast<size_t>(WriteDecimal(number, digits) - digits)});
 }
 
 std::string_view SeverityWord(Severity severity) {
@@ -43,51 +40,51 @@ std::string_view SeverityWord(Severity severity) {
     return ": note: ";
 }
 
-void PutHead(Message what, const TextPlace& place) {
-    Put(Style.FileName);
-    Put(":");
-    PutNumber(place.Line);
-    Put(":");
-    PutNumber(place.Column);
-    Put(SeverityWord(SeverityOf(what)));
+void PutHead(ReportPrinter& printer, Message what, const TextPlace& place) {
+    Put(printer, printer.Style.FileName);
+    Put(printer, ":");
+    PutNumber(printer, place.Line);
+    Put(printer, ":");
+    PutNumber(printer, place.Column);
+    Put(printer, SeverityWord(SeverityOf(what)));
 }
 
-void PutCode(Message what) {
-    Put(" [");
-    Put(CodeOf(what));
-    Put("]\n");
+void PutCode(ReportPrinter& printer, Message what) {
+    Put(printer, " [");
+    Put(printer, CodeOf(what));
+    Put(printer, "]\n");
 }
 
 }  // namespace
 
-void StartReports(ReportSink sink, const MessageStyle& style) {
-    Sink = sink;
-    Style = style;
+void StartReports(ReportPrinter& printer, ReportSink sink, const MessageStyle& style) {
+    printer.Sink = sink;
+    printer.Style = style;
 }
 
-void StartFile(std::string_view name) {
-    Style.FileName = name;
+void StartFile(ReportPrinter& printer, std::string_view name) {
+    printer.Style.FileName = name;
 }
 
-void PrintFinding(const Finding& finding) {
-    PutHead(finding.What, finding.Range.Start);
-    WriteFindingMessage(kOut, finding, Style);
-    PutCode(finding.What);
+void PrintFinding(ReportPrinter& printer, const Finding& finding) {
+    PutHead(printer, finding.What, finding.Range.Start);
+    WriteFindingMessage(OutOf(printer), finding, printer.Style);
+    PutCode(printer, finding.What);
     for (uint8_t at = 0; at < finding.NoteCount; ++at) {
         const AttachedNote& note = finding.Notes[at];
-        PutHead(note.What, note.Range.Start);
-        WriteNoteMessage(kOut, finding, note, Style);
-        PutCode(note.What);
+        PutHead(printer, note.What, note.Range.Start);
+        WriteNoteMessage(OutOf(printer), finding, note, printer.Style);
+        PutCode(printer, note.What);
     }
 }
 
-void PrintChange(const Finding& finding) {
-    Put(Style.FileName);
-    Put(":");
-    PutNumber(finding.Range.Start.Line);
-    Put(":");
-    PutNumber(finding.Range.Start.Column);
-    Put(": fixed: ");
+void PrintChange(ReportPrinter& printer, const Finding& finding) {
+    Put(printer, printer.Style.FileName);
+    Put(printer, ":");
+    PutNumber(printer, finding.Range.Start.Line);
+    Put(printer, ":");
+    PutNumber(printer, finding.Range.Start.Column);
+    Put(printer, ": fixed: ");
     // A finding's message says what is wrong; where the catalog has words
     // for what mending did, those are shown.
     Finding done = finding;
@@ -99,22 +96,22 @@ void PrintChange(const Finding& finding) {
         kDone.copy(doneKey + key.size(), kDone.size());
         FindMessage({doneKey, key.size() + kDone.size()}, done.What);
     }
-    WriteFindingMessage(kOut, done, Style);
-    PutCode(finding.What);
+    WriteFindingMessage(OutOf(printer), done, printer.Style);
+    PutCode(printer, finding.What);
 }
 
-void PrintText(Message what, std::string_view option, const int64_t* numbers) {
+void PrintText(ReportPrinter& printer, Message what, std::string_view option, const int64_t* numbers) {
     static constexpr int64_t kNone[4] = {};
-    WriteProgramText(kOut, what, option, numbers ? numbers : kNone, Style);
+    WriteProgramText(OutOf(printer), what, option, numbers ? numbers : kNone, printer.Style);
 }
 
-void PrintSummary(const Tally& tally, uint64_t mendable) {
+void PrintSummary(ReportPrinter& printer, const Tally& tally, uint64_t mendable) {
     int64_t counts[] = {static_cast<int64_t>(tally.Entries), static_cast<int64_t>(tally.Errors),
                         static_cast<int64_t>(tally.Warnings), static_cast<int64_t>(mendable)};
-    WriteProgramText(kOut, mendable > 0 ? Message::SummaryMendable : Message::Summary, {}, counts, Style);
+    WriteProgramText(OutOf(printer), mendable > 0 ? Message::SummaryMendable : Message::Summary, {}, counts, printer.Style);
 }
 
-void FlushReports() {
-    if (Used > 0 && Sink) Sink(Block, Used);
-    Used = 0;
+void FlushReports(ReportPrinter& printer) {
+    if (printer.Used > 0 && printer.Sink) printer.Sink(printer.Block, printer.Used);
+    printer.Used = 0;
 }

@@ -16,16 +16,24 @@ using ReportSink = void (*)(const char* bytes, size_t size);
 
 constexpr size_t kReportBlockSize = 64 * 1024;
 
-void StartReports(ReportSink sink, const MessageStyle& style);
+// The printer: its sink, its style and the block it fills.
+struct ReportPrinter {
+    ReportSink Sink = nullptr;
+    MessageStyle Style;
+    size_t Used = 0;
+    char Block[kReportBlockSize];
+};
+
+void StartReports(ReportPrinter& printer, ReportSink sink, const MessageStyle& style);
 // The file named so in the lines that follow.
-void StartFile(std::string_view name);
-void PrintFinding(const Finding& finding);
+void StartFile(ReportPrinter& printer, std::string_view name);
+void PrintFinding(ReportPrinter& printer, const Finding& finding);
 // A change --fix made, "FILE:LINE:COLUMN: fixed: ... [code]", in the words
 // of the finding it mends.
-void PrintChange(const Finding& finding);
+void PrintChange(ReportPrinter& printer, const Finding& finding);
 // One of the program's other texts, {name} the file, {option} the option.
-void PrintText(Message what, std::string_view option = {}, const int64_t* numbers = nullptr);
+void PrintText(ReportPrinter& printer, Message what, std::string_view option = {}, const int64_t* numbers = nullptr);
 // "NAME: N entries, N errors, N warnings", and how many of the findings
 // --fix mends where any.
-void PrintSummary(const Tally& tally, uint64_t mendable = 0);
-void FlushReports();
+void PrintSummary(ReportPrinter& printer, const Tally& tally, uint64_t mendable = 0);
+void FlushReports(ReportPrinter& printer);
