@@ -1,4 +1,4 @@
-"""Turns the message catalog (defcheck/po/defcheck.pot and the translations
+"""Turns the message catalog (defcheck/messages/po/defcheck.pot and the translations
 beside it) into a C++ table: one X(...) row a message, with its enum name,
 key, severity, English text and the text of each language."""
 import re

@@ -24,17 +24,18 @@ set(sources
   common/block_io.cpp common/config_entry.cpp common/console.cpp common/def_format.cpp common/def_text.cpp
   common/text_rules.cpp
   common/os_wasm.cpp
-  defcheck/check_cfg.cpp defcheck/check_def.cpp defcheck/def_profile.cpp defcheck/def_values.cpp
-  defcheck/messages.cpp defcheck/realign.cpp defcheck/report.cpp
-  defcheck/value_hints.cpp defcheck/lsp_text.cpp
+  defcheck/check/check_cfg.cpp defcheck/check/check_def.cpp defcheck/check/def_profile.cpp
+  defcheck/check/def_values.cpp defcheck/check/realign.cpp defcheck/check/value_hints.cpp
+  defcheck/messages/messages.cpp defcheck/messages/report.cpp defcheck/lsp/lsp_text.cpp
   web/page.cpp)
 list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
-file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/defcheck/*.h)
+file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/defcheck/*/*.h)
 set(module ${PROJECT_BINARY_DIR}/web/page.wasm)
 add_custom_command(OUTPUT ${module}
   COMMAND ${PELODRIN_WASM_CXX} --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -mexec-model=reactor
     -Wall -Wextra -Wpedantic -Werror
-    -I${PROJECT_SOURCE_DIR}/common -I${PROJECT_SOURCE_DIR}/defcheck -I${PROJECT_BINARY_DIR}/generated
+    -I${PROJECT_SOURCE_DIR}/common -I${PROJECT_SOURCE_DIR}/defcheck/check -I${PROJECT_SOURCE_DIR}/defcheck/messages
+    -I${PROJECT_SOURCE_DIR}/defcheck/lsp -I${PROJECT_BINARY_DIR}/generated
     ${sources} -Wl,--strip-all -o ${module}
   DEPENDS ${sources} ${headers} ${message_table} VERBATIM)
 set(page ${PROJECT_BINARY_DIR}/web/index.html)

@@ -84,7 +84,13 @@ inline void Hand(const FindingSink& sink, const Finding& finding) {
     sink.Take(sink.Context, finding);
 }
 
-Severity SeverityOf(Message message);
+// A finding's severity, as the catalog gives it for its message.
+#define DEFCHECK_SEVERITY_ROW(name, key, severity, ...) Severity::severity,
+inline constexpr Severity kSeverities[] = {DEFCHECK_MESSAGES(DEFCHECK_SEVERITY_ROW)};
+#undef DEFCHECK_SEVERITY_ROW
+inline Severity SeverityOf(Message message) {
+    return kSeverities[static_cast<size_t>(message)];
+}
 // A warning of a CFG file that would hold other bytes than meant, or of a
 // DEF file that would not come back whole: it counts for the exit status as
 // an error does, so that "defcheck && def2cfg" stops.

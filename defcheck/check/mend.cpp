@@ -2,7 +2,6 @@
 
 #include "check_def.h"
 #include "def_format.h"
-#include "lsp_text.h"
 #include "os.h"
 #include "text_rules.h"
 

@@ -6,8 +6,8 @@ import os
 import re
 import unittest
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-CATALOG = os.path.join(ROOT, "defcheck", "po")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..")
+CATALOG = os.path.join(ROOT, "defcheck", "messages", "po")
 
 found = importlib.util.spec_from_file_location("messages", os.path.join(ROOT, "cmake", "messages.py"))
 messages = importlib.util.module_from_spec(found)

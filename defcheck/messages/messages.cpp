@@ -203,10 +203,6 @@ size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyl
 
 }  // namespace
 
-Severity SeverityOf(Message message) {
-    return RowOf(message).Level;
-}
-
 bool Blocks(Message message) {
     return RowOf(message).Blocks;
 }

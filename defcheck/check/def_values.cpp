@@ -1,6 +1,5 @@
 #include "def_values.h"
 
-#include "messages.h"
 #include "text_rules.h"
 
 #include <cstring>
