@@ -1,0 +1,155 @@
+#include "lsp_session.h"
+
+#include "text_rules.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kSource = "defcheck";
+
+// The Shift-JIS offset where the character that holds the byte before end
+// ends: a range that ends inside a character (a lead byte kept, its second
+// byte dropped) takes the whole character in.
+uint64_t CharacterEndAtOrAfter(const SjisDocument& text, uint64_t end) {
+    size_t utf8 = Utf8OffsetOfSjis(text, end);
+    return SjisOffsetOfUtf8(text, utf8) < end ? SjisOffsetOfUtf8(text, utf8 + 1) : end;
+}
+
+}  // namespace
+
+json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end) {
+    return {{"start", PositionJson(PositionOfSjis(text, start, encoding))},
+            {"end", PositionJson(PositionOfSjis(text, CharacterEndAtOrAfter(text, end), encoding))}};
+}
+
+json RangeOf(const Server& server, const Document& doc, const TextRange& range) {
+    return RangeJson(doc.Text, server.Encoding, range.Start.Offset, range.End.Offset);
+}
+
+namespace {
+
+void Append(void* context, std::string_view bytes) {
+    static_cast<std::string*>(context)->append(bytes);
+}
+
+int SeverityNumber(Severity severity) {
+    return severity == Severity::Error ? 1 : severity == Severity::Warning ? 2 : 3;
+}
+
+// A text for a title, a long one cut at a character's start; the quoting
+// shows line ends and tabs as escapes.
+std::string Shown(std::string_view text) {
+    constexpr size_t kMaxShownBytes = 40;
+    size_t cut = std::min(text.size(), kMaxShownBytes);
+    cut = Utf8CharacterStart(text, cut);
+    std::string shown(text.substr(0, cut));
+    return cut < text.size() ? shown + "..." : shown;
+}
+
+std::string FixTitle(const Server& server, const SjisDocument& text, const Fix& fix, const std::string& bytes) {
+    size_t start = Utf8OffsetOfSjis(text, fix.Range.Start.Offset);
+    size_t end = Utf8OffsetOfSjis(text, fix.Range.End.Offset);
+    std::string_view old = std::string_view(text.Utf8).substr(start, end > start ? end - start : 0);
+    Finding said{};
+    said.What = bytes.empty() ? Message::LspFixDelete : old.empty() ? Message::LspFixInsert : Message::LspFixReplace;
+    said.Value.Assign(Shown(bytes.empty() ? old : std::string_view(bytes)));
+    said.ValueForm = TextForm::Utf8;
+    return Say(server, said);
+}
+
+// VS Code writes Shift-JIS through the iconv-lite library's table, which is
+// code page 932 but for these: it has no form for the characters that code
+// page 932 writes as a look-alike (LookAlikeOf), nor for the user-defined
+// characters, and it writes U+0080 as the byte 80.
+constexpr uint32_t kFirstUserDefined = 0xE000, kLastUserDefined = 0xE757;
+
+bool IsUserDefined(uint32_t codePoint) {
+    return codePoint >= kFirstUserDefined && codePoint <= kLastUserDefined;
+}
+
+// What is said of a character the file cannot hold as it is, at its
+// place; where the writer has a look-alike for it, that is its other text,
+// and writing it the fix.
+Finding CharacterFinding(const Server& server, const SjisDocument& text, const TextProblem& problem) {
+    Finding said{};
+    said.What = problem.Replacement ? Message::ReplacementCharacter : Message::NotShiftJis;
+    said.Range = {{SjisOffsetOfUtf8(text, problem.Utf8Start)}, {SjisOffsetOfUtf8(text, problem.Utf8End)}};
+    said.Value.Assign(std::string_view(text.Utf8).substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start));
+    said.ValueForm = TextForm::Utf8;
+    said.Numbers[0] = problem.CodePoint;
+    if (!server.IconvLiteWriter || problem.Replacement) return said;
+    uint32_t lookAlike = LookAlikeOf(problem.CodePoint);
+    if (lookAlike) {
+        said.What = Message::NotShiftJisLookAlike;
+        said.Numbers[1] = lookAlike;
+        char written[4];
+        size_t size = PutUtf8(written, lookAlike);
+        said.Other.Assign(std::string_view(written, size));
+        char sjis[4];
+        size_t made = text.Table->Convert ? text.Table->Convert(written, size, sjis, sizeof sjis) : 0;
+        if (made > 0) AddFix(said, said.Range, {sjis, made});
+    } else if (IsUserDefined(problem.CodePoint)) {
+        said.What = Message::NotShiftJisUserDefined;
+    }
+    return said;
+}
+
+}  // namespace
+
+uint16_t IconvLiteForm(uint32_t codePoint) {
+    if (codePoint == 0x80) return 0x80;
+    return LookAlikeOf(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
+}
+
+void AddCharacterFindings(const Server& server, Document& doc) {
+    std::vector<Finding> characters;
+    for (const TextProblem& problem : doc.Text.Problems) characters.push_back(CharacterFinding(server, doc.Text, problem));
+    doc.Findings.insert(doc.Findings.begin(), characters.begin(), characters.end());
+    doc.CharacterFindings = characters.size();
+}
+
+json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, size_t index) {
+    const Finding& finding = doc.Findings[index];
+    MessageStyle style = StyleOf(server, doc.FileName);
+    std::string message;
+    WriteFindingMessage({Append, &message}, finding, style);
+    // What is not listed is told with the last one listed of its kind.
+    size_t untoldCharacters = doc.Text.ProblemCount - doc.Text.Problems.size();
+    if (index + 1 == doc.CharacterFindings && untoldCharacters > 0) {
+        message += Say(server, Message::LspMoreCharacters, static_cast<int64_t>(untoldCharacters));
+    }
+    if (index + 1 == doc.Findings.size() && index >= doc.CharacterFindings && doc.UntoldFindings > 0) {
+        message += Say(server, Message::LspMoreFindings, static_cast<int64_t>(doc.UntoldFindings));
+    }
+    json diagnostic = {{"range", RangeOf(server, doc, finding.Range)},
+                       {"severity", SeverityNumber(SeverityOf(finding.What))},
+                       {"code", CodeOf(finding.What)},
+                       {"source", kSource},
+                       {"message", message}};
+    if (finding.NoteCount > 0) {
+        json related = json::array();
+        for (size_t i = 0; i < finding.NoteCount; ++i) {
+            std::string note;
+            WriteNoteMessage({Append, &note}, finding, finding.Notes[i], style);
+            related.push_back({{"location", {{"uri", uri}, {"range", RangeOf(server, doc, finding.Notes[i].Range)}}},
+                               {"message", note}});
+        }
+        diagnostic["relatedInformation"] = related;
+    }
+    return diagnostic;
+}
+
+json FixJson(const Server& server, const Document& doc, const Fix& fix) {
+    std::string bytes = Utf8FromSjis(fix.Bytes.View(), ShowConverter(server));
+    return {{"title", FixTitle(server, doc.Text, fix, bytes)},
+            {"edits", json::array({{{"range", RangeOf(server, doc, fix.Range)}, {"newText", bytes}}})}};
+}
+
+bool Publish(const Server& server, const std::string& uri, const Document& doc) {
+    json diagnostics = json::array();
+    for (size_t i = 0; i < doc.Findings.size(); ++i) diagnostics.push_back(DiagnosticOf(server, uri, doc, i));
+    json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+    if (doc.HasVersion) params["version"] = doc.Version;
+    return Send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
+}

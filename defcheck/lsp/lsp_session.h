@@ -1,0 +1,113 @@
+// The language server's parts and what they share: the session loop and
+// its requests (lsp_session.cpp), the open documents and their checks
+// (lsp_documents.cpp), the one renderer from findings to diagnostics
+// (lsp_diagnostics.cpp), and the features that answer the editor
+// (lsp_features.cpp).
+#pragma once
+
+#include "check_def.h"
+#include "lsp_server.h"
+#include "lsp_text.h"
+#include "messages.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using json = nlohmann::json;
+
+// A document may hold a finding a line: what an editor can show is listed,
+// and the server's memory stays a small multiple of the document's.
+constexpr size_t kMaxFindings = 1000;
+constexpr size_t kMaxSymbols = 10000;
+
+// An entry listed as a symbol: where its lines stand in the Shift-JIS
+// text, and its Shift-JIS text.
+struct EntrySymbol {
+    uint64_t Start;
+    uint64_t End;
+    std::string Text;
+};
+
+struct Document {
+    int64_t Version = 0;
+    bool HasVersion = false;  // the client gave one
+    SjisDocument Text;
+    std::string FileName;  // as the messages name it
+    // What the last check found: first the characters the file cannot
+    // hold as they are (CharacterFindings of them), then the check's
+    // findings, the first kMaxFindings; their places are Shift-JIS offsets.
+    std::vector<Finding> Findings;
+    size_t CharacterFindings = 0;
+    size_t UntoldFindings = 0;  // the check's findings past kMaxFindings
+    // Where each entry read whole starts, entry 1 first.
+    std::vector<uint64_t> EntryStarts;
+    std::vector<EntrySymbol> Symbols;  // the first entries
+    bool SymbolsCutTold = false;  // the log says once that not all are listed
+};
+
+struct Server {
+    SessionIo Io;
+    bool Initialized = false;
+    bool ShutDown = false;
+    bool Conversion = false;
+    PositionEncoding Encoding = PositionEncoding::Utf16;
+    Language Lang = Language::English;  // as the client's locale asks, else the user's
+    bool IconvLiteWriter = false;       // the editor writes the file through iconv-lite
+    SjisTable Table;
+    std::map<std::string, Document> Documents;
+    std::unique_ptr<DefCheckRoom> CheckRoom = std::make_unique<DefCheckRoom>();  // one check at a time
+};
+
+// A parameter of the wrong form, and what is wrong with it.
+struct WrongForm {
+    const char* What;
+};
+
+// The session (lsp_session.cpp).
+Utf8Converter ShowConverter(const Server& server);
+MessageStyle StyleOf(const Server& server, std::string_view fileName = {});
+// A message of the catalog in the client's language, written from what the
+// value holds.
+std::string Say(const Server& server, const Finding& said);
+std::string Say(const Server& server, Message what, int64_t number = 0);
+void Log(const Server& server, std::string_view a, std::string_view b = {});
+// false when the client no longer takes messages.
+bool Send(const Server& server, const json& message);
+// A client's position; throws WrongForm where it is none.
+DocumentPosition PositionOf(const json& position);
+json PositionJson(DocumentPosition position);
+
+// The documents (lsp_documents.cpp): the notifications that open, change,
+// save and close them, each checked again; false when the client no
+// longer takes messages.
+bool Notice(Server& server, const std::string& method, json& params);
+// The open document of the URI, null (and a line in the log) for none.
+Document* Find(Server& server, const std::string& uri);
+// The conversion the Shift-JIS table asks, 0 where a character has no form.
+size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room);
+
+// The renderer (lsp_diagnostics.cpp).
+// A range of Shift-JIS offsets in the client's positions.
+json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end);
+json RangeOf(const Server& server, const Document& doc, const TextRange& range);
+json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, size_t index);
+// A fix as its title and its edits.
+json FixJson(const Server& server, const Document& doc, const Fix& fix);
+// The characters the file cannot hold as they are, as findings.
+void AddCharacterFindings(const Server& server, Document& doc);
+bool Publish(const Server& server, const std::string& uri, const Document& doc);
+// The form iconv-lite gives a character where it differs from code page 932.
+uint16_t IconvLiteForm(uint32_t codePoint);
+
+// The features (lsp_features.cpp).
+json Capabilities(const Server& server);
+json CodeActions(const Server& server, const Document& doc, const std::string& uri, const json& params);
+json Symbols(const Server& server, const Document& doc);
+json Hover(const Server& server, const Document& doc, const json& position);
