@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from run import generate, run
+from workload import generate, run
 
 SIZES = [20, 100000]
 RANGES_ENTRIES, RANGES = 200000, 200

@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from run import generate, run
+from workload import generate, run
 
 
 def main():
