@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config_entry.h"
+#include "entry_fields.h"
 #include "text_rules.h"
 
 #include <cstddef>
@@ -15,8 +16,17 @@ constexpr size_t kMaxLineBytes = 80;
 // out, whatever its length, so that a short value is loaded as one word.
 constexpr size_t kLineWordBytes = 8;
 
-// Text line, three integers of up to 6 bytes, two flags of up to 5, line ends.
-constexpr size_t kMaxEntryLinesBytes = kMaxTextBytes + 3 * 6 + 2 * 5 + 6 * 2;
+// The longest written value of a field of each kind: the whole text,
+// "-32768", "FALSE".
+constexpr size_t MaxWrittenBytes(FieldKind kind) {
+    return kind == FieldKind::Text ? kMaxTextBytes : kind == FieldKind::Integer ? 6 : 5;
+}
+// The six lines of an entry at their longest, each with its CR LF.
+constexpr size_t kMaxEntryLinesBytes = [] {
+    size_t bytes = 0;
+    for (const EntryField& field : kEntryFields) bytes += MaxWrittenBytes(field.Kind) + 2;
+    return bytes;
+}();
 
 // Capitals for a to z, except in the second byte of a double-byte character.
 // out receives text.size() bytes.

@@ -107,7 +107,7 @@ void WriteText(OsFile file, Message what, std::string_view option, const Message
     OsExit(kStatusTrouble);
 }
 
-[[noreturn]] void Tell(Message what, const MessageStyle& style) {
+[[noreturn]] void ShowAndExit(Message what, const MessageStyle& style) {
     if (what == Message::Version) WriteOrQuit(OsStandardOutput(), kVersion);
     WriteText(OsStandardOutput(), what, {}, style);
     OsExit(kStatusClean);
@@ -163,8 +163,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
             break;
         }
         if (arg.size() < 2 || arg[0] != '-') break;
-        if (arg == "--help") Tell(Message::Help, style);
-        if (arg == "--version") Tell(Message::Version, style);
+        if (arg == "--help") ShowAndExit(Message::Help, style);
+        if (arg == "--version") ShowAndExit(Message::Version, style);
         if (arg == "--def") options.Kind = FileKind::Def;
         else if (arg == "--cfg") options.Kind = FileKind::Cfg;
         else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;

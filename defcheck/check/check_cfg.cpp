@@ -88,7 +88,7 @@ void CheckEntry(const FindingSink& sink, const unsigned char* stored, uint64_t e
     }
 }
 
-void ReportPartialEntry(const FindingSink& sink, uint64_t entryNo, uint64_t start, size_t got) {
+void HandPartialEntry(const FindingSink& sink, uint64_t entryNo, uint64_t start, size_t got) {
     Finding finding = EntryFinding(Message::CfgPartialEntry, entryNo, kNoField, start, start + got);
     finding.EntryNo = 0;
     finding.Numbers[0] = static_cast<int64_t>(start + got);
@@ -108,7 +108,7 @@ uint64_t CheckCfg(BlockReader& cfg, Place readPlace, const FindingSink& sink) {
         if (got == 0) break;
         ++entryNo;
         if (got < kStoredEntrySize) {
-            ReportPartialEntry(sink, entryNo, start, got);
+            HandPartialEntry(sink, entryNo, start, got);
             return entryNo - 1;
         }
         CheckEntry(sink, stored, entryNo, start);

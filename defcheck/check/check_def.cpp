@@ -49,7 +49,7 @@ std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
 // Every finding passes here, those of lines among them: what the findings
 // about the whole file have said already is not said again, and in a UTF-8
 // file texts are quoted as UTF-8.
-void Pass(void* context, const Finding& finding) {
+void Sift(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
     WholeFile& file = check.File;
     if (file.Utf8Told && finding.What == Message::Utf8Text) return;
@@ -70,8 +70,8 @@ void Pass(void* context, const Finding& finding) {
     Hand(check.Output->Findings, finding);
 }
 
-void Tell(DefCheck& check, const Finding& finding) {
-    Pass(&check, finding);
+void Hand(DefCheck& check, const Finding& finding) {
+    Sift(&check, finding);
 }
 
 // Texts.
@@ -96,7 +96,7 @@ void CheckTextLength(DefCheck& check, const ValueLine& value) {
     finding.Range.Start = PlaceOf(value, kept);
     finding.Numbers[0] = static_cast<int64_t>(size);
     finding.Other.Assign(text.substr(0, kept));
-    Tell(check, finding);
+    Hand(check, finding);
 }
 
 void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
@@ -107,18 +107,18 @@ void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
     if (LooksLikeUtf8(rest)) {
         Finding finding = ValueFinding(Message::Utf8Text, check.Entry, value, kTextField);
         finding.ValueForm = TextForm::Utf8;
-        Tell(check, finding);
+        Hand(check, finding);
     } else if (size_t broken = FirstBrokenSjis(rest); broken != kNoPlace) {
         broken += ascii;
         Finding finding = ValueFinding(Message::BrokenShiftJis, check.Entry, value, kTextField);
         finding.Range = {PlaceOf(value, broken), PlaceOf(value, broken + 1)};
         finding.Other.Assign(text.substr(broken, 1));
-        Tell(check, finding);
+        Hand(check, finding);
     } else if (size_t semicolon = WideSemicolonAfterBlank(text); semicolon != std::string_view::npos) {
         // No fix: a text may mean its full-width semicolon.
         Finding finding = ValueFinding(Message::FullWidthSemicolonText, check.Entry, value, kTextField);
         finding.Range = {PlaceOf(value, semicolon), PlaceOf(value, semicolon + 2)};
-        Tell(check, finding);
+        Hand(check, finding);
     }
 }
 
@@ -157,7 +157,7 @@ bool SurelyInRange(std::string_view value) {
     if (number >= -32768 && number <= highest) return;
     Finding finding = ValueFinding(Message::IntegerWraps, check.Entry, value, field);
     finding.Numbers[0] = stored;
-    Tell(check, finding);
+    Hand(check, finding);
 }
 
 Finding MalformedValue(const EntryState& entry, int field, const ValueLine& value) {
@@ -337,7 +337,7 @@ void NoteMergedLine(DefCheck& check, Finding& finding, const ValueLine& value) {
     Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, IsOddText(entry.Text.View())});
     NoteMergedLine(check, finding, value);
     if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
-    Tell(check, finding);
+    Hand(check, finding);
     ApplyShift(entry, shift);
     if (entry.Field > kFieldCount) {
         // The malformed value starts the next entry, as its text.
@@ -361,7 +361,7 @@ Message EndInsideEntry(const DefCheck& check) {
 }
 
 // The text ended before the entry had all its values.
-void ReportEnd(DefCheck& check) {
+void HandEnd(DefCheck& check) {
     const EntryState& entry = check.Entry;
     int64_t endLine = EndLineNo(check.Values);
     // A text cut inside a malformed value is one problem, told already.
@@ -390,7 +390,7 @@ void ReportEnd(DefCheck& check) {
             note.Numbers[0] = entry.EntryNo - 1;
         }
     }
-    Tell(check, finding);
+    Hand(check, finding);
 }
 
 void EndEntry(DefCheck& check) {
@@ -429,7 +429,7 @@ void EndEntry(DefCheck& check) {
 void CheckEntries(DefCheck& check) {
     EntryState& entry = check.Entry;
     for (;;) {
-        if (!CheckNextValue(check, entry.Field)) return ReportEnd(check);
+        if (!CheckNextValue(check, entry.Field)) return HandEnd(check);
         if (entry.Field < kFieldCount || entry.SkipValues > 0) continue;
         int64_t lastLine = entry.LastValue.LineNo;
         EndEntry(check);
@@ -447,26 +447,26 @@ Finding FileFinding(Message what, std::string_view start, uint64_t from, uint64_
     return finding;
 }
 
-void ReportByteOrderMark(DefCheck& check, std::string_view start) {
+void HandByteOrderMark(DefCheck& check, std::string_view start) {
     size_t lineEnd = start.find(kCarriageReturn);
     std::string_view line = start.substr(0, lineEnd < kMaxLineBytes ? lineEnd : kMaxLineBytes);
     bool alone = ValueOfLine(line) == kByteOrderMark;
     Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());
     finding.Value.Assign(kByteOrderMark);  // what the fix deletes
     AddFix(finding, finding.Range, {});
-    Tell(check, finding);
+    Hand(check, finding);
 }
 
-void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
+void HandLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
     uint64_t lf = profile.FirstLoneLineFeed;
     Finding finding = FileFinding(profile.CarriageReturns ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
     finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineCount(start);
     finding.Numbers[1] = EditorLineOf(start, lf);
-    Tell(check, finding);
+    Hand(check, finding);
     check.Values.LineFeedsTold = true;
 }
 
-void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
+void HandCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     uint64_t ctrlZ = static_cast<uint64_t>(check.Values.Text->CtrlZOffset);
     std::string_view before = start.substr(0, ctrlZ);
     size_t lineEnd = before.rfind(kCarriageReturn);
@@ -475,19 +475,19 @@ void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize)
     Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
     finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;
-    Tell(check, finding);
+    Hand(check, finding);
     check.File.CtrlZLine = finding.Range.Start.Line;
 }
 
 // What the first block tells of the whole file, said before anything else.
-void ReportWholeFile(DefCheck& check, int64_t fileSize) {
+void HandWholeFile(DefCheck& check, int64_t fileSize) {
     DefText& text = *check.Values.Text;
     if (!HaveBytes(text, text.ReadPlace)) return;
     std::string_view start(text.Block.Buffer, text.Block.End);
     bool mark = ByteOrderMarkSize(start) > 0;
     FileProfile profile = ProfileOf(start.substr(ByteOrderMarkSize(start)));
     if (mark) {
-        ReportByteOrderMark(check, start);
+        HandByteOrderMark(check, start);
         profile.FirstLoneLineFeed += kByteOrderMark.size();
         profile.FirstUtf8 += kByteOrderMark.size();
     }
@@ -496,13 +496,13 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
         return;
     }
     check.File.LinesHoldValues = profile.EditorValues;
-    if (profile.LoneLineFeeds) ReportLineEnds(check, start, profile);
+    if (profile.LoneLineFeeds) HandLineEnds(check, start, profile);
     if (profile.Utf8) {
-        Tell(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));
+        Hand(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));
         check.File.Utf8Told = check.Values.Utf8Told = true;
     }
     int64_t ctrlZ = text.CtrlZOffset;
-    if (ctrlZ >= 0 && static_cast<uint64_t>(ctrlZ) < text.Block.Offset && fileSize > ctrlZ + 1) ReportCtrlZFirst(check, start, fileSize);
+    if (ctrlZ >= 0 && static_cast<uint64_t>(ctrlZ) < text.Block.Offset && fileSize > ctrlZ + 1) HandCtrlZFirst(check, start, fileSize);
 }
 
 }  // namespace
@@ -512,11 +512,11 @@ DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const 
     check.Entry = {};
     check.Result = {};
     check.File = {};
-    StartValues(check.Values, text, {Pass, &check});
-    ReportWholeFile(check, fileSize);
+    StartValues(check.Values, text, {Sift, &check});
+    HandWholeFile(check, fileSize);
     CheckEntries(check);
-    if (check.File.CtrlZLine == 0) ReportCtrlZ(check.Values, fileSize);
-    else ReportPendingFindings(check.Values);
+    if (check.File.CtrlZLine == 0) HandCtrlZ(check.Values, fileSize);
+    else HandPendingFindings(check.Values);
     if (check.File.Binary && !check.File.ErrorTold) Hand(output.Findings, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
     return check.Result;
 }

@@ -38,7 +38,7 @@ Message LongLineMessage(const LineFacts& line) {
 
 }  // namespace
 
-void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes) {
+void HandLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes) {
     std::string_view view(bytes, line.Length);
     bool lineFeed = line.Warnings & kLoneLineFeed;
     if (lineFeed) values.LastLoneLineFeedLine = line.LineNo;
@@ -59,8 +59,8 @@ void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char
 
 namespace {
 
-inline void ReportLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes) {
-    if (line.Warnings) ReportLineWarningsOf(values, line, bytes);
+inline void HandLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes) {
+    if (line.Warnings) HandLineWarningsOf(values, line, bytes);
 }
 
 bool Full(const KeptLines& kept) {
@@ -124,7 +124,7 @@ bool NextKeptValue(ValueStream& values, ValueLine& value) {
         }
         ++values.Kept.Head;
         if (facts.ValueLength == 0) {
-            ReportLineWarnings(values, facts, line.Bytes);
+            HandLineWarnings(values, facts, line.Bytes);
             if (Empty(values.Kept)) return false;
             continue;
         }
@@ -141,9 +141,9 @@ void HoldLineWarnings(ValueStream& values, const LineFacts& line, const char* by
     values.HasPending = true;
 }
 
-void ReportPending(ValueStream& values) {
+void HandPending(ValueStream& values) {
     values.HasPending = false;
-    ReportLineWarningsOf(values, values.Pending, values.PendingBytes);
+    HandLineWarningsOf(values, values.Pending, values.PendingBytes);
 }
 
 void StartValues(ValueStream& values, DefText& text, FindingSink sink) {
@@ -205,8 +205,8 @@ uint64_t EndOffset(const ValueStream& values) {
     return NextByteOffset(*values.Text);
 }
 
-void ReportPendingFindings(ValueStream& values) {
-    if (values.HasPending) ReportPending(values);
+void HandPendingFindings(ValueStream& values) {
+    if (values.HasPending) HandPending(values);
 }
 
 namespace {
@@ -233,8 +233,8 @@ Message CtrlZMessage(const DefText& text, int64_t fileSize, bool inComment) {
     return values ? Message::CtrlZBeforeEndValues : Message::CtrlZBeforeEnd;
 }
 
-void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
-    ReportPendingFindings(values);
+void HandCtrlZ(ValueStream& values, int64_t fileSize) {
+    HandPendingFindings(values);
     const DefText& text = *values.Text;
     if (text.CtrlZOffset < 0 || fileSize <= text.CtrlZOffset + 1) return;
     const DefLine& line = text.Line;

@@ -106,22 +106,22 @@ uint64_t EndOffset(const ValueStream& values);
 
 // The Ctrl-Z that ended the text before the end of the file, if one did;
 // the findings still to be told first.
-void ReportCtrlZ(ValueStream& values, int64_t fileSize);
+void HandCtrlZ(ValueStream& values, int64_t fileSize);
 // How the Ctrl-Z that ended the text is told: whether what def2cfg ignores
 // after it holds a value line, judged on the rest of the block that holds
 // it; bytes of the file past that block count as values. inComment: the
 // Ctrl-Z stands in a comment, which the rest of its line belongs to.
 Message CtrlZMessage(const DefText& text, int64_t fileSize, bool inComment);
-void ReportPendingFindings(ValueStream& values);
+void HandPendingFindings(ValueStream& values);
 
 // The usual value comes straight from the reader, its line found without a
 // call; the rest is kept out of line.
 
 constexpr uint8_t kLongLine = 1, kLoneLineFeed = 2;
 
-void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes);
+void HandLineWarningsOf(ValueStream& values, const LineFacts& line, const char* bytes);
 void HoldLineWarnings(ValueStream& values, const LineFacts& line, const char* bytes);
-void ReportPending(ValueStream& values);
+void HandPending(ValueStream& values);
 void Keep(ValueStream& values, const DefLine* line, uint8_t warnings);
 bool NextKeptValue(ValueStream& values, ValueLine& value);
 
@@ -187,7 +187,7 @@ inline LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t
         const DefLine& line = values.Text->Line;
         if (uint8_t warnings = LineWarnings(values, line)) {
             LineFacts facts = FactsOf(values, line, warnings);
-            if (line.ValueLength == 0) ReportLineWarningsOf(values, facts, line.Bytes);
+            if (line.ValueLength == 0) HandLineWarningsOf(values, facts, line.Bytes);
             else HoldLineWarnings(values, facts, line.Bytes);
         }
         if (line.ValueLength == 0) continue;
@@ -202,7 +202,7 @@ inline LineFacts FactsOf(const ValueStream& values, const DefLine& line, uint8_t
 // The next value, false at the end of the text (and from then on).
 // Once the text has ended, its end stays kept.
 [[gnu::always_inline]] inline bool NextValue(ValueStream& values, ValueLine& value) {
-    if (values.HasPending) ReportPending(values);
+    if (values.HasPending) HandPending(values);
     if (values.Kept.Tail == values.Kept.Head) return DirectValue(values, value);
     // A kept line without a value, last before the end, leaves the kept
     // lines empty: the reader goes on.

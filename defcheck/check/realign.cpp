@@ -16,7 +16,7 @@ constexpr int kOddText = 1;
 constexpr int kShiftMargin = 2 * kMismatch;
 // The values after the malformed one that every guess is judged on: the
 // rest of the entry and the next one, at the most.
-constexpr size_t kJudged = 12;
+constexpr size_t kJudged = 2 * kFieldCount;
 
 // The candidates in the order most likely after a slip.
 constexpr Shift kCandidates[] = {
