@@ -283,4 +283,59 @@ TEST(LspClient, EndsWithTheStatusAndLogLineOfItsEnd) {
     }
 }
 
+// A client that writes through iconv-lite: each character code page 932
+// writes as a look-alike is an error with the look-alike to write, and so
+// is each user-defined character, first to last.
+TEST(LspClient, JudgesTheCharactersAsTheClientsWriterWritesThem) {
+    const std::string initialize =
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"initializationOptions":{"shiftJisWriter":"iconv-lite"}}})";
+    struct Case {
+        const char* Character;
+        const char* Said;
+    } cases[] = {
+        {"\u00A2", "\"\xC2\xA2\" (U+00A2) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBF\xA0\" (U+FFE0), which looks the same"},
+        {"\u00A3", "\"\xC2\xA3\" (U+00A3) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBF\xA1\" (U+FFE1), which looks the same"},
+        {"\u00AC", "\"\xC2\xAC\" (U+00AC) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBF\xA2\" (U+FFE2), which looks the same"},
+        {"\u2014", "\"\xE2\x80\x94\" (U+2014) has no Shift-JIS form in this editor: it would be written as ?; write \"\xE2\x80\x95\" (U+2015), which looks the same"},
+        {"\u2016", "\"\xE2\x80\x96\" (U+2016) has no Shift-JIS form in this editor: it would be written as ?; write \"\xE2\x88\xA5\" (U+2225), which looks the same"},
+        {"\u2212", "\"\xE2\x88\x92\" (U+2212) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBC\x8D\" (U+FF0D), which looks the same"},
+        {"\u301C", "\"\xE3\x80\x9C\" (U+301C) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBD\x9E\" (U+FF5E), which looks the same"},
+        {"\uE000", "\"\xEE\x80\x80\" (U+E000) is a user-defined character, which this editor writes as ?"},
+        {"\uE757", "\"\xEE\x9D\x97\" (U+E757) is a user-defined character, which this editor writes as ?"},
+        {"\uE758", "\"\xEE\x9D\x98\" (U+E758) has no Shift-JIS form: it would be written as ?"},
+    };
+    for (const Case& test : cases) {
+        Session session = RunOf({initialize, kInitialized, Open("file:///a", Entry(std::string("a") + test.Character)), kShutdown, kExit});
+        std::vector<json> published = Published(session, "file:///a");
+        ASSERT_EQ(published.size(), 1u) << test.Character;
+        ASSERT_EQ(published[0].size(), 1u) << test.Character << published[0].dump();
+        EXPECT_EQ(published[0][0]["code"], "not-shift-jis") << test.Character;
+        EXPECT_EQ(published[0][0]["severity"], 1) << test.Character;
+        EXPECT_EQ(published[0][0]["message"], test.Said) << test.Character;
+    }
+}
+
+// The first 100 characters the file cannot hold are listed; the last one
+// listed says how many more there are, when there are more.
+TEST(LspClient, ListsTheFirstHundredCharactersTheFileCannotHold) {
+    const std::string emoji = "\\ud83d\\ude00";
+    for (size_t count : {99, 100, 101}) {
+        Session session = RunOf({kInitialize, kInitialized, Open("file:///a", Entry(Repeated(emoji, count))), kShutdown, kExit});
+        std::vector<json> published = Published(session, "file:///a");
+        ASSERT_EQ(published.size(), 1u) << count;
+        size_t listed = 0;
+        std::string last;
+        for (const json& diagnostic : published[0]) {
+            if (diagnostic["code"] != "not-shift-jis") continue;
+            ++listed;
+            last = diagnostic["message"];
+        }
+        EXPECT_EQ(listed, std::min<size_t>(count, 100)) << count;
+        const std::string more = " (1 more characters after this one that Shift-JIS cannot hold as they are are not listed)";
+        bool told = last.size() > more.size() && last.compare(last.size() - more.size(), more.size(), more) == 0;
+        EXPECT_EQ(told, count == 101) << count << ": " << last;
+        EXPECT_EQ(last.find(" more characters") != std::string::npos, count == 101) << last;
+    }
+}
+
 }  // namespace
