@@ -338,4 +338,43 @@ TEST(LspClient, ListsTheFirstHundredCharactersTheFileCannotHold) {
     }
 }
 
+// Blanks and tabs around a header's name and value are no part of them.
+TEST(LspClient, ReadsHeaderLinesWithBlanksAroundTheirParts) {
+    const std::string headers[] = {
+        "Content-Length: 2 \r\n", "Content-Length: 2\t\r\n", "Content-Length:\t2 \t \r\n",
+        "Content-Length :2\r\n", " \tContent-Length\t: 2\r\n", "Content-Length: 2\t\n",
+    };
+    for (const std::string& header : headers) {
+        std::string stream = header + "Content-Type: x \t\r\n\r\n[]";
+        std::string_view left = stream;
+        FrameReader reader;
+        reader.Source = {ReadBytes, &left};
+        std::string body;
+        EXPECT_EQ(ReadFrame(reader, body), FrameStatus::Message) << header;
+        EXPECT_EQ(body, "[]") << header;
+        EXPECT_EQ(ReadFrame(reader, body), FrameStatus::EndOfInput) << header;
+    }
+}
+
+// A read that fails is told as such, wherever it comes.
+TEST(LspClient, TellsAFailedReadAsOne) {
+    struct Case {
+        std::string Before;  // what is read before the read that fails
+        size_t Messages;
+    } cases[] = {
+        {"", 0},
+        {"Content-Len", 0},
+        {"Content-Length: 5\r\n\r\n{", 0},
+        {FrameOf("[]") + "Content-Length: 9000\r\n\r\n" + std::string(5000, ' '), 1},
+    };
+    for (const Case& test : cases) {
+        Input input{test.Before, 0, true};
+        FrameReader reader;
+        reader.Source = {ReadInput, &input};
+        std::string body;
+        for (size_t i = 0; i < test.Messages; ++i) EXPECT_EQ(ReadFrame(reader, body), FrameStatus::Message);
+        EXPECT_EQ(ReadFrame(reader, body), FrameStatus::ReadFailed) << test.Before.substr(0, 40);
+    }
+}
+
 }  // namespace
