@@ -1,5 +1,6 @@
 import os
 import random
+import signal
 import subprocess
 import unittest
 
@@ -485,6 +486,23 @@ class DefcheckTest(ProgramTest):
         if not WINDOWS:
             with open("/dev/full", "wb") as full:
                 self.assertEqual(self.run_program("defcheck", stdout=full, stderr=subprocess.PIPE)[::2], (2, b""))
+
+    @posix_only("signals")
+    def test_language_server_ends_on_ctrl_c_though_started_with_it_blocked(self):
+        def block_ctrl_c():
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+        server = subprocess.Popen([*WRAPPER, PROGRAMS["defcheck"], "--lsp"], cwd=self.dir, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=block_ctrl_c)
+        try:
+            body = b'{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}'
+            server.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            server.stdin.flush()
+            self.assertTrue(server.stdout.readline().startswith(b"Content-Length: "))
+            server.send_signal(signal.SIGINT)
+            self.assertEqual(server.wait(timeout=60), 255)
+        finally:
+            server.kill()
+            server.communicate()
 
 
 if __name__ == "__main__":
