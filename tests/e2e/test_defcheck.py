@@ -299,6 +299,11 @@ class DefcheckTest(ProgramTest):
             ("a ctrl-z inside a line of a later block", definition(*[values(i) for i in range(1, 3001)])[:-2] + b" ; c\x1ajunk", 0, [
                 b'18000:8: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'3000 entries, 0 errors, 1 warning'),
+            ("a lead byte as the 80th byte of a text line", definition(values(1, b"A" * 79 + b"\x82\xa0"), values(2)), 0, [
+                b'1:41: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is 80 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'" [text-cut]',
+                b'1:80: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+                b'1:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "' + b"A" * 79 + b'\\x82"; shorten the line [long-line-value-cut]',
+             ], b'2 entries, 0 errors, 3 warnings'),
             ("a del in a text", definition(values(1, b"A" * 39 + b"\x7fBC"), values(2, b"\x82\xa0\x7f")), 0, [
                 b'1:41: warning: entry 1, Text: "' + b"A" * 39 + b'\\x7fBC" is 42 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x7f" [text-cut]',
              ], b'2 entries, 0 errors, 1 warning'),
