@@ -148,12 +148,12 @@ TEST(LspClient, NamesTheFileByTheLastPartOfItsUri) {
     } cases[] = {
         {"file:///work/PELODRIN.DEF", "PELODRIN.DEF"},
         {"file:///c%3A/A%2eDEF", "A.DEF"},
-        {"file:///work/%2541.DEF", "%41.DEF"},     // the escape undone once: %25 is a %
-        {"file:///work/A%41%42", "AAB"},             // an escape at the very end
-        {"file:///work/AB%4", "AB%4"},             // one hex digit at the end
-        {"file:///work/AB%", "AB%"},               // none
-        {"file:///work/A%G1.DEF", "A%G1.DEF"},     // no hex digit after the %
-        {"file:///work/A%1G.DEF", "A%1G.DEF"},     // one
+        {"file:///work/%2541.DEF", "%41.DEF"},    // the escape undone once: %25 is a %
+        {"file:///work/A%41%42", "AAB"},          // an escape at the very end
+        {"file:///work/AB%4", "AB%4"},            // one hex digit at the end
+        {"file:///work/AB%", "AB%"},              // none
+        {"file:///work/A%G1.DEF", "A%G1.DEF"},    // no hex digit after the %
+        {"file:///work/A%1G.DEF", "A%1G.DEF"},    // one
     };
     for (const Case& test : cases) {
         Session session = RunOf({kInitialize, kInitialized, Open(test.Uri, "a\\n1\\nTRUE\\nFALSE\\n1\\n2\\n"), kShutdown, kExit});
