@@ -8,6 +8,9 @@ publishDiagnostics, run after run. That time is set beside defcheck
 checking the same text as a file, paired run by run. Peak RSS is the
 server's over the whole session (/usr/bin/time -f %M), beside the size of the
 document. The 20-entry document shows the round trip a keystroke costs.
+On the 200,000-entry document a didChange of 200 ranges spread over it (a
+digit of a value line retyped in each) is set beside one of the whole text,
+paired run by run: the ranges cost what they touch.
 Usage: bench/lsp.py [--runs N] [--build DIR]; bench/run.py prints the same rows.
 """
 import argparse
@@ -23,6 +26,7 @@ import time
 from run import generate, run
 
 SIZES = [20, 100000]
+RANGES_ENTRIES, RANGES = 200000, 200
 URI = "file:///bench/PELODRIN.DEF"
 
 
@@ -94,12 +98,7 @@ def measure(defcheck, count, runs):
     report = os.path.join(work, "rss")
     with open(os.path.join(work, "log"), "wb") as log:
         client = Client(["/usr/bin/time", "-o", report, "-f", "%M", defcheck, "--lsp", "--stdio"], log)
-        client.request("initialize", {"processId": None, "rootUri": None, "capabilities": {}})
-        client.send({"method": "initialized", "params": {}})
-        client.send({"method": "textDocument/didOpen", "params": {"textDocument": {
-            "uri": URI, "languageId": "pelodrindef", "version": 1, "text": text}}})
-        if client.diagnostics(1):
-            sys.exit("the generated document has findings")
+        open_generated(client, text)
         round_trips, file_runs, file_peak = [], [], 0
         for version in range(2, runs + 2):
             # An editor has its message made before it sends it: the clock
@@ -120,6 +119,49 @@ def measure(defcheck, count, runs):
     return statistics.median(round_trips), statistics.median(file_runs), peak, file_peak, len(definition)
 
 
+def open_generated(client, text):
+    client.request("initialize", {"processId": None, "rootUri": None, "capabilities": {}})
+    client.send({"method": "initialized", "params": {}})
+    client.send({"method": "textDocument/didOpen", "params": {"textDocument": {
+        "uri": URI, "languageId": "pelodrindef", "version": 1, "text": text}}})
+    if client.diagnostics(1):
+        sys.exit("the generated document has findings")
+
+
+def retyped_digits(text, count):
+    """Ranges, first to last, each over the first digit of a value line
+    spread evenly through the text, with that digit as their text."""
+    lines = text.split("\r\n")
+    numbers = [at for at, line in enumerate(lines) if line[:1].isdigit()]
+    step = len(numbers) // count
+    return [{"range": {"start": {"line": at, "character": 0}, "end": {"line": at, "character": 1}}, "text": lines[at][0]}
+            for at in numbers[::step][:count]]
+
+
+def measure_ranges(defcheck, runs):
+    """Median seconds of a didChange of the whole text and of one of the
+    ranges, on the document of RANGES_ENTRIES entries."""
+    definition, _ = generate(RANGES_ENTRIES)
+    text = definition.decode("cp932")
+    changes = retyped_digits(text, RANGES)
+    with open(os.devnull, "wb") as log:
+        client = Client([defcheck, "--lsp", "--stdio"], log)
+        open_generated(client, text)
+        whole, ranged = [], []
+        for run_no in range(runs):
+            version = 2 + 2 * run_no
+            for times, contents, at in ((whole, [{"text": text}], version), (ranged, changes, version + 1)):
+                frame = client.frame({"method": "textDocument/didChange", "params": {
+                    "textDocument": {"uri": URI, "version": at}, "contentChanges": contents}})
+                start = time.perf_counter()
+                client.send_frame(frame)
+                if client.diagnostics(at):
+                    sys.exit("the retyped digits made findings")
+                times.append(time.perf_counter() - start)
+        client.finish()
+    return statistics.median(whole), statistics.median(ranged), len(definition)
+
+
 def rows(build, runs):
     """The table's rows and the targets' lines."""
     defcheck = os.path.abspath(os.path.join(build, "defcheck"))
@@ -138,6 +180,12 @@ def rows(build, runs):
             targets.append((f"defcheck --lsp peak RSS <= 4 x the DEF (at {count} entries)", peak * 1024 <= 4 * size))
         if count == min(SIZES):
             targets.append((f"defcheck --lsp round trip < 16 ms (at {count} entries)", trip < 0.016))
+    whole, ranged, size = measure_ranges(defcheck, runs)
+    lines.append("| %d | %.1f | | defcheck --lsp (didChange of the whole text) | %.2f | | |" % (
+        RANGES_ENTRIES, size / 1e6, whole * 1000))
+    lines.append("| %d | %.1f | | defcheck --lsp (didChange of %d ranges) | %.2f | | %.2f x the whole text |" % (
+        RANGES_ENTRIES, size / 1e6, RANGES, ranged * 1000, ranged / whole))
+    targets.append((f"defcheck --lsp {RANGES} ranges <= 1 x the whole text (at {RANGES_ENTRIES} entries)", ranged <= whole))
     return lines, targets
 
 

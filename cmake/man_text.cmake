@@ -3,7 +3,8 @@
 # plain ASCII, which Notepad shows alike in every code page: the ASCII device
 # spells quotes and dashes in ASCII and the pages' Japanese messages in
 # romaji. A Japanese one (SJIS=ON) is read as UTF-8 and written in Shift-JIS,
-# as Notepad on a Japanese system expects, through PYTHON.
+# as Notepad on a Japanese system expects, through PYTHON; a character that
+# Shift-JIS has no form for (the page's ☺) is written as its code, U+263A.
 if(SJIS)
   set(device -Kutf8 -Tutf8)
 else()
@@ -24,7 +25,7 @@ if(NOT SJIS)
 endif()
 file(WRITE ${OUTPUT}.utf8 "${text}")
 execute_process(COMMAND ${PYTHON} -c
-    "import sys; sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8').encode('cp932'))"
+    "import codecs, sys; codecs.register_error('codepoint', lambda e: ('U+%04X' % ord(e.object[e.start]), e.start + 1)); sys.stdout.buffer.write(sys.stdin.buffer.read().decode('utf-8').encode('cp932', 'codepoint'))"
   INPUT_FILE ${OUTPUT}.utf8 OUTPUT_FILE ${OUTPUT} RESULT_VARIABLE status)
 file(REMOVE ${OUTPUT}.utf8)
 if(NOT status EQUAL 0)

@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     OsStartup();
     MessageStyle style = StyleFor(LanguageAsked(argc, argv));
     Options options = ReadOptions(argc, argv, style);
-    if (options.LanguageServer) OsExit(RunLanguageServer());
+    if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
     SetIoFailureReport(ReportReadFailure);
     StartReports(ToStdout, style);
     bool allRead = true, errors = false;

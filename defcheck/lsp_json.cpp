@@ -138,6 +138,52 @@ bool FindLongStrings(std::string_view body, std::vector<LongString>& found) {
     return !found.empty();
 }
 
+// Past the bracket that closes the array or object opening at body[at];
+// std::string_view::npos when it has none.
+size_t ValueEnd(std::string_view body, size_t at) {
+    size_t depth = 0;
+    for (; at < body.size(); ++at) {
+        char c = body[at];
+        if (c == '"') {
+            at = StringEnd(body, at);
+            if (at == std::string_view::npos) return at;
+            --at;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return at + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Each array or object of the body that would open a level past
+// kMaxJsonDepth made null; one without its end takes the rest of the body
+// with it, which leaves the values around it unclosed.
+void CutDeepValues(std::string& body) {
+    std::string cut;
+    size_t depth = 0, copied = 0;
+    for (size_t at = 0; at < body.size(); ++at) {
+        char c = body[at];
+        if (c == '"') {
+            at = StringEnd(body, at);
+            if (at == std::string_view::npos) break;
+            --at;
+        } else if ((c == '[' || c == '{') && depth == kMaxJsonDepth) {
+            size_t end = ValueEnd(body, at);
+            cut.append(body, copied, at - copied).append("null");
+            copied = end == std::string_view::npos ? body.size() : end;
+            at = copied - 1;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    if (copied == 0) return;
+    body = std::move(cut.append(body, copied));
+}
+
 // The body with each long string value as "".
 std::string ShortBody(std::string_view body, const std::vector<LongString>& strings) {
     std::string shortBody;
@@ -158,6 +204,8 @@ int HexDigit(char c) {
 }
 
 json ParseMessage(std::string& body) {
+    if (body.find('\0') != std::string::npos) return json(json::value_t::discarded);
+    CutDeepValues(body);
     std::vector<LongString> strings;
     if (body.size() <= kLongStringBytes || !FindLongStrings(body, strings)) return json::parse(body, nullptr, false);
     std::string shortBody = ShortBody(body, strings);

@@ -38,7 +38,8 @@ struct EntrySymbol {
 };
 
 struct Document {
-    json Version;  // null when the client gave none
+    int64_t Version = 0;
+    bool HasVersion = false;  // the client gave one
     SjisDocument Text;
     json Diagnostics = json::array();
     // For each diagnostic, its fixes: each a title and an array of TextEdits.
@@ -55,7 +56,7 @@ struct Server {
     bool ShutDown = false;
     bool Conversion = false;
     PositionEncoding Encoding = PositionEncoding::Utf16;
-    Language Lang = Language::English;  // as the client's locale asks
+    Language Lang = Language::English;  // as the client's locale asks, else the user's
     bool IconvLiteWriter = false;       // the editor writes the file through iconv-lite
     SjisTable Table;
     std::map<std::string, Document> Documents;
@@ -133,15 +134,40 @@ std::string FileNameOf(std::string_view uri) {
     return name;
 }
 
-// A client's position; a line or character that is no integer is a
-// parameter of the wrong form.
-struct WrongForm {};
+// A parameter of the wrong form, and what is wrong with it.
+struct WrongForm {
+    const char* What;
+};
 
+// Lines and characters are unsigned 31-bit integers.
+constexpr uint64_t kMaxPositionNumber = 0x7FFFFFFF;
+
+int64_t PositionNumber(const json& number) {
+    bool fits = number.is_number_unsigned() ? number.get<uint64_t>() <= kMaxPositionNumber
+                : number.is_number_integer() && number.get<int64_t>() >= 0 &&
+                      number.get<int64_t>() <= static_cast<int64_t>(kMaxPositionNumber);
+    if (!fits) {
+        throw WrongForm{"a position that is no pair of integers from 0 to 2147483647"};
+    }
+    return number.get<int64_t>();
+}
+
+// A client's position.
 DocumentPosition PositionOf(const json& position) {
-    const json& line = position.at("line");
-    const json& character = position.at("character");
-    if (!line.is_number_integer() || !character.is_number_integer()) throw WrongForm{};
-    return {line.get<int64_t>(), character.get<int64_t>()};
+    return {PositionNumber(position.at("line")), PositionNumber(position.at("character"))};
+}
+
+// A document's version as the client gives it, false when it gives none:
+// an integer, else the parameters are of the wrong form; nothing else in
+// it is read.
+bool VersionOf(const json& item, int64_t& version) {
+    auto given = item.find("version");
+    if (given == item.end()) return false;
+    bool integer = given->is_number_integer() &&
+                   (!given->is_number_unsigned() || given->get<uint64_t>() <= uint64_t{INT64_MAX});
+    if (!integer) throw WrongForm{"a version that is no integer"};
+    version = given->get<int64_t>();
+    return true;
 }
 
 json PositionJson(DocumentPosition position) {
@@ -260,25 +286,9 @@ void AppendToLastMessage(json& diagnostics, const std::string& text) {
 
 // VS Code writes Shift-JIS through the iconv-lite library's table, which is
 // code page 932 but for these: it has no form for the characters that code
-// page 932 writes as a look-alike (each given here with the look-alike it
-// reads back as), nor for the user-defined characters, and it writes U+0080
-// as the byte 80.
-struct LookAlike {
-    uint32_t CodePoint;
-    uint32_t Written;
-};
-constexpr LookAlike kIconvLiteLookAlikes[] = {
-    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
-    {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
-};
+// page 932 writes as a look-alike (LookAlikeOf), nor for the user-defined
+// characters, and it writes U+0080 as the byte 80.
 constexpr uint32_t kFirstUserDefined = 0xE000, kLastUserDefined = 0xE757;
-
-uint32_t IconvLiteLookAlike(uint32_t codePoint) {
-    for (const LookAlike& pair : kIconvLiteLookAlikes) {
-        if (pair.CodePoint == codePoint) return pair.Written;
-    }
-    return 0;
-}
 
 bool IsUserDefined(uint32_t codePoint) {
     return codePoint >= kFirstUserDefined && codePoint <= kLastUserDefined;
@@ -286,7 +296,7 @@ bool IsUserDefined(uint32_t codePoint) {
 
 uint16_t IconvLiteForm(uint32_t codePoint) {
     if (codePoint == 0x80) return 0x80;
-    return IconvLiteLookAlike(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
+    return LookAlikeOf(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
 }
 
 // What is said of a character the file cannot hold as it is; where the
@@ -298,7 +308,7 @@ Finding TextProblemFinding(const Server& server, const TextProblem& problem, std
     said.ValueForm = TextForm::Utf8;
     said.Numbers[0] = problem.CodePoint;
     if (!server.IconvLiteWriter || problem.Replacement) return said;
-    uint32_t lookAlike = IconvLiteLookAlike(problem.CodePoint);
+    uint32_t lookAlike = LookAlikeOf(problem.CodePoint);
     if (lookAlike) {
         said.What = Message::NotShiftJisLookAlike;
         said.Numbers[1] = lookAlike;
@@ -344,7 +354,7 @@ void AddTextProblems(const CheckRun& run) {
 
 bool Publish(const Server& server, const std::string& uri, const Document& doc) {
     json params = {{"uri", uri}, {"diagnostics", doc.Diagnostics}};
-    if (!doc.Version.is_null()) params["version"] = doc.Version;
+    if (doc.HasVersion) params["version"] = doc.Version;
     return Send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
 }
 
@@ -399,9 +409,37 @@ bool Overlaps(const json& range, const json& other) {
     return SameOrBefore(range.at("start"), other.at("end")) && SameOrBefore(other.at("start"), range.at("end"));
 }
 
+// The text with a CR before each LF that has none, as the whole-text edit
+// that makes it.
+json CrLfEdit(const Server& server, const SjisDocument& text) {
+    std::string converted;
+    converted.reserve(text.Utf8.size() + text.Utf8.size() / 16);
+    for (size_t at = 0; at < text.Utf8.size(); ++at) {
+        if (text.Utf8[at] == kLineFeed && (at == 0 || text.Utf8[at - 1] != kCarriageReturn)) converted.push_back(kCarriageReturn);
+        converted.push_back(text.Utf8[at]);
+    }
+    json end = PositionJson(PositionOfUtf8(text, text.Utf8.size(), server.Encoding));
+    return json::array({{{"range", {{"start", PositionJson({0, 0})}, {"end", end}}}, {"newText", converted}}});
+}
+
+// The line ends converted, a fix of the whole text for the line-end
+// findings under the range. VS Code (the client that writes through
+// iconv-lite) keeps one kind of line end a document, which an edit cannot
+// change: its extension's command converts them there.
+json ConvertLineEndsAction(const Server& server, const Document& doc, const std::string& uri, const json& diagnostics) {
+    std::string title = Say(server, Message::LspConvertLineEnds);
+    json action = {{"title", title}, {"kind", "quickfix"}, {"isPreferred", true}, {"diagnostics", diagnostics}};
+    if (server.IconvLiteWriter) {
+        action["command"] = {{"title", title}, {"command", kConvertCommand}, {"arguments", json::array({uri})}};
+    } else {
+        action["edit"] = {{"changes", {{uri, CrLfEdit(server, doc.Text)}}}};
+    }
+    return action;
+}
+
 json CodeActions(const Server& server, const Document& doc, const std::string& uri, const json& range) {
     json actions = json::array();
-    bool commandOffered = false;
+    json lineEndFindings = json::array();
     for (size_t i = 0; i < doc.Fixes.size(); ++i) {
         const json& diagnostic = doc.Diagnostics[i];
         if (!Overlaps(diagnostic.at("range"), range)) continue;
@@ -415,13 +453,9 @@ json CodeActions(const Server& server, const Document& doc, const std::string& u
         }
         const auto& code = diagnostic.at("code");
         bool lineEnds = code == "lf-line-end" || code == "lf-line-ends" || code == "mixed-line-ends";
-        if (lineEnds && !commandOffered) {
-            actions.push_back({{"title", Say(server, Message::LspConvertLineEnds)},
-                               {"command", kConvertCommand},
-                               {"arguments", json::array({uri})}});
-            commandOffered = true;
-        }
+        if (lineEnds) lineEndFindings.push_back(diagnostic);
     }
+    if (!lineEndFindings.empty()) actions.push_back(ConvertLineEndsAction(server, doc, uri, lineEndFindings));
     return actions;
 }
 
@@ -467,11 +501,13 @@ void ChooseEncoding(Server& server, const json& params) {
     }
 }
 
-// The client's locale ("ja", "ja-JP") asks for Japanese messages.
+// The client's locale ("ja", "ja-JP" for Japanese, any other for English)
+// wins over the user's language.
 void ChooseLanguage(Server& server, const json& params) {
-    if (!params.is_object() || !params.contains("locale") || !params["locale"].is_string()) return;
-    std::string locale = params["locale"];
-    if (locale.rfind("ja", 0) == 0) server.Lang = Language::Japanese;
+    if (!params.is_object()) return;
+    auto locale = params.find("locale");
+    if (locale == params.end() || !locale->is_string()) return;
+    server.Lang = locale->get_ref<const std::string&>().rfind("ja", 0) == 0 ? Language::Japanese : Language::English;
 }
 
 // The client says it writes files through iconv-lite, as VS Code does:
@@ -479,7 +515,9 @@ void ChooseLanguage(Server& server, const json& params) {
 void ChooseWriter(Server& server, const json& params) {
     if (!params.is_object() || !params.contains("initializationOptions")) return;
     const json& options = params["initializationOptions"];
-    if (!options.is_object() || options.value("shiftJisWriter", json()) != "iconv-lite") return;
+    if (!options.is_object()) return;
+    auto writer = options.find("shiftJisWriter");
+    if (writer == options.end() || !writer->is_string() || *writer != "iconv-lite") return;
     server.IconvLiteWriter = true;
     StartSjisTable(server.Table, server.Table.Convert, IconvLiteForm);
 }
@@ -525,19 +563,37 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
     return nullptr;
 }
 
-// The document's text after the change; the text it had is taken when the
-// change has a range.
-std::string ApplyChange(const Server& server, Document& doc, json& change) {
+// One change made on the text the changes before it left: a whole text,
+// or a range's; the index is made when the first range comes.
+void ApplyChange(const Server& server, std::string& text, LineIndex& index, bool& indexed, json& change) {
     std::string changed = TakeText(change.at("text"));
-    if (!change.contains("range")) return changed;
+    if (!change.contains("range")) {
+        text = std::move(changed);
+        indexed = false;
+        return;
+    }
     const json& range = change.at("range");
-    auto offset = [&](const json& at) {
-        return Utf8OffsetOf(doc.Text, PositionOf(at), server.Encoding);
-    };
-    size_t start = offset(range.at("start")), end = offset(range.at("end"));
-    if (end < start) end = start;
+    DocumentPosition from = PositionOf(range.at("start")), to = PositionOf(range.at("end"));
+    if (!indexed) StartLineIndex(text, index);
+    indexed = true;
+    size_t start = Utf8OffsetIn(text, index, from, server.Encoding);
+    size_t end = std::max(start, Utf8OffsetIn(text, index, to, server.Encoding));
+    EditText(text, index, start, end, changed);
+}
+
+// The changes made in order, each range at a cost of what it touches; on
+// a change of the wrong form the document keeps those before it.
+void ApplyChanges(Server& server, Document& doc, json& changes) {
     std::string text = std::move(doc.Text.Utf8);
-    return text.replace(start, end - start, changed);
+    LineIndex index;
+    bool indexed = false;
+    try {
+        for (json& change : changes) ApplyChange(server, text, index, indexed, change);
+    } catch (...) {
+        SetText(server, doc, std::move(text));
+        throw;
+    }
+    SetText(server, doc, std::move(text));
 }
 
 // false when the client no longer takes messages.
@@ -547,8 +603,11 @@ bool Notice(Server& server, const std::string& method, json& params) {
         std::string uri = item.at("uri");
         // The text before the document: a didOpen without one opens none.
         std::string text = TakeText(item.at("text"));
-        Document& doc = server.Documents[uri];
-        doc.Version = item.value("version", json());
+        int64_t version = 0;
+        bool hasVersion = VersionOf(item, version);
+        Document& doc = server.Documents[uri] = Document{};
+        doc.Version = version;
+        doc.HasVersion = hasVersion;
         SetText(server, doc, std::move(text));
         return CheckAndPublish(server, uri, doc);
     }
@@ -556,8 +615,13 @@ bool Notice(Server& server, const std::string& method, json& params) {
         std::string uri = params.at("textDocument").at("uri");
         Document* doc = Find(server, uri);
         if (!doc) return true;
-        for (json& change : params.at("contentChanges")) SetText(server, *doc, ApplyChange(server, *doc, change));
-        doc->Version = params.at("textDocument").value("version", json());
+        int64_t version = 0;
+        bool hasVersion = VersionOf(params.at("textDocument"), version);
+        json& changes = params.at("contentChanges");
+        if (!changes.is_array()) throw WrongForm{"contentChanges that are no array"};
+        ApplyChanges(server, *doc, changes);
+        doc->Version = version;
+        doc->HasVersion = hasVersion;
         return CheckAndPublish(server, uri, *doc);
     }
     if (method == "textDocument/didSave") {
@@ -595,9 +659,9 @@ Outcome HandleRequest(Server& server, const json& id, const std::string& method,
         } catch (const json::exception& problem) {
             code = kInvalidParams;
             Log(server, method, std::string(": parameters of the wrong form: ") + problem.what());
-        } catch (const WrongForm&) {
+        } catch (const WrongForm& wrong) {
             code = kInvalidParams;
-            Log(server, method, ": a position that is no pair of integers");
+            Log(server, method, std::string(": ") + wrong.What);
         }
         if (code == kMethodNotFound) sent = SendError(server, id, code, "no such method: " + method);
         else if (code) sent = SendError(server, id, code, "invalid parameters");
@@ -612,8 +676,8 @@ Outcome HandleNotification(Server& server, const std::string& method, json& para
         if (!Notice(server, method, params)) return Outcome::OutputBroken;
     } catch (const json::exception& problem) {
         Log(server, method, std::string(": parameters of the wrong form: ") + problem.what());
-    } catch (const WrongForm&) {
-        Log(server, method, ": a position that is no pair of integers");
+    } catch (const WrongForm& wrong) {
+        Log(server, method, std::string(": ") + wrong.What);
     }
     return Outcome::GoOn;
 }
@@ -660,9 +724,10 @@ void WriteStandardError(void*, std::string_view line) {
 
 }  // namespace
 
-int RunLanguageSession(const SessionIo& io, bool conversion) {
+int RunLanguageSession(const SessionIo& io, bool conversion, Language lang) {
     Server server;
     server.Io = io;
+    server.Lang = lang;
     server.Conversion = conversion;
     StartSjisTable(server.Table, conversion ? SjisFromUtf8 : nullptr);
     FrameReader reader;
@@ -684,12 +749,12 @@ int RunLanguageSession(const SessionIo& io, bool conversion) {
     }
 }
 
-int RunLanguageServer() {
+int RunLanguageServer(Language lang) {
     SessionIo io{{ReadStandardInput, nullptr}, {WriteStandardOutput, nullptr}, {WriteStandardError, nullptr}};
     OsWidenPipe(OsStandardInput());
     bool conversion = OsStartSjisConversion();
     if (!conversion) {
         WriteStandardError(nullptr, "defcheck: no Shift-JIS conversion at hand: only ASCII texts are checked as they are\n");
     }
-    return RunLanguageSession(io, conversion);
+    return RunLanguageSession(io, conversion, lang);
 }

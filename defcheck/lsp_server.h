@@ -25,8 +25,9 @@ struct SessionIo {
 
 // One session over the given input and output, until the client says exit
 // or the input ends; the exit status. conversion: whether the system's
-// Shift-JIS conversion has been started.
-int RunLanguageSession(const SessionIo& io, bool conversion);
+// Shift-JIS conversion has been started; lang: the messages' language where
+// the client names no locale.
+int RunLanguageSession(const SessionIo& io, bool conversion, Language lang = Language::English);
 
 // The session on standard input and output.
-int RunLanguageServer();
+int RunLanguageServer(Language lang);

@@ -11,6 +11,27 @@
 
 namespace {
 
+// Each character with the look-alike it reads back as.
+struct LookAlike {
+    uint32_t CodePoint;
+    uint32_t Written;
+};
+constexpr LookAlike kLookAlikes[] = {
+    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+    {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
+};
+
+}  // namespace
+
+uint32_t LookAlikeOf(uint32_t codePoint) {
+    for (const LookAlike& pair : kLookAlikes) {
+        if (pair.CodePoint == codePoint) return pair.Written;
+    }
+    return 0;
+}
+
+namespace {
+
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr size_t kPlaneSize = 0x10000;
@@ -311,6 +332,66 @@ size_t Utf8OffsetOf(const SjisDocument& document, DocumentPosition position, Pos
         cursor = next;
     }
     return cursor.Utf8;
+}
+
+void StartLineIndex(const std::string& text, LineIndex& index) {
+    index.Starts.assign(1, {0, 0});
+    int64_t line = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!EndsLine(text, at)) continue;
+        if (++line % kLinesPerMark == 0) index.Starts.push_back({line, at + 1});
+    }
+}
+
+size_t Utf8OffsetIn(const std::string& text, const LineIndex& index, DocumentPosition position, PositionEncoding encoding) {
+    auto after = std::upper_bound(index.Starts.begin(), index.Starts.end(), position.Line,
+                                  [](int64_t line, const IndexedLine& start) { return line < start.Line; });
+    const IndexedLine& from = *(after - 1);
+    int64_t line = from.Line;
+    size_t at = from.Utf8;
+    for (; line < position.Line && at < text.size(); ++at) {
+        if (EndsLine(text, at)) ++line;
+    }
+    if (line < position.Line) return text.size();
+    for (int64_t character = 0; at < text.size() && text[at] != '\r' && text[at] != '\n';) {
+        uint32_t codePoint;
+        size_t size = Utf8CharacterAt(text, at, codePoint);
+        character += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
+        if (character > position.Character) break;
+        at += size;
+    }
+    return at;
+}
+
+namespace {
+
+// The line ends among the bytes from start up to end.
+int64_t LineEndsIn(const std::string& text, size_t start, size_t end) {
+    int64_t ends = 0;
+    for (size_t at = start; at < end; ++at) ends += EndsLine(text, at);
+    return ends;
+}
+
+}  // namespace
+
+// Whether a byte ends a line depends on it and the byte after it: the
+// edit changes those from the one before it up to its end. The lines that
+// start there are no longer known; those after it move.
+void EditText(std::string& text, LineIndex& index, size_t start, size_t end, std::string_view with) {
+    end = std::min(end, text.size());
+    start = std::min(start, end);
+    size_t from = start > 0 ? start - 1 : 0;
+    int64_t endsBefore = LineEndsIn(text, from, end);
+    text.replace(start, end - start, with);
+    int64_t lines = LineEndsIn(text, from, start + with.size()) - endsBefore;
+    auto changed = [](size_t offset, const IndexedLine& line) { return offset < line.Utf8; };
+    auto first = std::upper_bound(index.Starts.begin(), index.Starts.end(), from, changed);
+    auto kept = std::upper_bound(first, index.Starts.end(), end, changed);
+    auto moved = index.Starts.erase(first, kept);
+    for (; moved != index.Starts.end(); ++moved) {
+        moved->Line += lines;
+        moved->Utf8 = moved->Utf8 - end + start + with.size();
+    }
 }
 
 std::string Utf8FromSjis(std::string_view sjis, Utf8Converter converter) {

@@ -53,6 +53,12 @@ struct SjisTable {
 
 void StartSjisTable(SjisTable& table, SjisConverter convert, WriterForm writer = nullptr);
 
+// The look-alike that code page 932 writes for a character a writer that
+// keeps to its table both ways has no form for, 0 for none: such a writer
+// (iconv-lite, or a Shift-JIS table made by reading every character back)
+// has no form for these.
+uint32_t LookAlikeOf(uint32_t codePoint);
+
 // A document's text is a small multiple of its lines apart: where every
 // kLinesPerMark-th line starts, in the text and in its Shift-JIS form.
 constexpr size_t kLinesPerMark = 16;
@@ -122,6 +128,25 @@ DocumentPosition PositionOfSjis(const SjisDocument& document, uint64_t sjisOffse
 // A position past the end of its line stands for the line's end, one past
 // the last line for the end of the text.
 size_t Utf8OffsetOf(const SjisDocument& document, DocumentPosition position, PositionEncoding encoding);
+
+// Where lines start in a text being edited a range at a time: every
+// kLinesPerMark-th line at first, each with its number, and kept right as
+// the edits are made, so that an edit costs what it touches and the
+// entries after it.
+struct IndexedLine {
+    int64_t Line;
+    size_t Utf8;
+};
+
+struct LineIndex {
+    std::vector<IndexedLine> Starts;  // by line, line 0 first
+};
+
+void StartLineIndex(const std::string& text, LineIndex& index);
+// The offset of a position in the text, as Utf8OffsetOf finds it.
+size_t Utf8OffsetIn(const std::string& text, const LineIndex& index, DocumentPosition position, PositionEncoding encoding);
+// The bytes from start up to end replaced by those given.
+void EditText(std::string& text, LineIndex& index, size_t start, size_t end, std::string_view with);
 
 // Shift-JIS bytes as UTF-8: a character without a form there, or a byte
 // that is no character, becomes U+FFFD.

@@ -47,9 +47,14 @@ std::string_view FieldName(int64_t field) {
     return field >= 0 && field < kFieldCount ? kEntryFields[field].Name : std::string_view("?");
 }
 
-void WriteMissingFields(const TextOut& out, int field) {
+void WriteWords(const TextOut& out, std::string_view words, const MessageStyle& style);
+
+// The fields from the one given to the last, in the language's list form:
+// "Int2, Int3", or in Japanese "Int2、Int3".
+void WriteMissingFields(const TextOut& out, int field, const MessageStyle& style) {
+    std::string_view separator = style.Lang == Language::Japanese ? "\xE3\x80\x81" : ", ";  // 、 in UTF-8
     for (int missing = field; missing < kFieldCount; ++missing) {
-        if (missing > field) Write(out, ", ");
+        if (missing > field) WriteWords(out, separator, style);
         Write(out, FieldName(missing));
     }
 }
@@ -103,7 +108,7 @@ void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments
     else if (name == "field") Write(out, FieldName(args.Field));
     else if (name == "value") WriteQuoted(out, args.Value, args.ValueForm, style);
     else if (name == "other") WriteQuoted(out, args.Other, args.ValueForm, style);
-    else if (name == "missing") WriteMissingFields(out, args.Field);
+    else if (name == "missing") WriteMissingFields(out, args.Field, style);
     else if (name == "name") WriteShellWord(out, style.FileName);
     else if (name == "option") Write(out, args.Option);
     else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,84 @@ TEST(LspHover, TellsWhatDef2cfgStores) {
         WriteFindingMessage({[](void* out, std::string_view bytes) { static_cast<std::string*>(out)->append(bytes); }, &described},
                             DescribeValue(3, {test.Field, 0, 0, test.Value}), MessageStyle{});
         EXPECT_EQ(described, test.Described);
+    }
+}
+
+}  // namespace
+
+#include "lsp_json.h"
+
+namespace {
+
+std::string Nested(size_t depth, std::string_view inside = "") {
+    return std::string(depth, '[') + std::string(inside) + std::string(depth, ']');
+}
+
+// A value nested past the limit is read as null, a NUL byte anywhere is no
+// JSON: the parser would take it for the end of the input.
+TEST(LspJson, ReadsDeepNestingAsNullAndRefusesANulByte) {
+    const std::string cut = Nested(kMaxJsonDepth, "null");
+    struct Case {
+        std::string Body;
+        std::string Read;  // "" for no JSON
+    } cases[] = {
+        {Nested(kMaxJsonDepth), Nested(kMaxJsonDepth)},
+        {Nested(kMaxJsonDepth + 1), cut},
+        {Nested(1000000), cut},
+        {"{\"version\":" + Nested(100000) + ",\"x\":1}", "{\"version\":" + Nested(kMaxJsonDepth - 1, "null") + ",\"x\":1}"},
+        {Nested(kMaxJsonDepth, "{\"a\":[1]}"), Nested(kMaxJsonDepth, "null")},
+        {Nested(kMaxJsonDepth, "\"[[{\\\"[\""), Nested(kMaxJsonDepth, "\"[[{\\\"[\"")},  // brackets in a string
+        {"[\"" + std::string(5000, 'x') + "\"," + Nested(100) + "]", "[\"" + std::string(5000, 'x') + "\"," + Nested(63, "null") + "]"},
+        {std::string(100000, '['), ""},  // never closed
+        {"{\"a\":" + std::string(100000, '[') + "\"x\"}", ""},
+        {std::string("{\"a\":1}\0", 8), ""},
+        {std::string("{\"a\":1}\0{}", 10), ""},
+        {std::string("\0", 1), ""},
+    };
+    for (const Case& test : cases) {
+        std::string body = test.Body;
+        nlohmann::json read = ParseMessage(body);
+        std::string shown = test.Body.substr(0, 80);
+        if (test.Read.empty()) {
+            EXPECT_TRUE(read.is_discarded()) << shown;
+        } else {
+            ASSERT_FALSE(read.is_discarded()) << shown;
+            EXPECT_EQ(read.dump(), nlohmann::json::parse(test.Read).dump()) << shown;
+        }
+    }
+}
+
+// Edits made a range at a time, through the index kept along, land where
+// a position of the text rebuilt after each would, and leave the same text.
+TEST(LspText, EditsByRangesAsTheRebuiltTextWould) {
+    const std::string kPieces[] = {"a", "b", "\r", "\n", "\r\n", "\xE3\x81\x82", "\xF0\x9F\x98\x80"};
+    std::mt19937 random(27);
+    auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    auto piecesOf = [&](size_t most) {
+        std::string text;
+        for (size_t i = pick(most); i > 0; --i) text += kPieces[pick(std::size(kPieces))];
+        return text;
+    };
+    for (PositionEncoding encoding : {PositionEncoding::Utf16, PositionEncoding::Utf8}) {
+        for (int round = 0; round < 200; ++round) {
+            std::string text = piecesOf(200), edited = text;
+            LineIndex index;
+            StartLineIndex(edited, index);
+            for (int edit = 0; edit < 20; ++edit) {
+                TestDocument rebuilt(text, FakeSjis);
+                auto lines = static_cast<int64_t>(std::count(text.begin(), text.end(), '\n') + 2);
+                DocumentPosition from{static_cast<int64_t>(pick(static_cast<size_t>(lines))), static_cast<int64_t>(pick(6))};
+                DocumentPosition to{from.Line + static_cast<int64_t>(pick(3)), static_cast<int64_t>(pick(6))};
+                size_t start = Utf8OffsetOf(rebuilt.Text, from, encoding), end = Utf8OffsetOf(rebuilt.Text, to, encoding);
+                ASSERT_EQ(Utf8OffsetIn(edited, index, from, encoding), start) << round << " " << edit;
+                ASSERT_EQ(Utf8OffsetIn(edited, index, to, encoding), end) << round << " " << edit;
+                end = std::max(start, end);
+                std::string with = piecesOf(20);
+                text.replace(start, end - start, with);
+                EditText(edited, index, start, end, with);
+                ASSERT_EQ(edited, text) << round << " " << edit;
+            }
+        }
     }
 }
 

@@ -22,17 +22,17 @@ ENGLISH = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "3O" is not an integer; the
 SHORT_JAPANESE = "\n".join([
     "PELODRIN.DEF:7:8: warning: CR LF で終わる行と LF だけで終わる行が混在しています（この行は LF だけです）。"
     "def2cfg は LF だけの改行を行の一部として読むため、7 行目以降、ここに示す行番号（def2cfg の数え方）は"
-    "エディターの行番号より小さくなります。新しいファイルに改行を変換してください: "
+    "エディターの行番号より小さくなります。改行を CR LF にした新しいファイルを作ってください: "
     "sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
     LETTER_O_LINE,
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
-    "行が足りないか、1 行多くありませんか？ [flag-for-integer]",
-    "PELODRIN.DEF:8:1: note: 7 行目に直前に CR のない LF があり、def2cfg はそれを行の一部として読みます。"
+    "行が抜けているか、1 行余分ではありませんか？ [flag-for-integer]",
+    "PELODRIN.DEF:8:1: note: 7 行目に CR の付かない LF があり、def2cfg はそれを行の一部として読みます。"
     "エディターで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。先に改行を変換してください。 [merged-lines]",
     "PELODRIN.DEF:10:1: error: エントリ 2 の Bool2: \"7\" はフラグ（TRUE または FALSE）ではありません。"
-    "フラグの位置に整数があります。行が足りないか、1 行多くありませんか？ [integer-for-flag]",
-    "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（2 行足りません: Bool2 と Int2）。"
-    "その最後の行の後でファイルが終わります。 [entries-shifted]",
+    "フラグの位置に整数があります。行が抜けているか、1 行余分ではありませんか？ [integer-for-flag]",
+    "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（Bool2 と Int2 の行が抜けています）。"
+    "このエントリでファイルが終わります。 [entries-shifted]",
     "PELODRIN.DEF: エントリ 2 件、エラー 3 件、警告 1 件", ""]).encode()
 
 # 59 bytes: one entry and ten more.
@@ -43,7 +43,7 @@ CFG_JAPANESE = "\n".join([
 
 HELP_START = {"en": b"Usage: defcheck [OPTION]... [FILE]...\n", "ja": "使い方: defcheck [オプション]... [ファイル]...\n".encode()}
 HELP_LANG = {"en": b"      --lang=LANG            write the messages in LANG: ja (Japanese) or en\n",
-             "ja": "      --lang=言語            メッセージを書く言語を ja（日本語）か en（英語）で\n".encode()}
+             "ja": "      --lang=言語            メッセージの言語を ja（日本語）か en（英語）で\n".encode()}
 
 
 def environment(**variables):
@@ -110,7 +110,7 @@ class JapaneseTest(ProgramTest):
         sjis = "音楽ｦ".encode("cp932")
         self.put("PELODRIN.DEF", def_lines(b"Entry 1", sjis, b"TRUE", b"FALSE", b"-1", b"300"))
         line = ('PELODRIN.DEF:2:1: error: エントリ 1 の Int1: "音楽ｦ" は整数ではありません'
-                "（書けるのは、空白、+ か -、続いて 10 進の数字、または $ と 16 進の数字です）。 [malformed-integer]\n"
+                "（整数は、空白の後に、省略できる + か -、10 進の数字、または $ と 16 進の数字を書きます）。 [malformed-integer]\n"
                 "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件\n")
         english = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "' + sjis + b'" is not an integer (spaces, a + or -,'
                    b" then decimal digits or $ and hexadecimal digits) [malformed-integer]\n"
@@ -150,6 +150,19 @@ class JapaneseTest(ProgramTest):
             with self.subTest(args=args):
                 self.assertEqual(self.defcheck(environment(), args, stderr=True),
                                  (2, b"", message.encode() + try_help[lang]))
+
+    @posix_only("the locale's character set")
+    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
+    def test_the_missing_fields_as_a_japanese_list(self):
+        self.put("PELODRIN.DEF", def_lines(b"Entry 1", b"2"))
+        line = ("PELODRIN.DEF:2:1: error: ファイルがエントリ 1 の途中、Int1 の値の後で終わっています。def2cfg はここで"
+                "失敗します。足りない値の行（Bool1、Bool2、Int2、Int3）を追加してください。 [ends-inside-entry]\n"
+                "PELODRIN.DEF: エントリ 0 件、エラー 1 件、警告 0 件\n")
+        for name, variables, stdout in [("UTF-8", {"LANG": "ja_JP.UTF-8"}, line.encode()),
+                                        ("Shift-JIS", {"LC_ALL": "ja_JP.SJIS"}, line.encode("cp932"))]:
+            with self.subTest(name):
+                self.assertEqual(self.defcheck(environment(**variables)), (1, stdout))
+        self.assertIn(b"(Bool1, Bool2, Int2, Int3)", self.defcheck(environment(), ["--lang=en"])[1])
 
     @posix_only("the locale's character set")
     @unittest.skipIf(EMULATED, "a static build has no iconv modules")

@@ -93,21 +93,29 @@ class EmacsTest(unittest.TestCase):
     def tearDown(self):
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def test_findings_in_a_shift_jis_file_and_a_typed_line(self):
-        original = (entry("あ" * 25, "12") + entry("日本語の設定", "1O")).encode("cp932")
+    def run_emacs(self, original, language):
+        """Emacs on a PELODRIN.DEF of those bytes with the README's lines and
+        the check, in the user's language given; what the check said."""
         path = os.path.join(self.dir, "PELODRIN.DEF")
         with open(path, "wb") as f:
             f.write(original)
         for name, text in [("setup.el", SETUP), ("readme.el", readme_emacs_lines()), ("check.el", CHECK)]:
             with open(os.path.join(self.dir, name), "w", encoding="utf-8") as f:
                 f.write(text)
-        env = dict(os.environ, PATH=os.path.dirname(DEFCHECK) + os.pathsep + os.environ.get("PATH", ""),
-                   LC_ALL="C.UTF-8", HOME=self.dir, EMACS_PACKAGES=PACKAGES)
+        env = {name: value for name, value in os.environ.items()
+               if name not in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+        env.update(language, PATH=os.path.dirname(DEFCHECK) + os.pathsep + os.environ.get("PATH", ""),
+                   HOME=self.dir, EMACS_PACKAGES=PACKAGES)
         run = subprocess.run([EMACS, "--batch", "-Q", "-l", "setup.el"], cwd=self.dir, env=env,
                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
         self.assertEqual(run.returncode, 0, run.stderr.decode(errors="replace"))
         with open(os.path.join(self.dir, "said.json"), encoding="utf-8") as f:
-            said = json.load(f)
+            return json.load(f)
+
+    def test_findings_in_a_shift_jis_file_and_a_typed_line(self):
+        original = (entry("あ" * 25, "12") + entry("日本語の設定", "1O")).encode("cp932")
+        path = os.path.join(self.dir, "PELODRIN.DEF")
+        said = self.run_emacs(original, {"LC_ALL": "C.UTF-8"})
         text_cut = ("eglot-warning", 'defcheck [text-cut]: entry 1, Text: "' + "あ" * 25
                     + '" is 50 bytes long, and only its first 40 are stored: "' + "あ" * 20 + '"')
         letter_o = ("eglot-error", 'defcheck [letter-o-for-zero]: entry 2, Int1: "1O" is not an integer; '
@@ -123,6 +131,13 @@ class EmacsTest(unittest.TestCase):
         })
         with open(path, "rb") as f:
             self.assertEqual(f.read(), b";\r\n" + original)
+
+    # eglot names no locale: the server's messages follow the user's language.
+    def test_findings_in_japanese_where_the_users_language_is(self):
+        said = self.run_emacs(entry("日本語の設定", "1O").encode("cp932"), {"LANG": "ja_JP.UTF-8"})
+        self.assertEqual(said["first"], [[[2, 0], [2, 2], "eglot-error",
+                                          'defcheck [letter-o-for-zero]: エントリ 1 の Int1: "1O" は整数ではありません。'
+                                          '英字の O はゼロではありません。"10" と書いてください。']])
 
 
 if __name__ == "__main__":

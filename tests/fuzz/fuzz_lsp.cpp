@@ -3,7 +3,9 @@
 // Whatever it holds, every message the server writes is framed JSON-RPC
 // 2.0, a response answers a request of the input (or has a null id), and
 // the output stays within a multiple of the input. The server's own reading
-// of each message, long strings and all, is the JSON parser's.
+// of each message, long strings and all, is the JSON parser's, but for the
+// values nested past kMaxJsonDepth, which it reads as null, and a NUL byte,
+// which it refuses.
 #include "lsp_framing.h"
 #include "lsp_json.h"
 #include "lsp_server.h"
@@ -45,10 +47,40 @@ int64_t ReadMemory(void* context, char* buffer, size_t size) {
     return static_cast<int64_t>(count);
 }
 
-void RequireReadAsTheParser(std::string body, const json& parsed) {
+// The value with what nests past kMaxJsonDepth as null; it goes no deeper
+// than that.
+json CutPast(const json& value, size_t depth = 0) {
+    if (!value.is_structured()) return value;
+    if (depth == kMaxJsonDepth) return nullptr;
+    json cut = value.is_array() ? json::array() : json::object();
+    for (auto item = value.begin(); item != value.end(); ++item) {
+        if (value.is_array()) cut.push_back(CutPast(*item, depth + 1));
+        else cut[item.key()] = CutPast(*item, depth + 1);
+    }
+    return cut;
+}
+
+// Whether a null stands where a value was cut.
+bool HasCutValue(const json& value, size_t depth = 0) {
+    if (depth == kMaxJsonDepth) return value.is_null();
+    if (!value.is_structured()) return false;
+    for (const json& item : value) {
+        if (HasCutValue(item, depth + 1)) return true;
+    }
+    return false;
+}
+
+// The message as the server reads it, held to the parser's reading. Where
+// the parser refuses a message, its part nested too deep may have been what
+// it refused.
+json ReadAsTheParser(std::string body) {
+    json parsed = json::parse(body, nullptr, false);
+    bool nul = body.find('\0') != std::string::npos;
     json read = ParseMessage(body);
-    Require(read.is_discarded() == parsed.is_discarded());
-    Require(parsed.is_discarded() || read == parsed);
+    if (nul) Require(read.is_discarded());
+    else if (parsed.is_discarded()) Require(read.is_discarded() || HasCutValue(read));
+    else Require(read == CutPast(parsed));
+    return read;
 }
 
 // The ids of the input's requests, as the server's own reader splits it.
@@ -59,8 +91,7 @@ std::vector<json> RequestIds(std::string_view bytes) {
     std::vector<json> ids;
     std::string body;
     while (ReadFrame(reader, body) == FrameStatus::Message) {
-        json message = json::parse(body, nullptr, false);
-        RequireReadAsTheParser(body, message);
+        json message = ReadAsTheParser(body);
         if (message.is_object() && message.contains("id")) ids.push_back(message["id"]);
     }
     return ids;

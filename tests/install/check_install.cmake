@@ -10,12 +10,17 @@ endif()
 file(GLOB_RECURSE found RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT found)
 set(expected bin/cfg2def bin/def2cfg bin/defcheck
-  share/doc/pelodrin-tools/README.md.gz share/doc/pelodrin-tools/changelog.gz share/doc/pelodrin-tools/copyright
-  share/doc/pelodrin-tools/examples/PELODRIN.DEF
-  share/man/ja/man1/defcheck.1.gz
+  share/doc/pelodrin-tools/README.ja.md.gz share/doc/pelodrin-tools/README.md.gz share/doc/pelodrin-tools/changelog.gz
+  share/doc/pelodrin-tools/copyright share/doc/pelodrin-tools/examples/PELODRIN.DEF
+  share/man/ja/man1/cfg2def.1.gz share/man/ja/man1/def2cfg.1.gz share/man/ja/man1/defcheck.1.gz
   share/man/man1/cfg2def.1.gz share/man/man1/def2cfg.1.gz share/man/man1/defcheck.1.gz
   share/vim/vimfiles/compiler/defcheck.vim share/vim/vimfiles/ftdetect/pelodrindef.vim
   share/vim/vimfiles/ftplugin/pelodrindef.vim share/vim/vimfiles/syntax/pelodrindef.vim)
+# The page, where this build made one.
+if(WEB_PAGE)
+  list(APPEND expected share/pelodrin-tools/web/index.html)
+  list(SORT expected)
+endif()
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "installed: ${found}\nexpected: ${expected}")
 endif()
@@ -31,12 +36,19 @@ foreach(program def2cfg:1 cfg2def:1 defcheck:2)
     message(FATAL_ERROR "installed ${program} ended with ${status}, not ${expected_status}")
   endif()
 endforeach()
-# The README's lines for a vimrc, with this prefix for /usr/local, make Vim
+# Each README's lines for a vimrc, with this prefix for /usr/local, make Vim
 # open the installed example as a PELODRIN.DEF.
+if(VIM)
+  foreach(README ${READMES})
+  endforeach()
+endif()
+# Each README's lines for a vimrc, with this prefix for /usr/local, make Vim
+# open the installed example as a PELODRIN.DEF.
+foreach(README ${READMES})
 if(VIM)
   file(READ "${README}" readme)
   if(NOT readme MATCHES "<!-- vimrc for /usr/local -->\n\n((    [^\n]*\n)+)")
-    message(FATAL_ERROR "the README has no marked vimrc lines")
+    message(FATAL_ERROR "${README} has no marked vimrc lines")
   endif()
   string(REGEX REPLACE "(^|\n)    " "\\1" vimrc "${CMAKE_MATCH_1}")
   string(REPLACE "/usr/local" "${PREFIX}" vimrc "${vimrc}")
@@ -49,7 +61,9 @@ if(VIM)
     WORKING_DIRECTORY "${PREFIX}/empty" INPUT_FILE /dev/null OUTPUT_QUIET ERROR_QUIET TIMEOUT 60)
   file(STRINGS "${PREFIX}/empty/vim.out" said)
   if(NOT said STREQUAL "pelodrindef;cp932;dos;pelodrindef")
-    message(FATAL_ERROR "with the README's vimrc lines Vim gave filetype, encoding, line ends, syntax: ${said}")
+    message(FATAL_ERROR "with ${README}'s vimrc lines Vim gave filetype, encoding, line ends, syntax: ${said}")
   endif()
+  file(REMOVE "${PREFIX}/empty/vim.out" "${PREFIX}/empty/PELODRIN.DEF")
 endif()
+endforeach()
 file(REMOVE_RECURSE "${PREFIX}")

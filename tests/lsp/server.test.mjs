@@ -17,9 +17,17 @@ const test = (name, body) => nodeTest(name, { timeout: 120000 }, body);
 
 const entry = (text, int1 = '1') => `${text}\r\n${int1}\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n`;
 
-function startServer() {
-  const command = [...wrapper, program, '--lsp', '--stdio'];
-  const child = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'pipe'] });
+// The user's language is left unset unless a test sets it.
+const localeVariables = ['LANGUAGE', 'LC_ALL', 'LC_MESSAGES', 'LANG'];
+function serverEnvironment(set = {}) {
+  const env = { ...process.env };
+  for (const name of localeVariables) delete env[name];
+  return { ...env, ...set };
+}
+
+function startServer({ args = [], env = {} } = {}) {
+  const command = [...wrapper, program, '--lsp', '--stdio', ...args];
+  const child = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'pipe'], env: serverEnvironment(env) });
   const server = { child, stderr: '', logged: [], waiting: new Map(), unexpected: [] };
   child.stderr.on('data', (data) => { server.stderr += data; });
   running.add(child);
@@ -263,21 +271,46 @@ test('quick fixes: a title each, and once made they leave no finding', async () 
   assert.equal(await server.stop(), 0);
 });
 
-test('LF line ends: the conversion offered as a command', async () => {
-  const server = startServer();
-  await server.initialize();
-  const uri = 'file:///work/PELODRIN.DEF';
-  const { diagnostics } = await server.open(uri, 'a\n1\nTRUE\nFALSE\n1\n2\n');
-  const lf = diagnostics.find((d) => d.code === 'lf-line-ends');
-  assert.match(lf.message, /sed 's\/\\r\*\$\/\\r\/' PELODRIN\.DEF > PELODRIN\.DEF\.new$/);
-  const actions = await server.request('textDocument/codeAction', {
-    textDocument: { uri }, range: lf.range, context: { diagnostics: [lf] },
+// The conversion is a quick fix of the findings it mends: an edit of the
+// whole text, or in VS Code (which writes through iconv-lite and keeps one
+// kind of line end a document) its extension's command.
+const lineEndCases = [
+  { name: 'LF line ends', text: 'a\n1\nTRUE\nFALSE\n1\n2\n', codes: ['lf-line-ends'] },
+  { name: 'LF among CR LF, and lone CRs kept', text: 'a\r\n1\nTRUE\rFALSE\r\n1\r\n2\n', codes: ['mixed-line-ends'] },
+];
+for (const { name, text, codes } of lineEndCases) {
+  test(`${name}: the conversion a quick fix, an edit of the whole text or VS Code's command`, async () => {
+    const uri = 'file:///work/PELODRIN.DEF';
+    const server = startServer();
+    await server.initialize();
+    const { diagnostics } = await server.open(uri, text);
+    const found = diagnostics.filter((d) => codes.includes(d.code));
+    assert.deepEqual(found.map((d) => d.code), codes);
+    const everywhere = { start: { line: 0, character: 0 }, end: { line: 9, character: 0 } };
+    const actions = await server.request('textDocument/codeAction', { textDocument: { uri }, range: everywhere, context: { diagnostics } });
+    const [convert] = actions.filter((a) => a.title === 'Convert line ends to CR LF');
+    assert.equal(convert.kind, 'quickfix');
+    assert.equal(convert.isPreferred, true);
+    assert.deepEqual(convert.diagnostics, found);
+    assert.equal(convert.command, undefined);
+    const converted = applyEdits(text, convert.edit.changes[uri]);
+    assert.equal(converted, text.replace(/\r?\n/g, '\r\n'));
+    const after = (await server.change(uri, converted, 2)).diagnostics;
+    assert.deepEqual(after.filter((d) => /line-end/.test(d.code)), []);
+    assert.equal(await server.stop(), 0);
+
+    const vscode = startServer();
+    await vscode.initialize({}, { initializationOptions: { shiftJisWriter: 'iconv-lite' } });
+    const opened = (await vscode.open(uri, text)).diagnostics;
+    const [command] = (await vscode.request('textDocument/codeAction', { textDocument: { uri }, range: found[0].range, context: { diagnostics: opened } }))
+      .filter((a) => a.title === 'Convert line ends to CR LF');
+    assert.deepEqual(command, {
+      title: 'Convert line ends to CR LF', kind: 'quickfix', isPreferred: true, diagnostics: found,
+      command: { title: 'Convert line ends to CR LF', command: 'pelodrin.convertToCrLf', arguments: [uri] },
+    });
+    assert.equal(await vscode.stop(), 0);
   });
-  assert.deepEqual(actions.filter((a) => a.command), [
-    { title: 'Convert line ends to CR LF', command: 'pelodrin.convertToCrLf', arguments: [uri] },
-  ]);
-  assert.equal(await server.stop(), 0);
-});
+}
 
 test('document symbols: one an entry, named by its text', async () => {
   const server = startServer();
@@ -433,6 +466,109 @@ test('the client\'s locale ja: the messages, the hover and the quick fix in Japa
   });
   assert.deepEqual(actions.map((a) => a.title), ['"30" に置き換え']);
   const hover = await server.request('textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 1 } });
-  assert.equal(hover.contents.value, 'エントリ 1 の Text（テキスト）: def2cfg は "名前" を保存します');
+  assert.equal(hover.contents.value, 'エントリ 1 の Text（テキスト）: def2cfg は "名前" を格納します');
   assert.equal(await server.stop(), 0);
 });
+
+// A whole session written at once, its messages read back by their frames.
+async function rawSession(bodies, options = {}) {
+  const command = [...wrapper, program, '--lsp', ...(options.args ?? [])];
+  const child = spawn(command[0], command.slice(1), { stdio: ['pipe', 'pipe', 'pipe'], env: serverEnvironment(options.env) });
+  running.add(child);
+  const out = [];
+  let stderr = '';
+  child.stdout.on('data', (data) => out.push(data));
+  child.stderr.on('data', (data) => { stderr += data; });
+  const status = new Promise((resolve) => child.on('close', (code) => { running.delete(child); resolve(code); }));
+  for (const body of bodies) child.stdin.write(frame(body));
+  child.stdin.end();
+  const code = await status;
+  const messages = [];
+  for (let bytes = Buffer.concat(out); bytes.length > 0;) {
+    const head = bytes.indexOf('\r\n\r\n');
+    const length = Number(/Content-Length: (\d+)/.exec(bytes.subarray(0, head).toString())[1]);
+    messages.push(JSON.parse(bytes.subarray(head + 4, head + 4 + length).toString()));
+    bytes = bytes.subarray(head + 4 + length);
+  }
+  return { code, messages, stderr, answer: (id) => messages.find((m) => m.id === id) };
+}
+
+const rpcBody = (id, method, params) => JSON.stringify({ jsonrpc: '2.0', ...(id === undefined ? {} : { id }), method, params });
+const nested = (depth) => '['.repeat(depth) + ']'.repeat(depth);
+
+// What a hostile or broken client sends: a version and a writer nested
+// deeper than any stack, positions past the protocol's integers or below
+// zero, a NUL after a message. Each is refused or read for what the
+// protocol allows, and the server goes on.
+test('deep nesting, positions out of range and a NUL byte: answered, and the server goes on', async () => {
+  const uri = 'file:///work/PELODRIN.DEF';
+  const hover = (id, line, character) => rpcBody(id, 'textDocument/hover', { textDocument: { uri }, position: { line, character } });
+  const session = await rawSession([
+    '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{},"initializationOptions":{"shiftJisWriter":'
+      + nested(1000000) + '}}}',
+    rpcBody(undefined, 'initialized', {}),
+    '{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///deep/PELODRIN.DEF","version":'
+      + nested(100000) + ',"text":"a"}}}',
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri, version: 1.5, text: entry('1O') } }),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri, version: 1, text: entry('名前', '1O') } }),
+    hover(2, 1, 0),
+    '{"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":{"textDocument":{"uri":"' + uri
+      + '"},"position":{"line":18446744073709551615,"character":0}}}',
+    hover(4, -1, 0),
+    hover(5, 1, -1),
+    hover(6, 2147483648, 0),
+    hover(7, 2147483647, 2147483647),
+    rpcBody(undefined, 'textDocument/didChange', { textDocument: { uri, version: 2 }, contentChanges: [
+      { range: { start: { line: -1, character: 0 }, end: { line: 0, character: 0 } }, text: 'x' }] }),
+    rpcBody(undefined, 'textDocument/didChange', { textDocument: { uri, version: [2] }, contentChanges: [{ text: '' }] }),
+    rpcBody(8, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    rpcBody(9, 'textDocument/documentSymbol', { textDocument: { uri: 'file:///deep/PELODRIN.DEF' } }),
+    '{"jsonrpc":"2.0","id":10,"method":"shutdown"}\0',
+    rpcBody(11, 'shutdown'),
+    rpcBody(undefined, 'exit'),
+  ]);
+  assert.equal(session.code, 0, session.stderr);
+  assert.ok(session.answer(1).result.capabilities, 'initialize answered');
+  const published = session.messages.filter((m) => m.method === 'textDocument/publishDiagnostics');
+  assert.deepEqual(published.map((m) => [m.params.uri, m.params.version, m.params.diagnostics.map((d) => d.code)]),
+    [[uri, 1, ['letter-o-for-zero']]], 'the document of a version that is no integer is not opened, nor changed');
+  assert.equal(session.answer(2).result.contents.value, 'entry 1, Int1 (integer): not an integer, def2cfg fails here');
+  for (const id of [3, 4, 5, 6]) assert.equal(session.answer(id).error.code, -32602, `request ${id}`);
+  assert.equal(session.answer(7).result, null, 'a position past the text is its end');
+  assert.equal(session.answer(8).result[0].name, '名前');
+  assert.deepEqual(session.answer(9).result, []);
+  assert.equal(session.answer(10), undefined);
+  assert.deepEqual(session.messages.filter((m) => m.id === null).map((m) => m.error.code), [-32700]);
+  assert.equal(session.answer(11).result, null);
+  assert.equal(session.stderr.match(/a version that is no integer/g).length, 3);
+  assert.equal(session.stderr.match(/a position that is no pair of integers from 0 to 2147483647/g).length, 5);
+});
+
+// The client's locale first; without one --lang, then the environment, as
+// on the command line. Under Wine the environment does not name the
+// user's language.
+const localeCases = [
+  { name: '--lang=ja', args: ['--lang=ja'], japanese: true },
+  { name: '--lang ja', args: ['--lang', 'ja'], japanese: true },
+  { name: 'LANG=ja_JP.UTF-8', env: { LANG: 'ja_JP.UTF-8' }, japanese: true, native: true },
+  { name: 'LANGUAGE=ja with LANG=en_US.UTF-8', env: { LANGUAGE: 'ja', LANG: 'en_US.UTF-8' }, japanese: true, native: true },
+  { name: 'LC_MESSAGES=ja_JP.UTF-8 with LANG=C', env: { LC_MESSAGES: 'ja_JP.UTF-8', LANG: 'C' }, japanese: true, native: true },
+  { name: 'LC_ALL=C over LANG=ja_JP.UTF-8', env: { LC_ALL: 'C', LANG: 'ja_JP.UTF-8' }, japanese: false, native: true },
+  { name: '--lang=en over LANG=ja_JP.UTF-8', args: ['--lang=en'], env: { LANG: 'ja_JP.UTF-8' }, japanese: false },
+  { name: 'the client\'s locale en over --lang=ja', args: ['--lang=ja'], locale: 'en', japanese: false },
+  { name: 'the client\'s locale ja-JP over --lang=en', args: ['--lang=en'], locale: 'ja-JP', japanese: true },
+];
+for (const { name, args, env, locale, japanese, native } of localeCases) {
+  nodeTest(`the language without a client locale from --lang, then the environment: ${name}`, { timeout: 120000, skip: native && wrapper.length > 0 }, async () => {
+    const session = await rawSession([
+      rpcBody(1, 'initialize', { capabilities: {}, ...(locale ? { locale } : {}) }),
+      rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri: 'file:///work/PELODRIN.DEF', version: 1, text: entry('a', '3O') } }),
+      rpcBody(2, 'shutdown'),
+      rpcBody(undefined, 'exit'),
+    ], { args, env });
+    const [published] = session.messages.filter((m) => m.method === 'textDocument/publishDiagnostics');
+    assert.equal(published.params.diagnostics[0].message, japanese
+      ? 'エントリ 1 の Int1: "3O" は整数ではありません。英字の O はゼロではありません。"30" と書いてください。'
+      : 'entry 1, Int1: "3O" is not an integer; the letter O is not a zero: write "30"');
+  });
+}

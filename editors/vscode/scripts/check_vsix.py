@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Lists each .vsix and checks it holds what one install needs: its platform's
 defcheck (an x86-64 ELF program, executable, or an x86-64 Windows program),
-the grammar, the language settings, and the bundled client, which must load
-with nothing but the vscode module and Node's own.
+the grammar, the language settings, the English and Japanese texts and
+READMEs, and the bundled client, which must load with nothing but the vscode
+module and Node's own.
 
     scripts/check_vsix.py pelodrin-defcheck-linux-x64-1.0.0.vsix pelodrin-defcheck-win32-x64-1.0.0.vsix
 """
@@ -17,7 +18,8 @@ import zipfile
 
 COMMON = ["extension/package.json", "extension/LICENSE.txt", "extension/readme.md",
           "extension/language-configuration.json", "extension/syntaxes/pelodrindef.tmLanguage.json",
-          "extension/dist/extension.js"]
+          "extension/dist/extension.js", "extension/package.nls.json", "extension/package.nls.ja.json",
+          "extension/l10n/bundle.l10n.ja.json", "extension/README.ja.md"]
 
 # Loads the bundle with a stand-in for the vscode module; any other module it
 # asks for must be Node's own.

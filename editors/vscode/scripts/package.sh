@@ -30,7 +30,8 @@ trap 'rm -rf "$stage"' EXIT
 for target in linux-x64 win32-x64; do
   rm -rf "$stage/extension"
   mkdir -p "$stage/extension/bin" "$stage/extension/dist"
-  cp -r package.json README.md LICENSE language-configuration.json syntaxes "$stage/extension/"
+  cp -r package.json package.nls.json package.nls.ja.json l10n README.md README.ja.md LICENSE \
+    language-configuration.json syntaxes "$stage/extension/"
   cp dist/extension.js "$stage/extension/dist/"
   if [ "$target" = linux-x64 ]; then
     install -m 755 "$linux_program" "$stage/extension/bin/defcheck"
@@ -38,6 +39,7 @@ for target in linux-x64 win32-x64; do
     install -m 755 "$windows_program" "$stage/extension/bin/defcheck.exe"
   fi
   vsix="$outdir/pelodrin-defcheck-$target-$version.vsix"
-  (cd "$stage/extension" && "$vsce" package --no-dependencies --allow-missing-repository \
+  # The README's link to README.ja.md stays relative: both are in the extension.
+  (cd "$stage/extension" && "$vsce" package --no-dependencies --allow-missing-repository --no-rewrite-relative-links \
     --target "$target" --out "$vsix")
 done

@@ -56,8 +56,8 @@ function StartServer(context) {
   if (!program) {
     if (!reportedMissing) {
       reportedMissing = true;
-      vscode.window.showErrorMessage(
-        'PELODRIN.DEF: no defcheck found (in the extension, the setting pelodrin.defcheck.path, or on PATH); files are highlighted but not checked.');
+      vscode.window.showErrorMessage(vscode.l10n.t(
+        'PELODRIN.DEF: no defcheck found (in the extension, the setting pelodrin.defcheck.path, or on PATH); files are highlighted but not checked.'));
     }
     return;
   }
@@ -71,7 +71,7 @@ function StartServer(context) {
       initializationOptions: { shiftJisWriter: 'iconv-lite' },
     });
   client.start().catch(error => {
-    vscode.window.showErrorMessage(`PELODRIN.DEF: ${program} --lsp did not start: ${error.message}`);
+    vscode.window.showErrorMessage(vscode.l10n.t('PELODRIN.DEF: {0} --lsp did not start: {1}', program, error.message));
   });
 }
 

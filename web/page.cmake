@@ -1,0 +1,47 @@
+# The page in the browser: the converters' rules and defcheck's checks
+# compiled to WebAssembly with clang's wasm32-wasi target (Debian's clang,
+# wasi-libc and libc++-dev-wasm32), inlined with its script and style into
+# one HTML file. Without that toolchain the rest builds and the page is
+# skipped.
+find_program(PELODRIN_WASM_CXX NAMES clang++-14 clang++ DOC "clang++ with the wasm32-wasi target")
+set(PELODRIN_WEB_PAGE "")
+if(NOT PELODRIN_WASM_CXX OR (CMAKE_CROSSCOMPILING AND NOT WIN32) OR PELODRIN_SANITIZED OR PELODRIN_FUZZ)
+  message(STATUS "The web page is skipped: no clang++ for wasm32-wasi")
+  return()
+endif()
+set(probe ${PROJECT_BINARY_DIR}/web/probe.cpp)
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/web)
+file(WRITE ${probe} "#include <string>\nint Probe() { return static_cast<int>(std::string(\"wasm\").size()); }\n")
+execute_process(COMMAND ${PELODRIN_WASM_CXX} --target=wasm32-wasi -std=c++20 -fno-exceptions -mexec-model=reactor
+    ${probe} -o ${PROJECT_BINARY_DIR}/web/probe.wasm
+  RESULT_VARIABLE probe_failed OUTPUT_QUIET ERROR_QUIET)
+if(probe_failed)
+  message(STATUS "The web page is skipped: ${PELODRIN_WASM_CXX} cannot build for wasm32-wasi (Debian: wasi-libc libc++-dev-wasm32 libclang-rt-14-dev-wasm32)")
+  return()
+endif()
+
+set(sources
+  common/block_io.cpp common/config_entry.cpp common/console.cpp common/def_format.cpp common/def_text.cpp
+  common/os_wasm.cpp
+  defcheck/check_cfg.cpp defcheck/check_def.cpp defcheck/def_profile.cpp defcheck/def_values.cpp
+  defcheck/messages.cpp defcheck/realign.cpp defcheck/report.cpp defcheck/text_checks.cpp
+  defcheck/value_hints.cpp defcheck/lsp_text.cpp
+  web/page.cpp)
+list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/defcheck/*.h)
+set(module ${PROJECT_BINARY_DIR}/web/page.wasm)
+add_custom_command(OUTPUT ${module}
+  COMMAND ${PELODRIN_WASM_CXX} --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -mexec-model=reactor
+    -Wall -Wextra -Wpedantic -Werror
+    -I${PROJECT_SOURCE_DIR}/common -I${PROJECT_SOURCE_DIR}/defcheck -I${PROJECT_BINARY_DIR}/generated
+    ${sources} -Wl,--strip-all -o ${module}
+  DEPENDS ${sources} ${headers} ${message_table} VERBATIM)
+set(page ${PROJECT_BINARY_DIR}/web/index.html)
+add_custom_command(OUTPUT ${page}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/build_page.py
+    ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/page.css
+    ${module} ${page}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/build_page.py ${PROJECT_SOURCE_DIR}/web/index.html
+    ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/page.css ${module} VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${page})
+set(PELODRIN_WEB_PAGE ${page})

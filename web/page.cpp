@@ -1,0 +1,472 @@
+// The page's binding: what the page's script asks of the converters' rules
+// and of defcheck's checks, over the bytes of a file held in memory.
+//
+// The script puts a file's bytes at PageInput, calls PageReadDef or
+// PageReadCfg, and reads the results where PageOutput says: the findings as
+// JSON, the entries as rows of integers, the CFG file def2cfg makes of a
+// DEF and the DEF file cfg2def makes of a CFG.
+#include "check_cfg.h"
+#include "check_def.h"
+#include "config_entry.h"
+#include "def_format.h"
+#include "def_profile.h"
+#include "def_text.h"
+#include "entry_fields.h"
+#include "lsp_text.h"
+#include "messages.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define PAGE_EXPORT(name) extern "C" [[clang::export_name(#name)]]
+
+namespace {
+
+enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kOutputs };
+
+constexpr size_t kMaxListedFindings = 10000;
+
+// One row of the table: where each value is in the DEF, its length, and
+// what it reads as.
+enum RowField : int {
+    kRowValueStart = 0,       // 6 offsets, -1 for a value missing at the end
+    kRowValueLength = 6,      // 6 lengths
+    kRowBad = 12,             // bit f: field f is malformed or missing; bit 8: past where def2cfg stops
+    kRowIntegers = 13,        // Int1, Int2, Int3 as read, 32 bits
+    kRowFlags = 16,           // bit 0 Bool1, bit 1 Bool2
+    kRowLine = 17,            // the line of its first value
+    kRowEnd = 18,             // the offset after the line end of its last value
+    kRowStart = 19,           // the offset of its first value's line
+    kRowSize = 20
+};
+constexpr int kRowPastStop = 1 << 8;
+
+char Block[kBlockSize];
+char* Input = nullptr;
+size_t InputSize = 0;
+Language Lang = Language::English;
+
+std::string Findings;
+std::vector<int32_t> Rows;
+std::string Cfg;
+std::string Def;
+std::string Said;
+
+struct Summary {
+    uint64_t Entries = 0;
+    uint64_t Errors = 0;
+    uint64_t Warnings = 0;
+    uint64_t Blocking = 0;
+    uint64_t Listed = 0;
+    int64_t StopLine = -1;  // the line def2cfg names, -1 when it completes
+    int64_t CfgError = 0;  // the error cfg2def stops with, 0 when it completes
+};
+Summary Result;
+
+void Append(void* context, std::string_view bytes) {
+    static_cast<std::string*>(context)->append(bytes);
+}
+
+void PutNumber(std::string& out, int64_t number) {
+    char digits[24];
+    out.append(digits, static_cast<size_t>(WriteDecimal(number, digits) - digits));
+}
+
+void PutJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void PutHexBytes(std::string& out, std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+    out += '"';
+}
+
+MessageStyle Style() {
+    MessageStyle style;
+    style.Lang = Lang;
+    style.ShowSjisAsUtf8 = true;
+    style.FileName = "PELODRIN.DEF";
+    return style;
+}
+
+void PutRange(std::string& out, const TextRange& range) {
+    out += "\"at\":[";
+    PutNumber(out, static_cast<int64_t>(range.Start.Offset));
+    out += ',';
+    PutNumber(out, static_cast<int64_t>(range.End.Offset));
+    out += "],\"line\":";
+    PutNumber(out, range.Start.Line);
+    out += ",\"column\":";
+    PutNumber(out, range.Start.Column);
+}
+
+std::string_view SeverityName(Severity severity) {
+    switch (severity) {
+    case Severity::Error: return "error";
+    case Severity::Warning: return "warning";
+    case Severity::Note:
+    case Severity::None: break;
+    }
+    return "note";
+}
+
+// The fix's title, as the language server gives it: what is put in, or
+// what is taken out.
+void PutFixTitle(std::string& out, const Fix& fix) {
+    Finding said{};
+    std::string_view bytes = fix.Bytes.View();
+    uint64_t start = fix.Range.Start.Offset, end = fix.Range.End.Offset;
+    std::string_view old;
+    if (start <= end && end <= InputSize) old = std::string_view(Input + start, end - start);
+    said.What = bytes.empty() ? Message::LspFixDelete : old.empty() ? Message::LspFixInsert : Message::LspFixReplace;
+    std::string_view shown = bytes.empty() ? old : bytes;
+    said.Value.Assign(shown.substr(0, kMaxTextBytes));
+    std::string title;
+    WriteFindingMessage({Append, &title}, said, Style());
+    PutJsonString(out, title);
+}
+
+void TakeFinding(void*, const Finding& finding) {
+    Severity severity = SeverityOf(finding.What);
+    if (severity == Severity::Error) ++Result.Errors;
+    if (severity == Severity::Warning) ++Result.Warnings;
+    if (severity == Severity::Warning && Blocks(finding.What)) ++Result.Blocking;
+    if (Result.Listed == kMaxListedFindings) return;
+    ++Result.Listed;
+    MessageStyle style = Style();
+    std::string& out = Findings;
+    out += Findings.size() > 1 ? ",{\"severity\":" : "{\"severity\":";
+    PutJsonString(out, SeverityName(severity));
+    out += ",\"blocks\":";
+    out += severity == Severity::Warning && Blocks(finding.What) ? "true" : "false";
+    out += ",\"code\":";
+    PutJsonString(out, CodeOf(finding.What));
+    out += ",\"message\":";
+    std::string message;
+    WriteFindingMessage({Append, &message}, finding, style);
+    PutJsonString(out, message);
+    out += ',';
+    PutRange(out, finding.Range);
+    out += ",\"entry\":";
+    PutNumber(out, finding.EntryNo);
+    out += ",\"field\":";
+    PutNumber(out, finding.Field);
+    out += ",\"fixes\":[";
+    for (uint8_t at = 0; at < finding.FixCount; ++at) {
+        const Fix& fix = finding.Fixes[at];
+        out += at ? ",{\"at\":[" : "{\"at\":[";
+        PutNumber(out, static_cast<int64_t>(fix.Range.Start.Offset));
+        out += ',';
+        PutNumber(out, static_cast<int64_t>(fix.Range.End.Offset));
+        out += "],\"bytes\":";
+        PutHexBytes(out, fix.Bytes.View());
+        out += ",\"title\":";
+        PutFixTitle(out, fix);
+        out += '}';
+    }
+    out += "],\"notes\":[";
+    for (uint8_t at = 0; at < finding.NoteCount; ++at) {
+        const AttachedNote& note = finding.Notes[at];
+        out += at ? ",{\"code\":" : "{\"code\":";
+        PutJsonString(out, CodeOf(note.What));
+        out += ",\"message\":";
+        message.clear();
+        WriteNoteMessage({Append, &message}, finding, note, style);
+        PutJsonString(out, message);
+        out += ',';
+        PutRange(out, note.Range);
+        out += '}';
+    }
+    out += "]}";
+}
+
+void StartFindings() {
+    Findings.assign("[");
+    Result = {};
+}
+
+void EndFindings() {
+    Findings += ']';
+}
+
+// A reader of the input, block by block, as a file would be read.
+struct InputLeft {
+    std::string_view Bytes;
+};
+
+size_t FillFromInput(void* context, char* buffer, size_t capacity) {
+    std::string_view& left = static_cast<InputLeft*>(context)->Bytes;
+    size_t size = left.copy(buffer, capacity);
+    left.remove_prefix(size);
+    return size;
+}
+
+// The DEF read as def2cfg reads it, value by value, every six values a
+// row; unlike def2cfg it goes on past a malformed value, so that every
+// entry can be shown, but the CFG file holds only what def2cfg writes.
+struct DefReading {
+    DefText Text;
+    int64_t LineNo = 0;
+    int32_t* Row = nullptr;
+};
+
+// The next value, where it starts, and the line it is on; an empty one at
+// the end of the text.
+std::string_view ReadValue(DefReading& reading, int field) {
+    for (;;) {
+        uint64_t start = NextByteOffset(reading.Text);
+        if (!ReadLine(reading.Text)) break;
+        ++reading.LineNo;
+        if (reading.Text.Line.ValueLength == 0) continue;
+        reading.Row[kRowValueStart + field] = static_cast<int32_t>(start);
+        reading.Row[kRowValueLength + field] = reading.Text.Line.ValueLength;
+        if (field == 0) {
+            reading.Row[kRowLine] = static_cast<int32_t>(reading.LineNo);
+            reading.Row[kRowStart] = static_cast<int32_t>(start);
+        }
+        return reading.Text.Line.Value();
+    }
+    reading.Row[kRowBad] |= 1 << field;
+    return {};
+}
+
+// One row; false where a value is malformed or missing, as def2cfg fails.
+bool ReadRow(DefReading& reading, ConfigEntry& entry) {
+    int32_t* row = reading.Row;
+    for (int at = 0; at < kRowSize; ++at) row[at] = 0;
+    for (int field = 0; field < kFieldCount; ++field) row[kRowValueStart + field] = -1;
+    bool whole = true;
+    int integer = 0;
+    for (int field = 0; field < kFieldCount; ++field) {
+        std::string_view value = ReadValue(reading, field);
+        FieldKind kind = kEntryFields[field].Kind;
+        bool good = true;
+        if (kind == FieldKind::Text) {
+            entry.Text.Assign(value);
+        } else if (kind == FieldKind::Integer) {
+            int16_t stored = 0;
+            int32_t read = 0;
+            good = ParseLineInteger(value, stored) && ParseInteger32(value, read);
+            row[kRowIntegers + integer++] = read;
+            if (good) (field == 1 ? entry.Int1 : field == 4 ? entry.Int2 : entry.Int3) = stored;
+        } else {
+            bool flag = false;
+            good = ParseLineFlag(value, flag);
+            row[kRowFlags] |= flag << (field == 2 ? 0 : 1);
+            (field == 2 ? entry.Bool1 : entry.Bool2) = flag;
+        }
+        if (!good) row[kRowBad] |= 1 << field;
+        // def2cfg stops at the first bad value: the lines after it still
+        // make rows, but the line it names is this one.
+        if (!good && whole && Result.StopLine < 0) Result.StopLine = reading.LineNo;
+        whole = whole && good;
+    }
+    row[kRowEnd] = static_cast<int32_t>(NextByteOffset(reading.Text));
+    return whole;
+}
+
+void ReadDefRows() {
+    Rows.clear();
+    Cfg.clear();
+    DefReading reading;
+    InputLeft left{{Input, InputSize}};
+    reading.Text.Block = {{0}, Block, sizeof Block};
+    reading.Text.Block.Source = {FillFromInput, &left};
+    ConfigEntry entry;  // one for the whole run, as def2cfg keeps it
+    bool writing = true;
+    int32_t row[kRowSize];
+    reading.Row = row;
+    do {
+        bool whole = ReadRow(reading, entry);
+        if (writing && whole) {
+            unsigned char stored[kStoredEntrySize];
+            EncodeEntry(entry, stored);
+            Cfg.append(reinterpret_cast<char*>(stored), sizeof stored);
+        }
+        writing = writing && whole;
+        if (!writing && whole) row[kRowBad] |= kRowPastStop;
+        if (!whole) row[kRowBad] |= kRowPastStop;
+        // Lines after the last entry that hold no value make no row: the
+        // findings tell of them.
+        bool empty = (row[kRowBad] & 0x3F) == 0x3F && row[kRowValueStart] < 0;
+        if (!empty || Rows.empty()) Rows.insert(Rows.end(), row, row + kRowSize);
+    } while (!TextEnded(reading.Text));
+}
+
+void PutSummary() {
+    std::string& out = Said;
+    out.assign("{\"entries\":");
+    PutNumber(out, static_cast<int64_t>(Result.Entries));
+    out += ",\"errors\":";
+    PutNumber(out, static_cast<int64_t>(Result.Errors));
+    out += ",\"warnings\":";
+    PutNumber(out, static_cast<int64_t>(Result.Warnings));
+    out += ",\"blocking\":";
+    PutNumber(out, static_cast<int64_t>(Result.Blocking));
+    out += ",\"listed\":";
+    PutNumber(out, static_cast<int64_t>(Result.Listed));
+    out += ",\"stopLine\":";
+    PutNumber(out, Result.StopLine);
+    out += ",\"cfgError\":";
+    PutNumber(out, Result.CfgError);
+    out += ",\"rows\":";
+    PutNumber(out, static_cast<int64_t>(Rows.size() / kRowSize));
+    out += ",\"summary\":";
+    std::string line;
+    int64_t counts[] = {static_cast<int64_t>(Result.Entries), static_cast<int64_t>(Result.Errors),
+                        static_cast<int64_t>(Result.Warnings)};
+    WriteProgramText({Append, &line}, Message::Summary, {}, counts, Style());
+    PutJsonString(out, line);
+    out += '}';
+}
+
+Language LanguageOf(int lang) {
+    return lang == 1 ? Language::Japanese : Language::English;
+}
+
+}  // namespace
+
+// Room for a file of size bytes; the script copies it there.
+PAGE_EXPORT(PageInput) char* PageInput(size_t size) {
+    char* grown = static_cast<char*>(realloc(Input, size + 1));
+    if (!grown) return nullptr;
+    Input = grown;
+    InputSize = size;
+    return Input;
+}
+
+PAGE_EXPORT(PageOutput) const void* PageOutput(int which) {
+    switch (which) {
+    case kFindings: return Findings.data();
+    case kRows: return Rows.data();
+    case kCfg: return Cfg.data();
+    case kDef: return Def.data();
+    default: return Said.data();
+    }
+}
+
+PAGE_EXPORT(PageOutputSize) size_t PageOutputSize(int which) {
+    switch (which) {
+    case kFindings: return Findings.size();
+    case kRows: return Rows.size() * sizeof(int32_t);
+    case kCfg: return Cfg.size();
+    case kDef: return Def.size();
+    default: return Said.size();
+    }
+}
+
+// Whether the input is a CFG file by its content, as defcheck tells a DEF
+// file that is not one: NUL bytes and no CR.
+PAGE_EXPORT(PageLooksLikeCfg) int PageLooksLikeCfg() {
+    return ProfileOf({Input, InputSize < kBlockSize ? InputSize : kBlockSize}).Binary;
+}
+
+// The input as a DEF file: defcheck's findings, the rows, and the CFG file
+// def2cfg makes of it. Summary: the counts, where def2cfg stops.
+PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
+    Lang = LanguageOf(lang);
+    StartFindings();
+    DefCheckResult checked = CheckDefBytes({Input, InputSize}, {{TakeFinding, nullptr}});
+    EndFindings();
+    Result.Entries = checked.Entries;
+    ReadDefRows();
+    PutSummary();
+}
+
+// The input as a CFG file: defcheck's findings and the DEF file cfg2def
+// lists, whole entries only, as it stops with error 100 at a part of one.
+PAGE_EXPORT(PageReadCfg) void PageReadCfg(int lang) {
+    Lang = LanguageOf(lang);
+    StartFindings();
+    InputLeft left{{Input, InputSize}};
+    BlockReader reader{{0}, Block, sizeof Block};
+    reader.Source = {FillFromInput, &left};
+    Result.Entries = CheckCfg(reader, {0x0003, 0x0012}, {TakeFinding, nullptr});
+    EndFindings();
+    Def.clear();
+    ConfigEntry entry;
+    size_t whole = InputSize / kStoredEntrySize;
+    for (size_t at = 0; at < whole; ++at) {
+        DecodeEntry(reinterpret_cast<const unsigned char*>(Input) + at * kStoredEntrySize, entry);
+        char lines[kMaxEntryLinesBytes];
+        Def.append(lines, static_cast<size_t>(WriteEntryLines(entry, lines) - lines));
+    }
+    Result.CfgError = InputSize % kStoredEntrySize ? kErrorPartialRead : 0;
+    Rows.clear();
+    PutSummary();
+}
+
+// What defcheck says of a character the file cannot hold, in the page's
+// words for a typed one: with the look-alike to write where there is one.
+PAGE_EXPORT(PageSayCharacter) void PageSayCharacter(uint32_t codePoint, uint32_t lookAlike, int lang) {
+    Lang = LanguageOf(lang);
+    Finding said{};
+    char character[4], other[4];
+    said.What = lookAlike ? Message::NotShiftJisLookAlike : Message::NotShiftJis;
+    said.Value.Assign({character, PutUtf8(character, codePoint)});
+    said.ValueForm = TextForm::Utf8;
+    said.Numbers[0] = codePoint;
+    said.Numbers[1] = lookAlike;
+    if (lookAlike) said.Other.Assign({other, PutUtf8(other, lookAlike)});
+    Said.clear();
+    WriteFindingMessage({Append, &Said}, said, Style());
+}
+
+// The look-alike a writer of the browser's Shift-JIS table has to use for
+// a character it has no form for, 0 for none.
+PAGE_EXPORT(PageLookAlike) uint32_t PageLookAlike(uint32_t codePoint) {
+    return LookAlikeOf(codePoint);
+}
+
+namespace {
+
+char Typed[kMaxLineBytes + kLineWordBytes];
+
+}  // namespace
+
+// Room for a value being typed, for PageReadInteger.
+PAGE_EXPORT(PageTypedRoom) char* PageTypedRoom() {
+    return Typed;
+}
+
+// The integer typed there as def2cfg reads it: 1 and what it stores, the
+// whole value read, as JSON in the said output; 0 when it is none.
+PAGE_EXPORT(PageReadInteger) int PageReadInteger(size_t size) {
+    if (size > kMaxLineBytes) return 0;
+    memset(Typed + size, 0, sizeof Typed - size);
+    std::string_view value = ValueOfLine({Typed, size});
+    int16_t stored = 0;
+    int32_t read = 0;
+    if (!ParseLineInteger(value, stored) || !ParseInteger32(value, read)) return 0;
+    Said.assign("{\"stored\":");
+    PutNumber(Said, stored);
+    Said += ",\"read\":";
+    PutNumber(Said, read);
+    Said += '}';
+    return 1;
+}
