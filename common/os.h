@@ -8,6 +8,7 @@
 //     4  too many open files
 //     5  access denied
 //     6  invalid handle
+//    80  the file exists already
 //   100  a read delivered fewer bytes than a whole entry   (block_io.h)
 //   101  a write stored fewer bytes than it was given (disk full, too large)
 //   150  write-protected medium
@@ -29,6 +30,7 @@ struct OsResult {
 
 constexpr int kErrorPartialRead = 100;
 constexpr int kErrorShortWrite = 101;
+constexpr int kErrorFileExists = 80;
 
 // Ctrl-C ends the run at once with status 255; a broken standard output never
 // ends it. Called first thing in main.
@@ -56,6 +58,17 @@ void OsResolveName(const char* upperName, char* out);
 OsResult OsOpenInput(const char* name, bool writeAccess);
 OsResult OsCreate(const char* name);
 OsFile OsFileOf(const OsResult& opened);
+// Creates a file that must not exist yet (kErrorFileExists if it does), for
+// writing.
+OsResult OsCreateNew(const char* name);
+// Waits until what was written to the file is on the disk.
+int OsFlushToDisk(OsFile file);
+// Puts the file replacement in the place of name in one step, name's own
+// file then going by the name backup (which must not exist:
+// kErrorFileExists). replacement takes name's permissions. On a failure
+// name is as it was and backup is not made.
+int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup);
+int OsRemove(const char* name);
 
 // Reads up to size bytes; 0 means end of file.
 OsResult OsRead(OsFile file, void* buffer, size_t size);

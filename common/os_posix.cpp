@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#if !defined(PELODRIN_NO_ICONV)
+#if defined(PELODRIN_SJIS_TABLE)
+#include "sjis_table.h"
+#elif !defined(PELODRIN_NO_ICONV)
 #include <iconv.h>
 #include <langinfo.h>
 #endif
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +133,75 @@ OsResult OsCreate(const char* name) {
     do fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     return Opened(fd);
+}
+
+OsResult OsCreateNew(const char* name) {
+    int fd;
+    do fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == EEXIST) {
+        LastSystemError = EEXIST;
+        return {0, kErrorFileExists};
+    }
+    return Opened(fd);
+}
+
+int OsFlushToDisk(OsFile file) {
+    int error;
+    do error = fsync(static_cast<int>(file.Handle)) == 0 ? 0 : errno;
+    while (error == EINTR);
+    // A pipe or a device has nothing to flush.
+    return error == 0 || error == EINVAL || error == EROFS ? 0 : DosError(error);
+}
+
+// The folder's entries reach the disk too, so that the rename holds.
+static void FlushFolderOf(const char* name) {
+    char folder[4096] = ".";
+    if (const char* slash = strrchr(name, '/')) {
+        size_t size = slash == name ? 1 : static_cast<size_t>(slash - name);
+        if (size >= sizeof folder) return;
+        memcpy(folder, name, size);
+        folder[size] = '\0';
+    }
+    int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// The backup is a second name of the old file (a hard link), so that name
+// never goes missing; where the file system has no links, the old file is
+// renamed to the backup first.
+int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup) {
+    struct stat info;
+    if (stat(name, &info) != 0) return DosError(errno);
+    if (chmod(replacement, info.st_mode & 07777) != 0) return DosError(errno);
+    bool linked = link(name, backup) == 0;
+    if (!linked) {
+        int error = errno;
+        if (error == EEXIST) {
+            LastSystemError = error;
+            return kErrorFileExists;
+        }
+        if (error != EPERM && error != EXDEV && error != EMLINK && error != ENOTSUP && error != EOPNOTSUPP) return DosError(error);
+        if (lstat(backup, &info) == 0) {
+            LastSystemError = EEXIST;
+            return kErrorFileExists;
+        }
+        if (rename(name, backup) != 0) return DosError(errno);
+    }
+    if (rename(replacement, name) != 0) {
+        int error = errno;
+        if (linked) unlink(backup);
+        else rename(backup, name);
+        return DosError(error);
+    }
+    FlushFolderOf(name);
+    return 0;
+}
+
+int OsRemove(const char* name) {
+    return unlink(name) == 0 ? 0 : DosError(errno);
 }
 
 OsFile OsFileOf(const OsResult& opened) {
@@ -279,6 +351,26 @@ size_t OsUtf8ToSjis(const char*, size_t, char*, size_t) {
 
 bool OsStartSjisConversion() {
     return false;
+}
+#elif defined(PELODRIN_SJIS_TABLE)
+// A static build finds no conversion modules at run time: it carries the
+// conversion, made from the build machine's.
+OsTextDisplay OsStartTextDisplay() {
+    size_t size;
+    const char* codeset = CodesetInName(FirstLocaleVariable("LC_ALL", "LC_CTYPE", "LANG"), &size);
+    return {size ? CodesetNamed(codeset, size) : OsCodeset::Other, true, true};
+}
+
+size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out) {
+    return TableSjisToUtf8(bytes, size, out);
+}
+
+size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room) {
+    return TableUtf8ToSjis(text, size, out, room);
+}
+
+bool OsStartSjisConversion() {
+    return true;
 }
 #else
 static const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);

@@ -96,6 +96,39 @@ OsResult OsCreate(const char* name) {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+OsResult OsCreateNew(const char* name) {
+    HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)) {
+        LastSystemError = GetLastError();
+        return {0, kErrorFileExists};
+    }
+    return Opened(handle);
+}
+
+int OsFlushToDisk(OsFile file) {
+    return FlushFileBuffers(HandleOf(file)) ? 0 : DosError(GetLastError());
+}
+
+// ReplaceFile keeps the old file's attributes and security on the new one
+// and moves the old one to the backup name; a backup that exists is
+// refused first, as ReplaceFile would overwrite it.
+int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup) {
+    if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES) {
+        LastSystemError = ERROR_FILE_EXISTS;
+        return kErrorFileExists;
+    }
+    if (ReplaceFileA(name, replacement, backup, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) return 0;
+    DWORD error = GetLastError();
+    // The old file went to the backup name and the new one did not follow:
+    // the old one goes back.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) MoveFileExA(backup, name, MOVEFILE_WRITE_THROUGH);
+    return DosError(error);
+}
+
+int OsRemove(const char* name) {
+    return DeleteFileA(name) ? 0 : DosError(GetLastError());
+}
+
 OsFile OsFileOf(const OsResult& opened) {
     return {static_cast<intptr_t>(opened.Value)};
 }

@@ -33,6 +33,7 @@ struct WholeFile {
     bool Binary = false;  // only the first error is told
     bool ErrorTold = false;
     int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
+    bool LinesHoldValues = false;  // the lines an editor shows hold a value
 };
 
 struct DefCheck {
@@ -57,15 +58,47 @@ Finding ValueFinding(Message what, const EntryState& entry, const ValueLine& val
     return finding;
 }
 
+// The bytes of the file from start to end where the block still holds them
+// all, else nothing.
+std::string_view BytesInBlock(const DefCheck& check, uint64_t start, uint64_t end) {
+    const DefText& text = *check.Values.Text;
+    if (start < text.BlockOffset || end > text.BlockOffset + text.Block.End || end < start) return {};
+    return {text.Block.Buffer + (start - text.BlockOffset), static_cast<size_t>(end - start)};
+}
+
+// The value of a UTF-8 line as def2cfg will read it once the file is
+// converted: of the line's first 80 bytes in Shift-JIS, which may hold more
+// than its first 80 bytes now, where the block still holds them; else of
+// its whole characters among those 80.
+std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
+    if (value.NextLineStart - value.LineStart <= kMaxLineBytes + 2) return value.Bytes;
+    std::string_view line = BytesInBlock(check, value.LineStart, value.NextLineStart);
+    line = line.substr(0, line.find(kCarriageReturn));
+    if (line.size() <= kMaxLineBytes) return Utf8WithoutCutCharacter(value.Bytes);
+    bool splits;
+    return ValueOfLine(line.substr(0, Utf8PrefixWithin(line, kMaxLineBytes, splits)));
+}
+
 // Every finding passes here, those of lines among them: what the findings
-// about the whole file have said already is not said again.
+// about the whole file have said already is not said again, and in a UTF-8
+// file texts are quoted as UTF-8.
 void Pass(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
     WholeFile& file = check.File;
     if (file.Utf8Told && finding.What == Message::Utf8Text) return;
+    // Of a file that is no text, only that is told, where def2cfg fails.
     if (file.Binary) {
         if (SeverityOf(finding.What) != Severity::Error || file.ErrorTold) return;
         file.ErrorTold = true;
+        Finding binary{};
+        binary.What = Message::BinaryFile;
+        binary.Range = finding.Range;
+        return Hand(check.Output->Findings, binary);
+    }
+    if (file.Utf8Told && finding.ValueForm == TextForm::Sjis) {
+        Finding utf8 = finding;
+        utf8.ValueForm = TextForm::Utf8;
+        return Hand(check.Output->Findings, utf8);
     }
     Hand(check.Output->Findings, finding);
 }
@@ -80,13 +113,22 @@ void CheckTextLength(DefCheck& check, const ValueLine& value) {
     std::string_view text = value.Bytes;
     // A line that LF line ends made of several has been told of with them.
     if (check.Values.LineFeedsTold && text.find(kLineFeed) != std::string_view::npos) return;
+    // A UTF-8 text is measured as it will be stored once converted.
     bool utf8 = check.File.Utf8Told || LooksLikeUtf8(text.substr(AsciiPrefix(text)));
-    bool splits = utf8 ? (static_cast<unsigned char>(text[kMaxTextBytes]) & 0xC0) == 0x80 : CutSplitsCharacter(text, kMaxTextBytes);
+    if (utf8) text = ConvertedValue(check, value);
+    size_t size = utf8 ? SjisSizeOfUtf8(text) : text.size();
+    if (size <= kMaxTextBytes) return;
+    bool splits;
+    size_t kept = utf8 ? Utf8PrefixWithin(text, kMaxTextBytes, splits) : kMaxTextBytes;
+    if (!utf8) splits = CutSplitsCharacter(text, kMaxTextBytes);
     Finding finding = ValueFinding(splits ? Message::TextCutSplit : Message::TextCut, check.Entry, value, kTextField);
+    size_t shown = text.size() < kMaxLineBytes ? text.size() : kMaxLineBytes;
+    while (utf8 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    finding.Value.Assign(text.substr(0, shown));
     if (utf8) finding.ValueForm = TextForm::Utf8;
-    finding.Range.Start = PlaceOf(value, kMaxTextBytes);
-    finding.Numbers[0] = static_cast<int64_t>(text.size());
-    finding.Other.Assign(text.substr(0, kMaxTextBytes));
+    finding.Range.Start = PlaceOf(value, kept);
+    finding.Numbers[0] = static_cast<int64_t>(size);
+    finding.Other.Assign(text.substr(0, kept));
     Tell(check, finding);
 }
 
@@ -104,6 +146,11 @@ void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
         Finding finding = ValueFinding(Message::BrokenShiftJis, check.Entry, value, kTextField);
         finding.Range = {PlaceOf(value, broken), PlaceOf(value, broken + 1)};
         finding.Other.Assign(text.substr(broken, 1));
+        Tell(check, finding);
+    } else if (size_t semicolon = WideSemicolonAfterBlank(text); semicolon != std::string_view::npos) {
+        // No fix: a text may mean its full-width semicolon.
+        Finding finding = ValueFinding(Message::FullWidthSemicolonText, check.Entry, value, kTextField);
+        finding.Range = {PlaceOf(value, semicolon), PlaceOf(value, semicolon + 2)};
         Tell(check, finding);
     }
 }
@@ -151,6 +198,7 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
     ValueHint hint = integer ? HintForInteger(value.Bytes) : HintForFlag(value.Bytes);
     Finding finding = ValueFinding(hint.What, entry, value, field);
     finding.Other = hint.Other;
+    finding.Numbers[0] = hint.Number;
     if (hint.HasFix) AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View());
     return finding;
 }
@@ -233,6 +281,16 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
     const EntryState& entry = check.Entry;
     if (LostItsText(entry, shift)) {
         AddNote(finding, Message::EntriesShiftedEmptyText, {entry.Start, entry.Start});
+        return;
+    }
+    if (shift.Kind == ShiftKind::ExtraBefore && shift.Lines == 1 && entry.Text.View().starts_with('#')) {
+        // A line meant as a comment: made one, the entries line up again.
+        TextPlace hash = entry.Start;
+        TextPlace after{hash.Offset + 1, hash.Line, hash.Column + 1};
+        AttachedNote& note = AddNote(finding, Message::EntriesShiftedHashComment, finding.Range);
+        note.Numbers[0] = entry.FirstLines[0];
+        note.Numbers[3] = entry.EntryNo;
+        AddFix(finding, {hash, after}, ";");
         return;
     }
     size_t at = NextEntryAt(shift, entry.Field);
@@ -348,7 +406,7 @@ void ReportEnd(DefCheck& check) {
     finding.Field = entry.Field;
     const ValueLine& last = entry.LastValue;
     if (entry.EntryNo == 1 && entry.Field == 0) {
-        finding.What = Message::NoEntry;
+        finding.What = check.Values.LineFeedsTold && check.File.LinesHoldValues ? Message::NoEntryLf : Message::NoEntry;
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
         TextPlace after{last.NextLineStart, last.LineNo + 1, 1};
@@ -358,7 +416,9 @@ void ReportEnd(DefCheck& check) {
         finding.What = EndInsideEntry(check);
         finding.Numbers[0] = entry.Field - 1;
         finding.Numbers[1] = check.File.CtrlZLine;
-        if (entry.Field == 1 && entry.EntryNo > 1) {
+        // Where the text ended early, the line is no line too many.
+        bool early = finding.What == Message::EndsInsideEntryCtrlZ || finding.What == Message::EndsInsideEntryLf;
+        if (entry.Field == 1 && entry.EntryNo > 1 && !early) {
             AttachedNote& note = AddNote(finding, Message::EndsInsideEntryExtra, {PlaceOf(last, 0), PlaceOf(last, last.Bytes.size())});
             note.Numbers[0] = entry.EntryNo - 1;
         }
@@ -425,6 +485,7 @@ void ReportByteOrderMark(DefCheck& check, std::string_view start) {
     std::string_view line = start.substr(0, lineEnd < kMaxLineBytes ? lineEnd : kMaxLineBytes);
     bool alone = ValueOfLine(line) == kByteOrderMark;
     Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());
+    finding.Value.Assign(kByteOrderMark);  // what the fix deletes
     AddFix(finding, finding.Range, {});
     Tell(check, finding);
 }
@@ -432,7 +493,7 @@ void ReportByteOrderMark(DefCheck& check, std::string_view start) {
 void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
     uint64_t lf = profile.FirstLoneLineFeed;
     Finding finding = FileFinding(profile.CarriageReturns ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
-    finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineOf(start, start.size());
+    finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineCount(start);
     finding.Numbers[1] = EditorLineOf(start, lf);
     Tell(check, finding);
     check.Values.LineFeedsTold = true;
@@ -440,7 +501,11 @@ void ReportLineEnds(DefCheck& check, std::string_view start, const FileProfile& 
 
 void ReportCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     uint64_t ctrlZ = static_cast<uint64_t>(check.Values.Text->CtrlZOffset);
-    Finding finding = FileFinding(Message::CtrlZBeforeEnd, start, ctrlZ, static_cast<uint64_t>(fileSize));
+    std::string_view before = start.substr(0, ctrlZ);
+    size_t lineEnd = before.rfind(kCarriageReturn);
+    before.remove_prefix(lineEnd == std::string_view::npos ? 0 : lineEnd + 1);
+    bool inComment = before.find(';') != std::string_view::npos;
+    Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
     finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;
     Tell(check, finding);
@@ -460,14 +525,14 @@ void ReportWholeFile(DefCheck& check, int64_t fileSize) {
         profile.FirstUtf8 += kByteOrderMark.size();
     }
     if (profile.Binary) {
-        Tell(check, FileFinding(Message::BinaryFile, start, 0, 0));
         check.File.Binary = true;
         return;
     }
+    check.File.LinesHoldValues = profile.EditorValues;
     if (profile.LoneLineFeeds) ReportLineEnds(check, start, profile);
     if (profile.Utf8) {
         Tell(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));
-        check.File.Utf8Told = true;
+        check.File.Utf8Told = check.Values.Utf8Told = true;
     }
     int64_t ctrlZ = text.CtrlZOffset;
     if (ctrlZ >= 0 && static_cast<uint64_t>(ctrlZ) < text.Block.Offset && fileSize > ctrlZ + 1) ReportCtrlZFirst(check, start, fileSize);
@@ -486,6 +551,7 @@ DefCheckResult CheckDef(DefText& text, int64_t fileSize, const DefCheckOutput& o
     CheckEntries(check);
     if (check.File.CtrlZLine == 0) ReportCtrlZ(check.Values, fileSize);
     else ReportPendingFindings(check.Values);
+    if (check.File.Binary && !check.File.ErrorTold) Hand(output.Findings, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
     return check.Result;
 }
 

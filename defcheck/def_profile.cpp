@@ -8,19 +8,22 @@
 
 namespace {
 
-// A UTF-8 character cut by the end of the bytes is left out.
-std::string_view WithoutCutCharacter(std::string_view bytes) {
-    size_t back = 0;
-    while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80) ++back;
-    if (back < bytes.size() && static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) >= 0xC0) return bytes.substr(0, bytes.size() - 1 - back);
-    return bytes;
-}
-
 uint64_t FirstLoneLineFeedOf(std::string_view bytes) {
     for (size_t at = bytes.find(kLineFeed); at != std::string_view::npos; at = bytes.find(kLineFeed, at + 1)) {
         if (at == 0 || bytes[at - 1] != kCarriageReturn) return at;
     }
     return bytes.size();
+}
+
+// Whether a line, where CR, LF and CR LF each end one, has a value.
+bool EditorLinesHoldValue(std::string_view bytes) {
+    bool comment = false;
+    for (char byte : bytes) {
+        if (byte == kCarriageReturn || byte == kLineFeed) comment = false;
+        else if (byte == ';') comment = true;
+        else if (!comment && byte != ' ' && byte != '\t') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -35,9 +38,11 @@ FileProfile ProfileOf(std::string_view bytes) {
     size_t ascii = AsciiPrefix(bytes);
     if (ascii < bytes.size()) {
         profile.FirstUtf8 = ascii;
-        profile.Utf8 = LooksLikeUtf8(WithoutCutCharacter(bytes.substr(ascii)));
+        profile.Utf8 = LooksLikeUtf8(Utf8WithoutCutCharacter(bytes.substr(ascii)));
     }
-    profile.Binary = !profile.CarriageReturns && memchr(bytes.data(), '\0', bytes.size()) != nullptr;
+    profile.EditorValues = profile.LoneLineFeeds && EditorLinesHoldValue(bytes);
+    // A CFG file's numbers may hold a CR byte, but hardly a CR LF.
+    profile.Binary = memchr(bytes.data(), '\0', bytes.size()) != nullptr && bytes.find("\r\n") == std::string_view::npos;
     return profile;
 }
 
@@ -59,4 +64,9 @@ int64_t EditorLineOf(std::string_view bytes, uint64_t offset) {
         else if (bytes[at] == kCarriageReturn && (at + 1 >= bytes.size() || bytes[at + 1] != kLineFeed)) ++line;
     }
     return line;
+}
+
+int64_t EditorLineCount(std::string_view bytes) {
+    bool endsLine = !bytes.empty() && (bytes.back() == kLineFeed || bytes.back() == kCarriageReturn);
+    return EditorLineOf(bytes, bytes.size()) - endsLine;
 }

@@ -13,7 +13,8 @@ struct FileProfile {
     uint64_t FirstLoneLineFeed = 0;  // its offset
     bool Utf8 = false;  // its texts are UTF-8: valid, with characters of several bytes
     uint64_t FirstUtf8 = 0;  // offset of the first byte above 7F
-    bool Binary = false;  // NUL bytes and no line end: not a text
+    bool Binary = false;  // NUL bytes and no CR LF: not a text
+    bool EditorValues = false;  // a value on a line as an editor shows the lines
 };
 
 // bytes: the text from the start of the file, up to a Ctrl-Z that ends it.
@@ -30,3 +31,6 @@ LineAndColumn LineAndColumnOf(std::string_view bytes, uint64_t offset);
 // The lines an editor counts from the start of bytes up to the offset, from
 // 1: each CR LF, CR or LF ends one.
 int64_t EditorLineOf(std::string_view bytes, uint64_t offset);
+// The lines an editor shows of bytes: a line end that ends them starts no
+// line of its own.
+int64_t EditorLineCount(std::string_view bytes);

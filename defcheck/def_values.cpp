@@ -1,6 +1,7 @@
 #include "def_values.h"
 
 #include "messages.h"
+#include "text_checks.h"
 
 #include <cstring>
 
@@ -16,6 +17,19 @@ Finding LineFinding(Message what, const LineFacts& line, uint64_t from, uint64_t
     finding.What = what;
     finding.Range = {PlaceIn(line, from), PlaceIn(line, to)};
     return finding;
+}
+
+// Whether a UTF-8 line over 80 bytes fits in 80 once converted: measured
+// where the block still holds it, else with its dropped bytes counted as
+// they are, which they are at most.
+bool FitsOnceConverted(const ValueStream& values, const LineFacts& line, std::string_view kept) {
+    const DefText& text = *values.Text;
+    uint64_t blockEnd = text.BlockOffset + text.Block.End;
+    if (line.Start >= text.BlockOffset && line.NextStart <= blockEnd) {
+        std::string_view whole(text.Block.Buffer + (line.Start - text.BlockOffset), static_cast<size_t>(kMaxLineBytes + line.DroppedBytes));
+        return SjisSizeOfUtf8(whole) <= kMaxLineBytes;
+    }
+    return SjisSizeOfUtf8(kept) + line.DroppedBytes <= kMaxLineBytes;
 }
 
 Message LongLineMessage(const LineFacts& line) {
@@ -36,7 +50,7 @@ void ReportLineWarningsOf(ValueStream& values, const LineFacts& line, const char
         if (lf == std::string_view::npos) lf = kMaxLineBytes + line.DroppedLineFeed - 1;
         Hand(values.Sink, LineFinding(Message::LfLineEnd, line, lf, lf + 1));
     }
-    if (line.Warnings & kLongLine) {
+    if ((line.Warnings & kLongLine) && !(values.Utf8Told && FitsOnceConverted(values, line, view))) {
         Finding finding = LineFinding(LongLineMessage(line), line, kMaxLineBytes, kMaxLineBytes + line.DroppedBytes);
         finding.Numbers[0] = static_cast<int64_t>(kMaxLineBytes + line.DroppedBytes);
         finding.Value.Assign(view.substr(0, line.ValueLength));
@@ -137,6 +151,7 @@ void StartValues(ValueStream& values, DefText& text, FindingSink sink) {
     values.HasPending = false;
     values.LineFeedsTold = false;
     values.LastLoneLineFeedLine = 0;
+    values.Utf8Told = false;
     values.Text = &text;
     values.Sink = sink;
     values.Kept.Head = values.Kept.Tail = 0;
@@ -195,6 +210,30 @@ void ReportPendingFindings(ValueStream& values) {
     if (values.HasPending) ReportPending(values);
 }
 
+namespace {
+
+// Padding after a Ctrl-Z (more of them, NULs) holds no value, nor do blank
+// and comment lines.
+bool HoldsValue(std::string_view bytes, bool comment) {
+    for (char byte : bytes) {
+        if (byte == kCarriageReturn) comment = false;
+        else if (byte == ';') comment = true;
+        else if (!comment && byte != ' ' && byte != '\t' && byte != kLineFeed && byte != kCtrlZ && byte != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+Message CtrlZMessage(const DefText& text, int64_t fileSize, bool inComment) {
+    const BlockReader& block = text.Block;
+    uint64_t from = static_cast<uint64_t>(text.CtrlZOffset) + 1 - text.BlockOffset;
+    uint64_t to = block.Offset - text.BlockOffset;
+    bool unread = fileSize > static_cast<int64_t>(block.Offset);
+    bool values = unread || (from < to && HoldsValue({block.Buffer + from, static_cast<size_t>(to - from)}, inComment));
+    return values ? Message::CtrlZBeforeEndValues : Message::CtrlZBeforeEnd;
+}
+
 void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
     ReportPendingFindings(values);
     const DefText& text = *values.Text;
@@ -206,7 +245,8 @@ void ReportCtrlZ(ValueStream& values, int64_t fileSize) {
     int64_t lineNo = inLastLine ? values.LineNo : values.LineNo + 1;
     uint64_t lineStart = inLastLine ? values.LastLineStart : NextByteOffset(text);
     Finding finding{};
-    finding.What = Message::CtrlZBeforeEnd;
+    bool inComment = inLastLine && (memchr(line.Bytes, ';', line.Length) || line.DroppedInComment);
+    finding.What = CtrlZMessage(text, fileSize, inComment);
     int64_t column = static_cast<int64_t>(ctrlZ - lineStart) + 1;
     finding.Range = {{ctrlZ, lineNo, column}, {static_cast<uint64_t>(fileSize), lineNo, column + 1}};
     finding.Numbers[0] = fileSize - text.CtrlZOffset - 1;

@@ -64,6 +64,9 @@ struct ValueStream {
     // an LF alone get no findings of their own for it.
     bool LineFeedsTold = false;
     int64_t LastLoneLineFeedLine = 0;  // the last line passed that holds an LF alone
+    // The file has been told to be UTF-8: lines are measured as they will be
+    // once it is converted to Shift-JIS.
+    bool Utf8Told = false;
     // The findings of the last value's line itself, told after those of its
     // value, so that the findings of a line come in column order.
     bool HasPending = false;
@@ -104,6 +107,11 @@ uint64_t EndOffset(const ValueStream& values);
 // The Ctrl-Z that ended the text before the end of the file, if one did;
 // the findings still to be told first.
 void ReportCtrlZ(ValueStream& values, int64_t fileSize);
+// How the Ctrl-Z that ended the text is told: whether what def2cfg ignores
+// after it holds a value line, judged on the rest of the block that holds
+// it; bytes of the file past that block count as values. inComment: the
+// Ctrl-Z stands in a comment, which the rest of its line belongs to.
+Message CtrlZMessage(const DefText& text, int64_t fileSize, bool inComment);
 void ReportPendingFindings(ValueStream& values);
 
 // The usual value comes straight from the reader, its line found without a

@@ -1,16 +1,20 @@
 // defcheck: reads PELODRIN.DEF or PELODRIN.CFG files by the rules the two
-// converters read them with, writes nothing, and lists every problem.
+// converters read them with and lists every problem; with --fix it mends
+// a DEF file in place, with --diff it shows what --fix would change.
 #include "block_io.h"
 #include "check_cfg.h"
 #include "check_def.h"
 #include "console.h"
 #include "def_text.h"
+#include "line_diff.h"
 #include "lsp_server.h"
+#include "mend.h"
 #include "os.h"
 #include "report.h"
 #include "tally.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -25,9 +29,11 @@ constexpr Place kEndTestPlace{0x0003, 0x0013};
 constexpr std::string_view kVersion = "defcheck (pelodrin-tools) 1.0.0\n";
 
 enum class FileKind { ByName, Def, Cfg };
+enum class FixMode { None, Fix, Diff };
 
 struct Options {
     FileKind Kind = FileKind::ByName;
+    FixMode Fixing = FixMode::None;
     bool WarningsAsErrors = false;
     bool LanguageServer = false;
     int FirstFile = 0;  // index in argv; argc when none is given
@@ -43,6 +49,12 @@ void WriteOrQuit(OsFile file, std::string_view text) {
 void ToStdout(const char* bytes, size_t size) {
     WriteOrQuit(OsStandardOutput(), {bytes, size});
 }
+
+void ToStderr(const char* bytes, size_t size) {
+    OsWriteAll(OsStandardError(), bytes, size);
+}
+
+MessageStyle Style;
 
 // "defcheck: " and the pieces, on standard error.
 void Complain(std::string_view a, std::string_view b = {}, std::string_view c = {}) {
@@ -159,6 +171,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
         else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
         else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--fix") options.Fixing = FixMode::Fix;
+        else if (arg == "--diff") options.Fixing = FixMode::Diff;
         else if (arg == "--stdio") continue;
         else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
         else {
@@ -180,15 +194,37 @@ bool NamesCfg(std::string_view name) {
     return suffix[0] == '.' && (suffix[1] | 0x20) == 'c' && (suffix[2] | 0x20) == 'f' && (suffix[3] | 0x20) == 'g';
 }
 
+// What a check of one file counts as it prints.
+struct FileRun {
+    Tally Counts;
+    uint64_t Mendable = 0;
+    MendConverter Convert = nullptr;
+};
+
 void CountAndPrint(void* context, const Finding& finding) {
-    Count(*static_cast<Tally*>(context), finding);
+    FileRun& run = *static_cast<FileRun*>(context);
+    Count(run.Counts, finding);
+    run.Mendable += Mendable(finding, run.Convert);
     PrintFinding(finding);
+}
+
+MendConverter Converter() {
+    static const bool kConversion = OsStartSjisConversion();
+    return kConversion ? OsUtf8ToSjis : nullptr;
+}
+
+bool Failing(const Tally& tally, bool warningsAsErrors) {
+    return tally.Errors > 0 || tally.Blocking > 0 || (warningsAsErrors && tally.Warnings > 0);
 }
 
 // "-" is standard input, as for other tools.
 OsResult OpenToCheck(const char* name) {
     if (std::string_view(name) == "-") return {static_cast<int64_t>(OsStandardInput().Handle), 0};
     return OsOpenInput(name, false);
+}
+
+bool IsCfg(const char* name, FileKind kind) {
+    return kind == FileKind::Cfg || (kind == FileKind::ByName && NamesCfg(name));
 }
 
 // Checks one file into the tally; false when it cannot be opened.
@@ -201,23 +237,192 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
     }
     OsFile file = OsFileOf(opened);
     StartFile(name);
-    tally = {};
-    FindingSink sink{CountAndPrint, &tally};
-    bool cfg = kind == FileKind::Cfg || (kind == FileKind::ByName && NamesCfg(name));
-    if (cfg) {
+    FileRun run;
+    run.Convert = Converter();
+    FindingSink sink{CountAndPrint, &run};
+    if (IsCfg(name, kind)) {
         BlockReader reader{file, Block, sizeof Block};
-        tally.Entries = CheckCfg(reader, kReadPlace, sink);
+        run.Counts.Entries = CheckCfg(reader, kReadPlace, sink);
     } else {
         DefText text;
         text.Block = {file, Block, sizeof Block};
         text.ReadPlace = kReadPlace;
         text.EndTestPlace = kEndTestPlace;
         OsResult size = OsFileSize(file);
-        tally.Entries = CheckDef(text, size.Error ? -1 : size.Value, {sink}).Entries;
+        run.Counts.Entries = CheckDef(text, size.Error ? -1 : size.Value, {sink}).Entries;
     }
     OsClose(file);
-    PrintSummary(tally);
+    PrintSummary(run.Counts, run.Mendable);
+    tally = run.Counts;
     return true;
+}
+
+// Mending.
+
+constexpr int kMaxBackups = 99;
+
+// The whole file, in blocks; false (with the reason told) when it cannot be read.
+bool ReadWhole(const char* name, std::string& bytes) {
+    OsResult opened = OpenToCheck(name);
+    if (opened.Error) {
+        Complain(name, ": ", OsLastErrorText());
+        return false;
+    }
+    OsFile file = OsFileOf(opened);
+    bool standardInput = std::string_view(name) == "-";
+    for (;;) {
+        OsResult got = OsRead(file, Block, sizeof Block);
+        if (got.Error) {
+            Complain(name, ": ", OsLastErrorText());
+            if (!standardInput) OsClose(file);
+            return false;
+        }
+        if (got.Value == 0) break;
+        bytes.append(Block, static_cast<size_t>(got.Value));
+    }
+    if (!standardInput) OsClose(file);
+    return true;
+}
+
+// The checks of the mended text, printed, with its summary.
+Tally CheckMended(const std::string& text) {
+    FileRun run;
+    run.Convert = Converter();
+    DefCheckOutput output;
+    output.Findings = {CountAndPrint, &run};
+    run.Counts.Entries = CheckDefBytes(text, output).Entries;
+    PrintSummary(run.Counts, run.Mendable);
+    return run.Counts;
+}
+
+// The failure's words, kept before the clean-up asks the system again.
+void ComplainAbout(const std::string& name, std::string& reason) {
+    if (reason.empty()) reason = OsLastErrorText();
+    FlushReports();
+    Complain(name, ": ", reason);
+}
+
+// The mended bytes into a new file beside the old one, on the disk before
+// it takes the old one's place; the old one is kept as the first free
+// backup name. false, with the new file gone and the old one as it was,
+// on any failure.
+bool WriteInPlace(const std::string& name, const std::string& text, std::string& backup) {
+    std::string temporary;
+    OsResult created{0, kErrorFileExists};
+    for (int attempt = 1; attempt <= kMaxBackups && created.Error == kErrorFileExists; ++attempt) {
+        temporary = name + ".fix-tmp" + (attempt > 1 ? std::to_string(attempt) : "");
+        created = OsCreateNew(temporary.c_str());
+    }
+    std::string reason;
+    if (created.Error) {
+        ComplainAbout(temporary, reason);
+        return false;
+    }
+    OsFile file = OsFileOf(created);
+    int error = OsWriteAll(file, text.data(), text.size());
+    if (!error) error = OsFlushToDisk(file);
+    if (error) reason = OsLastErrorText();
+    int closed = OsClose(file);
+    if (!error && closed) {
+        error = closed;
+        reason = OsLastErrorText();
+    }
+    std::string failed = temporary;
+    if (!error) {
+        error = kErrorFileExists;
+        for (int number = 1; number <= kMaxBackups && error == kErrorFileExists; ++number) {
+            backup = number == 1 ? name + ".bak" : name + "." + std::to_string(number) + ".bak";
+            error = OsReplaceKeepingBackup(name.c_str(), temporary.c_str(), backup.c_str());
+        }
+        if (error) {
+            reason = OsLastErrorText();
+            failed = name;
+        }
+    }
+    if (!error) return true;
+    OsRemove(temporary.c_str());
+    ComplainAbout(failed, reason);
+    return false;
+}
+
+void PrintChanges(const MendResult& mended) {
+    for (const Finding& change : mended.Changes) PrintChange(change);
+}
+
+void PrintRefusals(const MendResult& mended) {
+    for (const Finding& refusal : mended.Refusals) PrintFinding(refusal);
+    PrintText(Message::FixRefused);
+}
+
+int StatusOf(const Tally& tally, const Options& options) {
+    return Failing(tally, options.WarningsAsErrors) ? kStatusFindings : kStatusClean;
+}
+
+// --fix -: the mended text on standard output, the rest on standard error.
+int MendStream(const Options& options) {
+    FlushReports();
+    StartReports(ToStderr, Style);
+    StartFile("-");
+    std::string original;
+    if (!ReadWhole("-", original)) return kStatusTrouble;
+    MendResult mended = MendDef(original, Converter());
+    if (!mended.Refusals.empty()) {
+        PrintRefusals(mended);
+        FlushReports();
+        StartReports(ToStdout, Style);
+        return kStatusFindings;
+    }
+    PrintChanges(mended);
+    Tally tally = CheckMended(mended.Text);
+    FlushReports();
+    WriteOrQuit(OsStandardOutput(), mended.Text);
+    StartReports(ToStdout, Style);
+    return StatusOf(tally, options);
+}
+
+// Mends one file, or shows what would change; the exit status is as a check
+// of the mended text gives it.
+int MendFile(const char* name, const Options& options) {
+    CurrentName = name;
+    StartFile(name);
+    if (IsCfg(name, options.Kind)) {
+        PrintText(Message::FixCfg);
+        Tally tally;
+        if (!CheckFile(name, options.Kind, tally)) return kStatusTrouble;
+        return StatusOf(tally, options);
+    }
+    if (std::string_view(name) == "-" && options.Fixing == FixMode::Fix) return MendStream(options);
+    std::string original;
+    if (!ReadWhole(name, original)) return kStatusTrouble;
+    MendResult mended = MendDef(original, Converter());
+    if (!mended.Refusals.empty()) {
+        PrintRefusals(mended);
+        return kStatusFindings;
+    }
+    if (options.Fixing == FixMode::Diff) {
+        std::string diff = UnifiedDiff(original, mended.Text, name);
+        FlushReports();
+        WriteOrQuit(OsStandardOutput(), diff);
+        FileRun quiet;
+        DefCheckOutput output;
+        output.Findings = {[](void* context, const Finding& finding) { Count(*static_cast<Tally*>(context), finding); }, &quiet.Counts};
+        CheckDefBytes(mended.Text, output);
+        return StatusOf(quiet.Counts, options);
+    }
+    if (mended.Changes.empty()) {
+        PrintText(Message::FixNothing);
+        return StatusOf(CheckMended(original), options);
+    }
+    std::string backup;
+    if (!WriteInPlace(name, mended.Text, backup)) {
+        PrintText(Message::FixUnchanged);
+        return kStatusTrouble;
+    }
+    PrintChanges(mended);
+    std::string first = std::string(name) + ".bak";
+    if (backup != first) PrintText(Message::FixBackupKept, first);
+    PrintText(Message::FixBackup, backup);
+    return StatusOf(CheckMended(mended.Text), options);
 }
 
 }  // namespace
@@ -225,6 +430,7 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
 int main(int argc, char** argv) {
     OsStartup();
     MessageStyle style = StyleFor(LanguageAsked(argc, argv));
+    Style = style;
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
     SetIoFailureReport(ReportReadFailure);
@@ -239,15 +445,22 @@ int main(int argc, char** argv) {
         memcpy(defName, resolved, sizeof defName);
     }
     int files = options.FirstFile >= argc ? 1 : argc - options.FirstFile;
+    int worst = kStatusClean;
     for (int i = 0; i < files; ++i) {
         const char* name = options.FirstFile >= argc ? defName : argv[options.FirstFile + i];
+        if (options.Fixing != FixMode::None) {
+            int status = MendFile(name, options);
+            worst = status > worst ? status : worst;
+            continue;
+        }
         Tally tally;
         if (!CheckFile(name, options.Kind, tally)) {
             allRead = false;
             continue;
         }
-        errors = errors || tally.Errors > 0 || tally.Blocking > 0 || (options.WarningsAsErrors && tally.Warnings > 0);
+        errors = errors || Failing(tally, options.WarningsAsErrors);
     }
     FlushReports();
+    if (options.Fixing != FixMode::None) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

@@ -92,6 +92,8 @@ bool Blocks(Message message);
 // The finding's stable code: its key up to any "/".
 std::string_view CodeOf(Message message);
 std::string_view KeyOf(Message message);
+// The message whose key is key; false where there is none.
+bool FindMessage(std::string_view key, Message& message);
 
 void AddFix(Finding& finding, const TextRange& range, std::string_view bytes);
 AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range);

@@ -5,6 +5,7 @@
 #include "lsp_hover.h"
 #include "lsp_json.h"
 #include "lsp_text.h"
+#include "mend.h"
 #include "messages.h"
 #include "os.h"
 
@@ -459,6 +460,40 @@ json CodeActions(const Server& server, const Document& doc, const std::string& u
     return actions;
 }
 
+// "Fix all" (source.fixAll) makes the edits defcheck --fix makes, as one
+// edit of the part of the text they change. Offered where the client asks
+// for source actions, and not where some character has no Shift-JIS form:
+// mending would write it as "?".
+bool WantsFixAll(const json& params) {
+    if (!params.contains("context") || !params["context"].contains("only")) return false;
+    for (const json& kind : params["context"]["only"]) {
+        if (kind == "source" || kind == "source.fixAll") return true;
+    }
+    return false;
+}
+
+void AddFixAll(const Server& server, const Document& doc, const std::string& uri, json& actions) {
+    if (doc.Text.ProblemCount > 0 || !IsMade(doc.Text)) return;
+    std::string sjis = SjisBytes(doc.Text, 0, SjisSizeOf(doc.Text));
+    MendResult mended = MendDef(sjis, nullptr);
+    if (!mended.Refusals.empty() || mended.Text == sjis) return;
+    const std::string& before = doc.Text.Utf8;
+    std::string after = Utf8FromSjis(mended.Text, ShowConverter(server));
+    size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    while (head > 0 && (static_cast<unsigned char>(before[head]) & 0xC0) == 0x80) --head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    while (tail > 0 && (static_cast<unsigned char>(before[before.size() - tail]) & 0xC0) == 0x80) --tail;
+    json range = {{"start", PositionJson(PositionOfUtf8(doc.Text, head, server.Encoding))},
+                  {"end", PositionJson(PositionOfUtf8(doc.Text, before.size() - tail, server.Encoding))}};
+    std::string newText = after.substr(head, after.size() - tail - head);
+    actions.push_back({{"title", Say(server, Message::LspFixAll)},
+                       {"kind", "source.fixAll"},
+                       {"edit", {{"changes", {{uri, json::array({{{"range", range}, {"newText", newText}}})}}}}}});
+}
+
 // The value line under the position: its entry, field and what def2cfg
 // stores from it; null elsewhere.
 json Hover(const Server& server, const Document& doc, const json& position) {
@@ -484,7 +519,7 @@ json Hover(const Server& server, const Document& doc, const json& position) {
 json Capabilities(const Server& server) {
     return {{"positionEncoding", server.Encoding == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
             {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
-            {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix"})}}},
+            {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix", "source.fixAll"})}}},
             {"documentSymbolProvider", true},
             {"hoverProvider", true}};
 }
@@ -549,7 +584,9 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
         std::string uri = params.at("textDocument").at("uri");
         const json& range = params.at("range");
         Document* doc = Find(server, uri);
-        return doc ? CodeActions(server, *doc, uri, range) : json::array();
+        json actions = doc ? CodeActions(server, *doc, uri, range) : json::array();
+        if (doc && WantsFixAll(params)) AddFixAll(server, *doc, uri, actions);
+        return actions;
     }
     if (method == "textDocument/documentSymbol") {
         Document* doc = Find(server, params.at("textDocument").at("uri"));

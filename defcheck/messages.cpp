@@ -3,6 +3,7 @@
 #include "entry_fields.h"
 #include "os.h"
 #include "text_checks.h"
+#include "value_hints.h"
 
 #include <cstring>
 
@@ -76,14 +77,41 @@ void WriteHex16(const TextOut& out, int64_t number) {
     Write(out, {text, sizeof text});
 }
 
-// {N}, {N:field}, {N:code-point}, {N:hex} or {N|one|many}, N from 1 to 4.
-void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args) {
+void WriteWords(const TextOut& out, std::string_view words, const MessageStyle& style);
+
+// The kinds of full-width characters the number's bits name, in the words
+// of the catalog's "full-width-kinds": digits|letters|a space|spaces|a
+// semicolon|the separator|the last separator.
+void WriteFullWidthKinds(const TextOut& out, int64_t kinds, const MessageStyle& style) {
+    std::string_view words[7];
+    std::string_view text = TemplateOf(Message::FullWidthKinds, style.Lang);
+    for (std::string_view& word : words) {
+        size_t bar = text.find('|');
+        word = text.substr(0, bar);
+        text = bar == std::string_view::npos ? std::string_view() : text.substr(bar + 1);
+    }
+    std::string_view named[4];
+    size_t count = 0;
+    if (kinds & kWideDigits) named[count++] = words[0];
+    if (kinds & kWideLetters) named[count++] = words[1];
+    if (kinds & kWideSpaceKind) named[count++] = kinds & kWideSpaces ? words[3] : words[2];
+    if (kinds & kWideSemicolonKind) named[count++] = words[4];
+    for (size_t at = 0; at < count; ++at) {
+        if (at > 0) WriteWords(out, at + 1 == count ? words[6] : words[5], style);
+        WriteWords(out, named[at], style);
+    }
+}
+
+// {N}, {N:field}, {N:code-point}, {N:hex}, {N:full-width} or {N|one|many},
+// N from 1 to 4.
+void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
     int64_t number = args.Numbers[name[0] - '1'];
     std::string_view rest = name.substr(1);
     if (rest.empty()) return WriteNumber(out, number);
     if (rest == ":field") return Write(out, FieldName(number));
     if (rest == ":code-point") return WriteCodePoint(out, number);
     if (rest == ":hex") return WriteHex16(out, number);
+    if (rest == ":full-width") return WriteFullWidthKinds(out, number, style);
     size_t bar = rest.find('|', 1);
     Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
 }
@@ -111,7 +139,7 @@ void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments
     else if (name == "missing") WriteMissingFields(out, args.Field, style);
     else if (name == "name") WriteShellWord(out, style.FileName);
     else if (name == "option") Write(out, args.Option);
-    else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args);
+    else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args, style);
 }
 
 bool IsUtf8Continuation(char byte) {
@@ -198,6 +226,15 @@ std::string_view KeyOf(Message message) {
 std::string_view CodeOf(Message message) {
     std::string_view key = RowOf(message).Key;
     return key.substr(0, key.find('/'));
+}
+
+bool FindMessage(std::string_view key, Message& message) {
+    for (size_t at = 0; at < sizeof kCatalog / sizeof kCatalog[0]; ++at) {
+        if (kCatalog[at].Key != key) continue;
+        message = static_cast<Message>(at);
+        return true;
+    }
+    return false;
 }
 
 std::string_view TemplateOf(Message message, Language lang) {

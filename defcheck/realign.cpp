@@ -74,10 +74,13 @@ Reading ReadingOf(const ShiftQuestion& q, Shift shift) {
 
 // The cost of the values after the malformed one, read so; the end of the
 // text costs a mismatch unless it falls on an entry boundary. atEnd tells
-// whether the reading met the end on a boundary.
+// whether the reading met the end on a boundary. A reading that fits every
+// value to the end of the next entry is judged on those alone: what does
+// not fit after them is another slip, in a later entry.
 int CostAfter(const ShiftQuestion& q, const Reading& reading, bool& atEnd) {
     int cost = reading.Cost;
     int field = reading.FirstField;
+    int nextEntryEnd = (field + kFieldCount - 1) / kFieldCount * kFieldCount + kFieldCount;
     atEnd = false;
     for (size_t at = 1; at <= kJudged; ++at) {
         if (at >= q.Count) {
@@ -86,6 +89,7 @@ int CostAfter(const ShiftQuestion& q, const Reading& reading, bool& atEnd) {
             return cost + (atEnd ? 0 : kMismatch);
         }
         if (at <= reading.Skip) continue;
+        if (field == nextEntryEnd && cost == reading.Cost) return cost;
         cost += CostOf(q.Values[at], field % kFieldCount);
         ++field;
     }

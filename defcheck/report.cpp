@@ -81,10 +81,37 @@ void PrintFinding(const Finding& finding) {
     }
 }
 
-void PrintSummary(const Tally& tally) {
+void PrintChange(const Finding& finding) {
+    Put(Style.FileName);
+    Put(":");
+    PutNumber(finding.Range.Start.Line);
+    Put(":");
+    PutNumber(finding.Range.Start.Column);
+    Put(": fixed: ");
+    // A finding's message says what is wrong; where the catalog has words
+    // for what mending did, those are shown.
+    Finding done = finding;
+    std::string_view key = KeyOf(finding.What);
+    char doneKey[64];
+    constexpr std::string_view kDone = "/fixed";
+    if (key.size() + kDone.size() <= sizeof doneKey) {
+        key.copy(doneKey, key.size());
+        kDone.copy(doneKey + key.size(), kDone.size());
+        FindMessage({doneKey, key.size() + kDone.size()}, done.What);
+    }
+    WriteFindingMessage(kOut, done, Style);
+    PutCode(finding.What);
+}
+
+void PrintText(Message what, std::string_view option, const int64_t* numbers) {
+    static constexpr int64_t kNone[4] = {};
+    WriteProgramText(kOut, what, option, numbers ? numbers : kNone, Style);
+}
+
+void PrintSummary(const Tally& tally, uint64_t mendable) {
     int64_t counts[] = {static_cast<int64_t>(tally.Entries), static_cast<int64_t>(tally.Errors),
-                        static_cast<int64_t>(tally.Warnings)};
-    WriteProgramText(kOut, Message::Summary, {}, counts, Style);
+                        static_cast<int64_t>(tally.Warnings), static_cast<int64_t>(mendable)};
+    WriteProgramText(kOut, mendable > 0 ? Message::SummaryMendable : Message::Summary, {}, counts, Style);
 }
 
 void FlushReports() {

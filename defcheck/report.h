@@ -20,6 +20,12 @@ void StartReports(ReportSink sink, const MessageStyle& style);
 // The file named so in the lines that follow.
 void StartFile(std::string_view name);
 void PrintFinding(const Finding& finding);
-// "NAME: N entries, N errors, N warnings".
-void PrintSummary(const Tally& tally);
+// A change --fix made, "FILE:LINE:COLUMN: fixed: ... [code]", in the words
+// of the finding it mends.
+void PrintChange(const Finding& finding);
+// One of the program's other texts, {name} the file, {option} the option.
+void PrintText(Message what, std::string_view option = {}, const int64_t* numbers = nullptr);
+// "NAME: N entries, N errors, N warnings", and how many of the findings
+// --fix mends where any.
+void PrintSummary(const Tally& tally, uint64_t mendable = 0);
 void FlushReports();

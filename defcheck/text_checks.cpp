@@ -83,3 +83,46 @@ bool CutSplitsCharacter(std::string_view text, size_t cut) {
     while (at < cut && at < text.size()) at += IsSjisLeadByte(static_cast<unsigned char>(text[at])) ? 2 : 1;
     return at > cut && cut < text.size();
 }
+
+namespace {
+
+// The Shift-JIS size of the UTF-8 character that starts at at (0 for a
+// byte inside a character).
+size_t SjisSizeAt(std::string_view text, size_t at) {
+    auto byte = [&](size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    if ((lead & 0xC0) == 0x80) return 0;
+    // U+FF61 to U+FF9F: EF BD A1 to EF BE 9F.
+    bool katakana = lead == 0xEF && ((byte(at + 1) == 0xBD && byte(at + 2) >= 0xA1) || (byte(at + 1) == 0xBE && byte(at + 2) <= 0x9F));
+    return katakana ? 1 : 2;
+}
+
+}  // namespace
+
+size_t SjisSizeOfUtf8(std::string_view text) {
+    size_t size = 0;
+    for (size_t at = 0; at < text.size(); ++at) size += SjisSizeAt(text, at);
+    return size;
+}
+
+size_t Utf8PrefixWithin(std::string_view text, size_t limit, bool& splits) {
+    size_t size = 0;
+    splits = false;
+    for (size_t at = 0; at < text.size(); ++at) {
+        size_t character = SjisSizeAt(text, at);
+        if (size + character > limit) {
+            splits = size < limit;
+            return at;
+        }
+        size += character;
+    }
+    return text.size();
+}
+
+std::string_view Utf8WithoutCutCharacter(std::string_view bytes) {
+    size_t back = 0;
+    while (back < 3 && back < bytes.size() && (static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) & 0xC0) == 0x80) ++back;
+    if (back < bytes.size() && static_cast<unsigned char>(bytes[bytes.size() - 1 - back]) >= 0xC0) return bytes.substr(0, bytes.size() - 1 - back);
+    return bytes;
+}

@@ -31,3 +31,14 @@ bool LooksLikeUtf8(std::string_view text);
 size_t FirstBrokenSjis(std::string_view text);
 // Whether keeping the first cut bytes of text splits a double-byte character.
 bool CutSplitsCharacter(std::string_view text, size_t cut);
+
+// The size a UTF-8 text has once converted to Shift-JIS: a byte for ASCII
+// and for half-width katakana, two for any other character (one without a
+// Shift-JIS form included, which the conversion refuses anyway).
+size_t SjisSizeOfUtf8(std::string_view text);
+// The bytes of the UTF-8 text whose characters fit in the first limit bytes
+// of its Shift-JIS form; splits tells whether a character then lies across
+// that limit.
+size_t Utf8PrefixWithin(std::string_view text, size_t limit, bool& splits);
+// The bytes less a UTF-8 character cut by their end.
+std::string_view Utf8WithoutCutCharacter(std::string_view bytes);

@@ -270,6 +270,77 @@ bool WideFlagHint(std::string_view value, ValueHint& hint) {
     return true;
 }
 
+// The value as it was meant when typed in full-width mode, into out (room
+// for value.size() bytes): full-width digits, letters, signs and "$" made
+// ASCII, full-width spaces before it dropped and those after it made two
+// spaces each, so that a comment keeps its column, and the first
+// full-width semicolon made ";"; the comment after it stays as it is.
+// kinds tells what was made ASCII: in an integer, hexadecimal letters are
+// its digits; in a flag, letters are letters.
+size_t NarrowedInput(std::string_view value, bool integer, char* out, int64_t& kinds) {
+    size_t length = 0;
+    int spaces = 0;
+    bool started = false;
+    kinds = 0;
+    for (size_t at = 0; at < value.size(); at += CharacterAt(value, at).size()) {
+        std::string_view character = CharacterAt(value, at);
+        if (character == kWideSemicolon) {
+            kinds |= kWideSemicolonKind;
+            out[length++] = ';';
+            std::string_view comment = value.substr(at + character.size());
+            comment.copy(out + length, comment.size());
+            length += comment.size();
+            break;
+        }
+        char narrow = NarrowOf(character);
+        if (narrow == ' ') {
+            kinds |= ++spaces > 1 ? kWideSpaceKind | kWideSpaces : int64_t{kWideSpaceKind};
+            if (started) {
+                out[length++] = ' ';
+                out[length++] = ' ';
+            }
+            continue;
+        }
+        if (narrow != 0) {
+            kinds |= integer ? kWideDigits : kWideLetters;
+            out[length++] = narrow;
+        } else {
+            character.copy(out + length, character.size());
+            length += character.size();
+        }
+        started |= !IsBlank(character);
+    }
+    if (!(kinds & kWideSemicolonKind)) length = TrimmedLength(out, length);
+    return length;
+}
+
+// One finding for a value typed in full-width mode with more than one kind
+// of full-width character, and one fix that mends them all.
+bool WideInputHint(Message what, std::string_view value, bool integer, ValueHint& hint) {
+    char narrow[kMaxLineBytes];
+    int64_t kinds;
+    std::string_view narrowed(narrow, NarrowedInput(value, integer, narrow, kinds));
+    int named = !!(kinds & kWideDigits) + !!(kinds & kWideLetters) + !!(kinds & kWideSpaceKind) + !!(kinds & kWideSemicolonKind);
+    std::string_view read = ValueOfLine(narrowed);
+    if (named < 2 || !(integer ? AcceptsInteger(read) : AcceptsFlag(read))) return false;
+    hint = Rewrite(what, value, narrowed);
+    hint.Number = kinds;
+    return true;
+}
+
+// "50 # key": a "#" after the value, meant to start its comment.
+bool HashAfterValueHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
+    size_t hash = value.find('#');
+    if (hash == kNone || hash == 0 || (value[hash - 1] != ' ' && value[hash - 1] != '\t')) return false;
+    if (!accepts(value.substr(0, TrimmedLength(value.data(), hash)))) return false;
+    hint = Hint(what);
+    hint.HasFix = true;
+    hint.FixFrom = hash;
+    hint.FixTo = hash + 1;
+    hint.FixBytes.Assign(";");
+    return true;
+}
+
 bool StartsWithHash(std::string_view value) {
     size_t from = FindBlankEnds(value).CoreFrom;
     return from < value.size() && value[from] == '#';
@@ -281,7 +352,9 @@ ValueHint HintForInteger(std::string_view value) {
     bool flag;
     ValueHint hint;
     if (StartsWithHash(value)) return Hint(Message::HashComment);
+    if (HashAfterValueHint(Message::HashComment, value, AcceptsInteger, hint)) return hint;
     if (value[0] == '\t') return RemoveLeadingBlanks(Message::TabBeforeInteger, value);
+    if (WideInputHint(Message::FullWidthInput, value, true, hint)) return hint;
     if (WideSemicolonHint(Message::FullWidthSemicolon, value, AcceptsInteger, hint)) return hint;
     if (WideDigitsHint(value, hint) || WideSpaceIntegerHint(value, hint) || CHexPrefixHint(value, hint)) return hint;
     if (LetterOHint(value, hint)) return hint;
@@ -298,9 +371,21 @@ ValueHint HintForFlag(std::string_view value) {
     if (blanks > 0 && blanks < value.size() && ParseFlag(value.substr(blanks), flag)) {
         return RemoveLeadingBlanks(Message::BlankBeforeFlag, value);
     }
+    if (HashAfterValueHint(Message::HashCommentFlag, value, AcceptsFlag, hint)) return hint;
+    if (WideInputHint(Message::FullWidthInputFlag, value, false, hint)) return hint;
     if (WideSemicolonHint(Message::FullWidthSemicolonFlag, value, AcceptsFlag, hint)) return hint;
     if (WideFlagHint(value, hint) || WideSpaceFlagHint(value, hint)) return hint;
     int16_t number;
     if (ParseInteger(value, number) && value != "0" && value != "1") return Hint(Message::IntegerForFlag);
     return Hint(Message::MalformedFlag);
+}
+
+size_t WideSemicolonAfterBlank(std::string_view text) {
+    bool blank = false;
+    for (size_t at = 0; at < text.size(); at += CharacterAt(text, at).size()) {
+        std::string_view character = CharacterAt(text, at);
+        if (blank && character == kWideSemicolon) return at;
+        blank = IsBlank(character);
+    }
+    return kNone;
 }

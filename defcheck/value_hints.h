@@ -16,8 +16,23 @@ struct ValueHint {
     size_t FixFrom = 0;
     size_t FixTo = 0;
     CountedString<kMaxLineBytes> FixBytes;
+    int64_t Number = 0;  // a number the message shows
+};
+
+// The kinds of full-width characters a value typed in full-width mode
+// holds, as bits of the number its message shows.
+enum : int64_t {
+    kWideDigits = 1,  // digits, signs and "$"
+    kWideLetters = 2,
+    kWideSpaceKind = 4,
+    kWideSpaces = 8,  // more than one
+    kWideSemicolonKind = 16,
 };
 
 // For a value that is not an integer, or not a flag, by def2cfg's rules.
 ValueHint HintForInteger(std::string_view value);
 ValueHint HintForFlag(std::string_view value);
+
+// Where a text holds a full-width semicolon after a blank, as a comment
+// typed in full-width mode would start; kNoPlace-like npos when it holds none.
+size_t WideSemicolonAfterBlank(std::string_view text);

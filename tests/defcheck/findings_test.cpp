@@ -130,6 +130,10 @@ TEST(FindingFixes, MakingTheFixLeavesNoSuchFinding) {
         {"a comment without a line end after the last entry", two + "; one", Message::AfterLastEntry},
         {"a byte-order mark before a comment", "\xEF\xBB\xBF; made by an editor\r\n" + two, Message::ByteOrderMarkValue},
         {"a byte-order mark before the first text", "\xEF\xBB\xBF" + two, Message::ByteOrderMark},
+        {"digits and a semicolon typed in full-width mode", Entry(1, 1, "\x82\x57\x82\x4f\x81\x47\x95\x9d"), Message::FullWidthInput},
+        {"a flag, a space and a semicolon typed in full-width mode", Entry(1, 2, "TRUE\x81\x40\x81\x47x"), Message::FullWidthInputFlag},
+        {"a # after a value", Entry(1, 5, "300 # key"), Message::HashComment},
+        {"a # line between entries", Entry(1) + "# entry 2\r\n" + Entry(2) + Entry(3), Message::MalformedInteger},
     };
     for (const FixCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -186,8 +190,8 @@ TEST(FindingRanges, WholeFileFindings) {
         uint64_t Start, End;
         int64_t Column;
     } cases[] = {
-        {"binary file", std::string("AB\0CD\nEF", 8), Message::BinaryFile, 0, 0, 1},
-        {"binary file after a mark", mark + std::string("AB\0CD", 5), Message::BinaryFile, 0, 0, 1},
+        {"binary file", std::string("AB\0CD\nEF", 8), Message::BinaryFile, 0, 8, 1},  // where def2cfg fails: the line
+        {"binary file after a mark", mark + std::string("AB\0CD", 5), Message::BinaryFile, 0, 8, 1},
         {"utf-8 file", "AB\xE9\x9F\xB3\r\n" + Entry(1).substr(9), Message::Utf8File, 2, 3, 3},
         {"utf-8 file after a mark", mark + "AB\xE9\x9F\xB3\r\n" + Entry(1).substr(9), Message::Utf8File, 5, 6, 6},
         {"lone LF after a mark", mark + "A\nB\r\n" + two.substr(9), Message::MixedLineEnds, 4, 5, 5},

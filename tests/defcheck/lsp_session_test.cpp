@@ -161,8 +161,8 @@ TEST(LspClient, NamesTheFileByTheLastPartOfItsUri) {
         ASSERT_EQ(published.size(), 1u) << test.Uri;
         std::string message = published[0][0]["message"];
         std::string shown = test.Shown;
-        EXPECT_NE(message.find("sed 's/\\r*$/\\r/' " + shown + " > " + shown + ".new"), std::string::npos)
-            << test.Uri << ": " << message;
+        std::string command = "defcheck --fix " + shown;
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), command.size())), command) << test.Uri << ": " << message;
     }
 }
 

@@ -60,6 +60,10 @@ TEST(FindShift, Table) {
         {"a slip among other errors", 1,
          Entries({{"TRUE", "FALSE", "4", "5"}, {"Entry 2", "3O", "TRUE", "FALSE", "-1", "300"}, kEntry3}), false, false,
          ShiftKind::Missing, 1},
+        // T3, 3, TRUE, (Bool2 missing), -1, 300, then an entry with a line too many: each slip is told.
+        {"a missing line before an entry with one too many", 3,
+         Entries({{"-1", "300"}, {"Entry 4", "4", "TRUE", "FALSE", "7", "-1", "300"}, kEntry3}), false, false,
+         ShiftKind::Missing, 1},
         // T1, (Int1, Bool1 missing), FALSE, -1, 300: four lines.
         {"a 4-line entry", 1, Entries({{"FALSE", "-1", "300"}, kEntry2, kEntry3}), false, false, ShiftKind::Missing, 2},
         {"a 4-line last entry", 1, {"FALSE", "-1", "300"}, true, false, ShiftKind::Missing, 2},

@@ -14,7 +14,7 @@ messages = importlib.util.module_from_spec(found)
 found.loader.exec_module(messages)
 
 PLACEHOLDER = re.compile(r"\{([^{}]*)\}")
-KNOWN = re.compile(r"entry|field|value|other|missing|name|option|[1-4]|[1-4]:field|[1-4]:code-point|[1-4]:hex|[1-4]\|[^|]+\|[^|]+")
+KNOWN = re.compile(r"entry|field|value|other|missing|name|option|[1-4]|[1-4]:field|[1-4]:code-point|[1-4]:hex|[1-4]:full-width|[1-4]\|[^|]+\|[^|]+")
 
 
 def placeholders(text):

@@ -81,6 +81,32 @@ std::string Utf8Character(unsigned lead, size_t size, unsigned second, unsigned 
     return bytes;
 }
 
+// The sizes are those of Python's cp932 codec: "ｱ" is one byte, "あ", "α" and "８" two.
+TEST(SjisSizeOfUtf8, AsTheTextWillBeOnceConverted) {
+    struct Case {
+        std::string_view text;
+        size_t size;
+        size_t within10;  // the bytes of the text that fit in 10 bytes of Shift-JIS
+        bool splits;
+    } cases[] = {
+        {"", 0, 0, false},
+        {"abc", 3, 3, false},
+        {"\xe3\x81\x82\xe3\x81\x84", 4, 6, false},                // あい
+        {"\xef\xbd\xb1\xef\xbe\x9f", 2, 6, false},                // ｱﾟ, U+FF71 U+FF9F
+        {"\xef\xbd\xa1\xef\xbf\xa5", 3, 6, false},                // ｡ and ￥, at either edge of the half-width ones
+        {"\xce\xb1", 2, 2, false},                                  // α
+        {"123456789\xef\xbc\x98", 11, 9, true},                    // 123456789８: the cut falls inside ８
+        {"12345678\xef\xbc\x98x", 11, 11, false},                  // 12345678８x: ８ ends at 10
+        {"123456789\xef\xbd\xb1x", 11, 12, false},                 // 123456789ｱx: ｱ is the 10th byte
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SjisSizeOfUtf8(c.text), c.size) << c.text;
+        bool splits;
+        EXPECT_EQ(Utf8PrefixWithin(c.text, 10, splits), c.within10) << c.text;
+        EXPECT_EQ(splits, c.splits) << c.text;
+    }
+}
+
 TEST(LooksLikeUtf8, SecondByteRangesOfEveryLeadByte) {
     for (const Utf8Lead& row : kUtf8Leads) {
         for (unsigned lead = row.first; lead <= row.last; ++lead) {

@@ -1,6 +1,6 @@
 // Preloaded into a program under test: makes the Nth call of one libc file
 // function fail. PELODRIN_FAULT="function:N:errno" with function one of open,
-// read, write, close, fstat. Only calls on files count, not those on standard
+// read, write, close, fstat, fsync, link, rename. Only calls on files count, not those on standard
 // input, output and error. errno 0 makes a write store half its bytes
 // instead of failing.
 #include <dlfcn.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +97,30 @@ int close(int fd) {
         return -1;
     }
     return real(fd);
+}
+
+int fsync(int fd) {
+    if (Strikes("fsync", fd)) {
+        errno = TheFault().error;
+        return -1;
+    }
+    return Real<int (*)(int)>("fsync")(fd);
+}
+
+int link(const char* from, const char* to) {
+    if (Strikes("link", -1)) {
+        errno = TheFault().error;
+        return -1;
+    }
+    return Real<int (*)(const char*, const char*)>("link")(from, to);
+}
+
+int rename(const char* from, const char* to) noexcept {
+    if (Strikes("rename", -1)) {
+        errno = TheFault().error;
+        return -1;
+    }
+    return Real<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 int fstat(int fd, struct stat* info) {

@@ -63,10 +63,10 @@ class DefcheckTest(ProgramTest):
         cases = [
             ("integer with the letter O", definition(values(1), changed(2, 1, b"3O"), values(3)), 1, [
                 b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
-             ], b'3 entries, 1 error, 0 warnings'),
+             ], b'3 entries, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("tab before an integer", definition(changed(1, 4, b"\t12")), 1, [
                 b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("decimal past 32 bits", definition(changed(1, 5, b"2147483648")), 1, [
                 b'6:1: error: entry 1, Int3: "2147483648" is not an integer; the number is too large: def2cfg reads decimals from -2147483648 to 2147483647 and stores 16 bits of them [decimal-too-large]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -78,7 +78,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 1 error, 0 warnings'),
             ("flag after a space", definition(changed(1, 2, b" TRUE")), 1, [
                 b'3:1: error: entry 1, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("flag word", definition(changed(1, 3, b"YES")), 1, [
                 b'4:1: error: entry 1, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -102,7 +102,8 @@ class DefcheckTest(ProgramTest):
             ("comments only", b"; nothing\r\n", 1, [
                 b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
-            ("text over 40 bytes", definition(values(1, b"A" * 39 + SJIS + b"xyz")), 0, [
+            # A cut inside a double-byte character stores a lone lead byte: it counts for the exit status.
+            ("text over 40 bytes", definition(values(1, b"A" * 39 + SJIS + b"xyz")), 1, [
                 b'1:41: warning: entry 1, Text: "' + b"A" * 39 + SJIS + b'xyz" is 46 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x89", which splits a double-byte character [text-cut]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("integers past 16 bits", definition(changed(1, 4, b"40000"), changed(2, 5, b"$10000"), changed(3, 1, b"$FFFF")), 0, [
@@ -112,56 +113,69 @@ class DefcheckTest(ProgramTest):
             ("long lines", definition(changed(1, 1, b"7" + b" " * 79 + b"8"), changed(2, 4, b"5   ; " + b"c" * 90)), 0, [
                 b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "7"; shorten the line [long-line-value-cut]',
              ], b'2 entries, 0 errors, 1 warning'),
-            ("ctrl-z before the end", definition(values(1)) + b"\x1ajunk\r\n", 0, [
-                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            # What def2cfg ignores after a Ctrl-Z counts for the exit status where it holds a value line.
+            ("ctrl-z before the end", definition(values(1)) + b"\x1ajunk\r\n", 1, [
+                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),
-            ("ctrl-z inside a line", definition(values(1))[:-2] + b"\x1ajunk", 0, [
-                b'6:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            ("ctrl-z inside a line", definition(values(1))[:-2] + b"\x1ajunk", 1, [
+                b'6:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 1 warning'),
+            ("ctrl-z before comments, blanks and padding", definition(values(1)) + b"\x1a; old\r\n \t\r\n\x1a\x1a\x00", 0, [
+                b'7:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 14 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+             ], b'1 entry, 0 errors, 1 warning'),
+            ("ctrl-z between two files put together", definition(values(1), values(2)) + b"\x1a" + definition(values(3), values(4)) + b"\x1a", 1, [
+                b'13:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 69 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
+             ], b'2 entries, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends after an 80-byte first line", b"Screen" + b" " * 63 + b"; in frames\n" + definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 8 as one line; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-ends]",
+                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lines made one by an lf alone", definition(values(1)) + b"Entry 2\n" + definition(values(2)[1:]), 1, [
-                b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
+                b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
                 b'8:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
                 b'8:1: note: line 7 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, and the values after it are shifted; convert the line ends first [merged-lines]',
                 b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Int1), the last of them before the end of the file [entries-shifted]',
-             ], b'2 entries, 1 error, 1 warning'),
+             ], b'2 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a utf-8 file", definition(values(1, "音楽の設定".encode()), values(2)), 1, [
-                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a cfg file checked as a def file", (entry(b"ABC", 1, 1) + entry(b"D")) * 2, 1, [
-                b'1:1: warning: the file holds NUL bytes and no CR: it looks like a CFG file, not a DEF file; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
-                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
-             ], b'0 entries, 1 error, 1 warning'),
+                b'1:1: error: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, and def2cfg fails on it here; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+             ], b'0 entries, 1 error, 0 warnings'),
+            # Key codes 13 (CR) and 26 (Ctrl-Z) in the numbers: def2cfg fails on line 2.
+            ("a cfg file with a cr and a ctrl-z byte", entry(b"ABC", 1, 1) + entry(b"D") + entry(b"Hello", 13, 1, 0, 26, 10) * 3, 1, [
+                b'2:1: error: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, and def2cfg fails on it here; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+             ], b'0 entries, 1 error, 0 warnings'),
+            ("nul bytes in a file def2cfg reads whole", b"A\x00\r1\rTRUE\rFALSE\r1\r2", 1, [
+                b'1:1: warning: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, though def2cfg reads entries from it; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
+             ], b'1 entry, 0 errors, 1 warning'),
             ("a ctrl-z inside an entry", definition(values(1), values(2)[:3]) + b"\x1a" + definition(values(2)[3:], values(3)), 1, [
-                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'9:1: error: a Ctrl-Z on line 10 ends the text inside entry 2, after its Bool1 value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
              ], b'1 entry, 1 error, 1 warning'),
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; save the file as Shift-JIS, without the mark [byte-order-mark]',
-             ], b'2 entries, 0 errors, 1 warning'),
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a text line left empty", definition(values(1), changed(2, 0, b""), values(3)), 1, [
                 b'9:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
                 b'8:1: note: entry 2 seems to have no text: an empty line is skipped, so its Int1 value was read as its text and the values after it are shifted; a text cannot be empty, write at least one character [entries-shifted]',
              ], b'3 entries, 1 error, 0 warnings'),
             ("lone lf on a later line", definition(values(1), values(2, b"A\nB")), 0, [
-                b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b"7:2: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("byte-order mark", b"\xef\xbb\xbf; made by an editor\r\n" + definition(values(1), values(2)), 1, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; save the file as Shift-JIS, without the mark [byte-order-mark]',
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1 and takes for the value of that line; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'2:1: note: the file seems to have one value line too many before entry 1 (line 1): the check goes on with entry 1 starting here [entries-shifted]',
-             ], b'2 entries, 1 error, 1 warning'),
+             ], b'2 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("utf-8 text", definition(values(1, "音楽の設定".encode()), values(2, SJIS)), 1, [
-                b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',
-             ], b'2 entries, 0 errors, 1 warning'),
+                b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("broken shift-jis", definition(values(1, b"AB\x82"), values(2, b"\x82\x7f") ), 0, [
                 b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
                 b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
@@ -184,7 +198,7 @@ class DefcheckTest(ProgramTest):
              ], b'5 entries, 0 errors, 2 warnings'),
             ("lower-case letter o", definition(changed(1, 1, b"1o")), 1, [
                 b'2:1: error: entry 1, Int1: "1o" is not an integer; the letter O is not a zero: write "10" [letter-o-for-zero]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("a sign, digits and a letter", definition(changed(1, 1, b"+12x")), 1, [
                 b'2:1: error: entry 1, Int1: "+12x" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -193,7 +207,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 1 error, 0 warnings'),
             ("flag after two spaces", definition(changed(1, 3, b"  FALSE")), 1, [
                 b'4:1: error: entry 1, Bool2: "  FALSE" is not a flag; a flag may not start with a space or a tab: remove it [blank-before-flag]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("end inside an entry, one line missing", definition(values(1), values(2)[:5]), 1, [
                 b'11:1: error: the file ends inside entry 2, after its Int2 value: def2cfg fails here; add the missing value line (Int3) [ends-inside-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
@@ -207,27 +221,28 @@ class DefcheckTest(ProgramTest):
             ("one line after the last entry, without a line end", definition(values(1)) + b"; x", 1, [
                 b'7:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
-            ("ctrl-z at a line start in a later block", definition(*[values(i) for i in range(1, 3001)]) + b"\x1ajunk\r\n", 0, [
-                b'18001:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            ("ctrl-z at a line start in a later block", definition(*[values(i) for i in range(1, 3001)]) + b"\x1ajunk\r\n", 1, [
+                b'18001:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'3000 entries, 0 errors, 1 warning'),
-            # The last line starts 35 bytes before the end of the first 64 KiB, its Ctrl-Z 11 bytes after it.
+            # The last line starts 35 bytes before the end of the first 64 KiB, its Ctrl-Z 11 bytes after it,
+            # in its comment: what follows it on the line is no value.
             ("ctrl-z in a line across two blocks", definition(*[values(i) for i in range(1, 1693)], values(1693)[:5]) + b"300 ; " + b"c" * 40 + b"\x1ajunk\r\n", 0, [
                 b'10158:47: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'1693 entries, 0 errors, 1 warning'),
             ("full-width digits", definition(values(1), changed(2, 4, "－６４".encode("cp932")), values(3)), 1, [
                 b'11:1: error: entry 2, Int2: "\x81|\x82U\x82S" is not an integer; full-width digits: write "-64" [full-width-digits]',
-             ], b'3 entries, 1 error, 0 warnings'),
+             ], b'3 entries, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("full-width semicolons", definition(changed(1, 1, "64； sixty-four".encode("cp932")), changed(2, 3, "FALSE； off".encode("cp932"))), 1, [
                 b'2:1: error: entry 1, Int1: "64\x81G sixty-four" is not an integer; a full-width semicolon does not start a comment (write ;) [full-width-semicolon]',
                 b'10:1: error: entry 2, Bool2: "FALSE\x81G off" is not a flag; a full-width semicolon does not start a comment (write ;) [full-width-semicolon]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("full-width spaces", definition(changed(1, 5, "　300".encode("cp932")), changed(2, 2, "TRUE　".encode("cp932"))), 1, [
                 b'6:1: error: entry 1, Int3: "\x81@300" is not an integer; a full-width space is not skipped: remove it [full-width-space]',
                 b'9:1: error: entry 2, Bool1: "TRUE\x81@" is not a flag; a full-width space is not skipped: remove it [full-width-space]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("hexadecimal written as in C", definition(changed(1, 4, b"0x1F")), 1, [
                 b'5:1: error: entry 1, Int2: "0x1F" is not an integer; hexadecimal values start with $: write "$1F" [c-hex-prefix]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("comments after #", definition(changed(1, 5, b"# none"), changed(2, 2, b"#TRUE")), 1, [
                 b'6:1: error: entry 1, Int3: "# none" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
                 b'9:1: error: entry 2, Bool1: "#TRUE" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
@@ -235,7 +250,64 @@ class DefcheckTest(ProgramTest):
             ("full-width flags", definition(changed(1, 2, "ＴＲＵＥ".encode("cp932")), changed(2, 3, "ｆａｌｓｅ".encode("cp932"))), 1, [
                 b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d" is not a flag; full-width letters: write "TRUE" [full-width-flag]',
                 b'10:1: error: entry 2, Bool2: "\x82\x86\x82\x81\x82\x8c\x82\x93\x82\x85" is not a flag; full-width letters: write "FALSE" [full-width-flag]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
+            # The causes, where a finding only guessed at them.
+            ("comments first and lf line ends", (b"; the menu\r\n" + definition(values(1))).replace(b"\r\n", b"\n"), 1, [
+                b"1:11: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
+                b'1:1: error: the file holds no entry as def2cfg reads it, and def2cfg fails on it: its lines end in LF alone, and def2cfg reads them as one line, which holds no value; convert the line ends first [no-entry]',
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
+            ("comments only with lf line ends", b"; one\n; two\n", 1, [
+                b"1:6: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 2 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
+            ("lf line ends, the last line without one", definition(values(1)).replace(b"\r\n", b"\n")[:-1], 1, [
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
+            ("a ctrl-z inside a text", definition(values(1), [b"Ent\x1ary 2"], values(2)[1:], values(3)), 1, [
+                b'7:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 65 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
+                b'7:1: error: a Ctrl-Z on line 7 ends the text inside entry 2, after its Text value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
+             ], b'1 entry, 1 error, 1 warning'),
+            # Quoted as UTF-8, measured as Shift-JIS: the 84-byte line is 56 bytes once converted.
+            ("a utf-8 file with full-width digits and long texts", definition(values(1, "ああああああああああああああああああああaa".encode()),
+                                                                   values(2, "ああああああああああああああああああああああああああああ".encode()), changed(3, 1, "８０".encode())), 1, [
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
+                b'1:61: warning: entry 1, Text: "' + "ああああああああああああああああああああaa".encode() + b'" is 42 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
+                b'7:61: warning: entry 2, Text: "' + "ああああああああああああああああああああああああああ".encode() + b'" is 56 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
+                b'14:1: error: entry 3, Int1: "' + "８０".encode() + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+             ], b'3 entries, 1 error, 3 warnings; 1 can be mended with --fix'),
+            ("a utf-8 file whose texts fit once converted", definition(values(1, "ああああああああああああああ".encode() + b"   ; " + "コメント".encode() * 4)), 1, [
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
+             ], b'1 entry, 0 errors, 1 warning; 1 can be mended with --fix'),
+            # Japanese input as an input method types it.
+            ("digits and a semicolon in full-width mode", definition(changed(1, 1, "８０；幅".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82W\x82O\x81G\x95\x9d" is not an integer; digits and a semicolon typed in full-width mode, which def2cfg does not read: write "80;\x95\x9d" [full-width-input]',
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
+            ("a space before a full-width semicolon", definition(changed(1, 1, "８０ ；幅".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82W\x82O \x81G\x95\x9d" is not an integer; digits and a semicolon typed in full-width mode, which def2cfg does not read: write "80 ;\x95\x9d" [full-width-input]',
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
+            ("full-width spaces before the comment", definition(changed(1, 1, "８０　　；全角".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82W\x82O\x81@\x81@\x81G\x91S\x8ap" is not an integer; digits, spaces and a semicolon typed in full-width mode, which def2cfg does not read: write "80    ;\x91S\x8ap" [full-width-input]',
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
+            ("a flag typed in full-width mode", definition(changed(1, 2, "ＴＲＵＥ　；x".encode("cp932")), changed(2, 3, "TRUE　；表示".encode("cp932"))), 1, [
+                b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d\x81@\x81Gx" is not a flag; letters, a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;x" [full-width-input]',
+                b'10:1: error: entry 2, Bool2: "TRUE\x81@\x81G\x95\\\x8e\xa6" is not a flag; a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;\x95\\\x8e\xa6" [full-width-input]',
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
+            ("a # comment after a value", definition(changed(1, 1, b"50 # key"), changed(2, 3, b"FALSE\t# off")), 1, [
+                b'2:1: error: entry 1, Int1: "50 # key" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
+                b'10:1: error: entry 2, Bool2: "FALSE\\t# off" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
+            ("a # line between entries", definition(values(1), [b"# entry 2"], values(2), values(3)), 1, [
+                b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'8:1: note: line 7 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 2 starting here [entries-shifted]',
+             ], b'3 entries, 1 error, 0 warnings'),
+            ("a # line before the first entry", definition([b"# the menu"], values(1)), 1, [
+                b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'2:1: note: line 1 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 1 starting here [entries-shifted]',
+             ], b'1 entry, 1 error, 0 warnings'),
+            ("a full-width semicolon in a text", definition(values(1, "ゲームを始める        ； ゲーム開始".encode("cp932")), values(2, "設定；詳細".encode("cp932"))), 0, [
+                b'1:23: warning: entry 1, Text: "' + "ゲームを始める        ； ゲーム開始".encode("cp932") + b'" holds a full-width semicolon after a blank, which does not start a comment: what follows it is stored as part of the text; write ; if a comment is meant [full-width-semicolon]',
+             ], b'2 entries, 0 errors, 1 warning'),
             ("a decimal of ten digits", definition(changed(1, 5, b"2147483647"), changed(2, 5, b"-2147483648")), 0, [
                 b'6:1: warning: entry 1, Int3: "2147483647" is outside -32768..32767 and is stored as -1 [integer-wraps]',
                 b'12:1: warning: entry 2, Int3: "-2147483648" is outside -32768..32767 and is stored as 0 [integer-wraps]',
@@ -248,52 +320,52 @@ class DefcheckTest(ProgramTest):
             ("full-width digits 9 and 0", definition(changed(1, 1, "９".encode("cp932")), changed(2, 5, "０".encode("cp932"))), 1, [
                 b'2:1: error: entry 1, Int1: "\x82X" is not an integer; full-width digits: write "9" [full-width-digits]',
                 b'12:1: error: entry 2, Int3: "\x82O" is not an integer; full-width digits: write "0" [full-width-digits]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("full-width characters after a full-width space in a flag", definition(changed(1, 2, "　１２".encode("cp932")), changed(2, 3, "　ＴＲＵＥ".encode("cp932"))), 1, [
                 b'3:1: error: entry 1, Bool1: "\x81@\x82P\x82Q" is not a flag: write TRUE or FALSE [malformed-flag]',
-                b'10:1: error: entry 2, Bool2: "\x81@\x82s\x82q\x82t\x82d" is not a flag; full-width letters: write "TRUE" [full-width-flag]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+                b'10:1: error: entry 2, Bool2: "\x81@\x82s\x82q\x82t\x82d" is not a flag; letters and a space typed in full-width mode, which def2cfg does not read: write "TRUE" [full-width-input]',
+             ], b'2 entries, 2 errors, 0 warnings; 1 can be mended with --fix'),
             ("an extra line before a later entry", definition(values(1), [b"5"], values(2), values(3)), 1, [
                 b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many: line 7): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
              ], b'3 entries, 1 error, 0 warnings'),
             ("a byte-order mark and an lf alone on line 1", b"\xef\xbb\xbfA\nB\r\n" + definition(values(1)[1:], values(2)), 0, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; save the file as Shift-JIS, without the mark [byte-order-mark]',
-                b"1:5: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 1 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
-             ], b'2 entries, 0 errors, 2 warnings'),
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
+                b"1:5: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 1 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+             ], b'2 entries, 0 errors, 2 warnings; 2 can be mended with --fix'),
             ("a byte-order mark and a utf-8 file", b"\xef\xbb\xbf" + definition(values(1, b"AB" + "音".encode()), values(2)), 1, [
-                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; save the file as Shift-JIS, without the mark [byte-order-mark]',
-                b"1:6: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
-             ], b'2 entries, 0 errors, 2 warnings'),
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
+                b'1:6: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+             ], b'2 entries, 0 errors, 2 warnings; 2 can be mended with --fix'),
             ("a utf-8 file: a text cut inside a character", definition(values(1, b"A" * 39 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
-                b"1:40: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
-                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + "音".encode() + b'B" is 43 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\xe9", which splits a double-byte character [text-cut]',
-             ], b'2 entries, 0 errors, 2 warnings'),
-            ("a utf-8 file: a text cut after a character", definition(values(1, b"A" * 37 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
-                b"1:38: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
-                b'1:41: warning: entry 1, Text: "' + b"A" * 37 + "音".encode() + b'B" is 41 bytes long, and only its first 40 are stored: "' + b"A" * 37 + "音".encode() + b'" [text-cut]',
-             ], b'2 entries, 0 errors, 2 warnings'),
+                b'1:40: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+                b'1:40: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 42 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", which splits a double-byte character [text-cut]',
+             ], b'2 entries, 0 errors, 2 warnings; 1 can be mended with --fix'),
+            ("a utf-8 file: a text cut after a character", definition(values(1, b"A" * 38 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
+                b'1:39: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+                b'1:42: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 41 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3" [text-cut]',
+             ], b'2 entries, 0 errors, 2 warnings; 1 can be mended with --fix'),
             ("a utf-8 text across the first block's end", padded_to(definition(values(1)), BLOCK - 1) + definition(values(2, "音".encode() + b"X")), 1, [
-                b'8:1: warning: entry 2, Text: "' + "音".encode() + b'X" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',
-             ], b'2 entries, 0 errors, 1 warning'),
+                b'8:1: warning: entry 2, Text: "\xe9\x9f\xb3X" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a four-byte utf-8 text across the first block's end", padded_to(definition(values(1)), BLOCK - 3) + definition(values(2, "😀".encode())), 1, [
-                b'8:1: warning: entry 2, Text: "' + "😀".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; convert the file: iconv -f UTF-8 -t CP932 [utf8-text]',
+                b'8:1: warning: entry 2, Text: "\xf0\x9f\x98\x80" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("a utf-8 file whose first block ends inside a character", padded_to(definition(values(1, "設定".encode())), BLOCK - 1) + definition(values(2, "音".encode())), 1, [
-                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; convert it in a new file: iconv -f UTF-8 -t CP932 PELODRIN.DEF | sed 's/\\r*$/\\r/' > PELODRIN.DEF.new [utf8-file]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b'1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("an lf alone as the first block's last byte", padded_to(definition(values(1)), BLOCK + 1)[:-2] + b"\n; more\r\n" + definition(values(2)), 0, [
-                b"7:65502: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; convert the line ends in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b"7:65502: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("an lf alone after the first block", padded_to(definition(values(1)), BLOCK + 10) + definition(values(2, b"A\nB")), 0, [
-                b"8:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Convert it to CR LF in a new file: sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [lf-line-end]",
-             ], b'2 entries, 0 errors, 1 warning'),
+                b'8:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Mend the file: defcheck --fix PELODRIN.DEF [lf-line-end]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a ctrl-z as the first byte", b"\x1a" + definition(values(1)), 1, [
                 b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
-                b'1:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 34 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+                b'1:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 34 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'0 entries, 1 error, 1 warning'),
-            ("a ctrl-z after a last line of more than 80 bytes", definition(values(1))[:-2] + b" " * 90 + b"\x1ajunk", 0, [
-                b'6:94: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+            ("a ctrl-z after a last line of more than 80 bytes", definition(values(1))[:-2] + b" " * 90 + b"\x1ajunk", 1, [
+                b'6:94: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'6:81: warning: the line is 93 bytes long and def2cfg reads only its first 80: the blanks after them are ignored [long-line-blanks]',
              ], b'1 entry, 0 errors, 2 warnings'),
             ("a ctrl-z inside a line of a later block", definition(*[values(i) for i in range(1, 3001)])[:-2] + b" ; c\x1ajunk", 0, [
@@ -346,11 +418,18 @@ class DefcheckTest(ProgramTest):
                 b'22:1: error: entry 4, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
                 b'24:1: note: entry 4 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 5 starting here [entries-shifted]',
                 b'35:1: error: entry 6, Int3: "\\t300" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
-             ], b'7 entries, 4 errors, 0 warnings'),
+             ], b'7 entries, 4 errors, 0 warnings; 3 can be mended with --fix'),
+            ("slips in neighbouring entries", definition(values(1), values(2), [b"Entry 3", b"3", b"TRUE", b"-1", b"300"],
+                                                           [b"Entry 4", b"4", b"TRUE", b"FALSE", b"7", b"-1", b"300"], values(5), values(6)), [
+                b'16:1: error: entry 3, Bool2: "-1" is not a flag (TRUE or FALSE); an integer where a flag belongs: is a line missing or one too many? [integer-for-flag]',
+                b'18:1: note: entry 3 seems to have 5 value lines instead of 6 (one is missing: Bool2): the later entries are shifted; the check goes on with entry 4 starting here [entries-shifted]',
+                b'25:1: error: entry 5, Int1: "Entry 5" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'25:1: note: entry 4 seems to have 7 value lines instead of 6 (one too many: line 24): the later entries are shifted; the check goes on with entry 5 starting here [entries-shifted]',
+             ], b'6 entries, 2 errors, 0 warnings'),
             ("two slips in the last entry are no shift", definition(values(1), [b"Entry 2", b"3O", b"TRUE", b"YES", b"1", b"2"]), [
                 b'8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
                 b'10:1: error: entry 2, Bool2: "YES" is not a flag: write TRUE or FALSE [malformed-flag]',
-             ], b'2 entries, 2 errors, 0 warnings'),
+             ], b'2 entries, 2 errors, 0 warnings; 1 can be mended with --fix'),
             ("extra at the end", definition(values(1), values(2)) + b"6\r\n", [
                 b'13:1: error: the file ends inside entry 3, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
                 b'13:1: note: or is this line one too many in entry 2? Then delete it [ends-inside-entry]',
@@ -417,7 +496,8 @@ class DefcheckTest(ProgramTest):
                 self.check("PELODRIN.CFG", data, status, lines, summary, args=["PELODRIN.CFG"])
 
     def test_agrees_with_def2cfg_on_generated_files(self):
-        """def2cfg completes exactly when defcheck finds no error, and fails on defcheck's first error line."""
+        """def2cfg completes exactly when defcheck finds no error, and fails on defcheck's first error line;
+        the status is 1 also where def2cfg completes but drops value lines after a Ctrl-Z."""
         rng = random.Random(20261220)
         odd_values = [b"", b"; c", b" TRUE", b"3O", b"\t1", b"$", b"-", b"x" * 90, b"40000", b"$FFFFFFFF",
                       b"2147483648", b"true", b"1", b"A;B", b"\x82", b"\x1a", b"A\nB", b"  12", b"+7", b"-0"]
@@ -444,7 +524,8 @@ class DefcheckTest(ProgramTest):
                 _, converted = self.run_program("def2cfg")
                 status, checked = self.run_program("defcheck")
                 self.assertEqual(defcheck_first_error(checked), def2cfg_first_error(converted))
-                self.assertEqual(status, 0 if def2cfg_first_error(converted) is None else 1)
+                dropped = any(line.split(b";")[0].strip(b" \t\n\x1a\x00") for line in data.partition(b"\x1a")[2].split(b"\r"))
+                self.assertEqual(status, 0 if def2cfg_first_error(converted) is None and not dropped else 1)
 
     def test_files_and_options(self):
         good = definition(values(1))
@@ -522,14 +603,14 @@ class DefcheckTest(ProgramTest):
                 os.makedirs(os.path.dirname(self.path(name)) or self.dir, exist_ok=True)
                 self.put(name, data)
                 status, out = self.run_program("defcheck", args=[name])
-                self.assertIn(b"sed 's/\\r*$/\\r/' " + word + b" > " + word + b".new [lf-line-ends]\n", out)
+                self.assertIn(b"defcheck --fix " + word + b" [lf-line-ends]\n", out)
 
     def test_standard_input_as_a_file(self):
         data = definition(values(1), changed(2, 1, b"3O"))
         line = b'-:8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]\n'
         self.put("piped.def", data)
         with open(self.path("piped.def"), "rb") as piped:
-            self.assertEqual(self.run_program("defcheck", args=["-"], stdin=piped), (1, line + b"-: 2 entries, 1 error, 0 warnings\n"))
+            self.assertEqual(self.run_program("defcheck", args=["-"], stdin=piped), (1, line + b"-: 2 entries, 1 error, 0 warnings; 1 can be mended with --fix\n"))
         done = subprocess.run([*WRAPPER, PROGRAMS["defcheck"], "--cfg", "-"], input=entry(b"AB"), stdout=subprocess.PIPE, timeout=120)
         self.assertEqual((done.returncode, done.stdout), (0, b"-: 1 entry, 0 errors, 0 warnings\n"))
 

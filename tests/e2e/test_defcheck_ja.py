@@ -15,15 +15,15 @@ SHORT = b"Entry 2\n" + def_lines(b"2", b"TRUE", b"FALSE", b"7")
 
 LETTER_O_LINE = ('PELODRIN.DEF:2:1: error: エントリ 1 の Int1: "3O" は整数ではありません。英字の O はゼロではありません。'
                  '"30" と書いてください。 [letter-o-for-zero]')
-JAPANESE = "\n".join([LETTER_O_LINE, "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件", ""]).encode()
+JAPANESE = "\n".join([LETTER_O_LINE, "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件（うち 1 件は --fix で直せます）", ""]).encode()
 ENGLISH = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "3O" is not an integer; the letter O is not a zero: write "30"'
-           b" [letter-o-for-zero]\nPELODRIN.DEF: 1 entry, 1 error, 0 warnings\n")
+           b" [letter-o-for-zero]\nPELODRIN.DEF: 1 entry, 1 error, 0 warnings; 1 can be mended with --fix\n")
 
 SHORT_JAPANESE = "\n".join([
     "PELODRIN.DEF:7:8: warning: CR LF で終わる行と LF だけで終わる行が混在しています（この行は LF だけです）。"
     "def2cfg は LF だけの改行を行の一部として読むため、7 行目以降、ここに示す行番号（def2cfg の数え方）は"
-    "エディターの行番号より小さくなります。改行を CR LF にした新しいファイルを作ってください: "
-    "sed 's/\\r*$/\\r/' PELODRIN.DEF > PELODRIN.DEF.new [mixed-line-ends]",
+    "エディターの行番号より小さくなります。ファイルを直してください: "
+    "defcheck --fix PELODRIN.DEF [mixed-line-ends]",
     LETTER_O_LINE,
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
     "行が抜けているか、1 行余分ではありませんか？ [flag-for-integer]",
@@ -33,13 +33,21 @@ SHORT_JAPANESE = "\n".join([
     "フラグの位置に整数があります。行が抜けているか、1 行余分ではありませんか？ [integer-for-flag]",
     "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（Bool2 と Int2 の行が抜けています）。"
     "このエントリでファイルが終わります。 [entries-shifted]",
-    "PELODRIN.DEF: エントリ 2 件、エラー 3 件、警告 1 件", ""]).encode()
+    "PELODRIN.DEF: エントリ 2 件、エラー 3 件、警告 1 件（うち 2 件は --fix で直せます）", ""]).encode()
 
 # 59 bytes: one entry and ten more.
 CFG_JAPANESE = "\n".join([
     "PELODRIN.CFG:2:49: error: ファイルは 59 バイトで、49 バイトのエントリの整数倍ではありません。"
     "cfg2def はエントリを 1 件書き出した後、最後の 10 バイトでエラー 100 を出して失敗します。 [cfg-partial-entry]",
     "PELODRIN.CFG: エントリ 1 件、エラー 1 件、警告 0 件", ""]).encode()
+
+# Japanese input as typed: the kinds of full-width characters listed in Japanese.
+WIDE_JAPANESE = "\n".join([
+    'WIDE.DEF:2:1: error: エントリ 1 の Int1: "８０　　；全角" は整数ではありません。'
+    '全角モードで入力された数字、空白、セミコロンは、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
+    'WIDE.DEF:3:1: error: エントリ 1 の Bool1: "ＴＲＵＥ　；x" はフラグではありません。'
+    '全角モードで入力された英字、空白、セミコロンは、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
+    "WIDE.DEF: エントリ 1 件、エラー 2 件、警告 0 件（うち 2 件は --fix で直せます）", ""]).encode()
 
 HELP_START = {"en": b"Usage: defcheck [OPTION]... [FILE]...\n", "ja": "使い方: defcheck [オプション]... [ファイル]...\n".encode()}
 HELP_LANG = {"en": b"      --lang=LANG            write the messages in LANG: ja (Japanese) or en\n",
@@ -126,6 +134,12 @@ class JapaneseTest(ProgramTest):
         for name, variables, stdout, *args in cases:
             with self.subTest(name):
                 self.assertEqual(self.defcheck(environment(**variables), args), (1, stdout))
+
+    @posix_only("the locale's character set")
+    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
+    def test_the_kinds_of_full_width_characters_in_japanese(self):
+        self.put("WIDE.DEF", def_lines(b"Entry 1", "８０　　；全角".encode("cp932"), "ＴＲＵＥ　；x".encode("cp932"), b"FALSE", b"-1", b"300"))
+        self.assertEqual(self.defcheck(environment(LANG="ja_JP.UTF-8"), ["WIDE.DEF"]), (1, WIDE_JAPANESE))
 
     def test_help_and_command_line_errors(self):
         for lang in ("en", "ja"):

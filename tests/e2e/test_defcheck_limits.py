@@ -122,7 +122,7 @@ class WarnedRunsTest(ProgramTest):
                     if len(parts) == 4 and parts[3].startswith(b" warning:"):
                         told.append((int(parts[1]), parts[3][parts[3].rindex(b"[") + 1:-1]))
                 self.assertEqual(told, warned)
-                self.assertTrue(checked.endswith(b", %d warnings\n" % len(warned)), checked[-200:])
+                self.assertRegex(checked, rb", %d warnings(; \d+ can be mended with --fix)?\n$" % len(warned))
 
 
 class BoundsTest(ProgramTest):

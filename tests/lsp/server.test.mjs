@@ -140,12 +140,13 @@ for (const { name, text, expect, encodings } of diagnosticCases) {
 }
 
 // What a Ctrl-Z leaves unread is counted in the file's bytes: あい and
-// CR LF are 6 in Shift-JIS (8 in UTF-8), after an entry or inside one.
+// CR LF are 6 in Shift-JIS (8 in UTF-8), after an entry or inside one;
+// あい is a value line def2cfg drops.
 test('a Ctrl-Z before the end: the bytes it leaves unread counted as the file holds them', async () => {
   const server = startServer();
   await server.initialize();
   const uri = 'file:///work/PELODRIN.DEF';
-  const unread = 'a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it; remove it if they belong to the file';
+  const unread = 'a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 6 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file';
   const after = (await server.open(uri, `${entry('名前')}\x1aあい\r\n`)).diagnostics;
   assert.deepEqual(after.map((d) => [d.code, d.range.start, d.message]),
     [['ctrl-z-before-end', { line: 6, character: 0 }, unread]]);
@@ -311,6 +312,30 @@ for (const { name, text, codes } of lineEndCases) {
     assert.equal(await vscode.stop(), 0);
   });
 }
+
+test('fix all: the edits defcheck --fix makes, asked for as a source action', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = '名前\n\t5\n TRUE\nＦＡＬＳＥ\n1O\n2\n';
+  await server.open(uri, text);
+  const range = { start: { line: 0, character: 0 }, end: { line: 0, character: 0 } };
+  const plain = await server.request('textDocument/codeAction', { textDocument: { uri }, range, context: { diagnostics: [] } });
+  assert.deepEqual(plain.filter((a) => a.kind === 'source.fixAll'), [], 'only where source actions are asked for');
+  const actions = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range, context: { diagnostics: [], only: ['source.fixAll'] },
+  });
+  const [all] = actions.filter((a) => a.kind === 'source.fixAll');
+  assert.equal(all.title, 'Mend all that defcheck --fix mends');
+  const fixed = applyEdits(text, all.edit.changes[uri]);
+  assert.equal(fixed, '名前\r\n5\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n');
+  assert.deepEqual((await server.change(uri, fixed, 2)).diagnostics, []);
+  const none = await server.request('textDocument/codeAction', {
+    textDocument: { uri }, range, context: { diagnostics: [], only: ['source'] },
+  });
+  assert.deepEqual(none.filter((a) => a.kind === 'source.fixAll'), [], 'nothing left to mend');
+  assert.equal(await server.stop(), 0);
+});
 
 test('document symbols: one an entry, named by its text', async () => {
   const server = startServer();

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Lists each .vsix and checks it holds what one install needs: its platform's
-defcheck (an x86-64 ELF program, executable, or an x86-64 Windows program),
-the grammar, the language settings, the English and Japanese texts and
-READMEs, and the bundled client, which must load with nothing but the vscode
-module and Node's own.
+defcheck (an x86-64 ELF program, executable, stripped and statically
+linked, or an x86-64 Windows program), the grammar, the language settings,
+the English and Japanese texts and READMEs, and the bundled client, which
+must load with nothing but the vscode module and Node's own.
 
     scripts/check_vsix.py pelodrin-defcheck-linux-x64-1.0.0.vsix pelodrin-defcheck-win32-x64-1.0.0.vsix
 """
@@ -46,6 +46,28 @@ def IsLinuxProgram(data, mode):
         struct.unpack_from("<H", data, 18)[0] == 62 and mode & 0o100
 
 
+def IsStatic(data):
+    # No program header of type 3 (PT_INTERP): no dynamic loader, no shared
+    # libraries of the machine it runs on.
+    offset, = struct.unpack_from("<Q", data, 0x20)
+    size, count = struct.unpack_from("<HH", data, 0x36)
+    return all(struct.unpack_from("<I", data, offset + index * size)[0] != 3 for index in range(count))
+
+
+def IsStripped(data):
+    # No symbol table (section type 2) and no .debug sections, read from the
+    # 64-bit little-endian section headers.
+    offset, = struct.unpack_from("<Q", data, 0x28)
+    size, count, names = struct.unpack_from("<HHH", data, 0x3A)
+    headers = [struct.unpack_from("<IIQQQQ", data, offset + index * size) for index in range(count)]
+    table = headers[names][4]
+    for name, kind, *_ in headers:
+        title = data[table + name:data.index(b"\0", table + name)]
+        if kind == 2 or title.startswith(b".debug"):
+            return False
+    return True
+
+
 def IsWindowsProgram(data, mode):
     # MZ, then the PE header the MZ header points to, machine x86-64.
     if data[:2] != b"MZ" or len(data) < 64:
@@ -80,6 +102,10 @@ def Check(path):
     data, mode = archive.read(program), entries[program].external_attr >> 16
     if not (IsLinuxProgram if target == "linux-x64" else IsWindowsProgram)(data, mode):
         problems.append(f"{name}: {program} is no {target} program")
+    elif target == "linux-x64" and not IsStripped(data):
+        problems.append(f"{name}: {program} is not stripped")
+    elif target == "linux-x64" and not IsStatic(data):
+        problems.append(f"{name}: {program} is not statically linked")
     manifest = archive.read("extension.vsixmanifest").decode()
     if f'TargetPlatform="{target}"' not in manifest or f'Version="{version}"' not in manifest:
         problems.append(f"{name}: the manifest names another platform or version")

@@ -5,20 +5,22 @@
 # OUTDIR/pelodrin-defcheck-win32-x64-VERSION.vsix. Works offline: the npm
 # packages come from `npm ci` beforehand, and the client is bundled into one
 # file, so no dependency is looked up. The programs are copied, never run:
-# the extension starts them with --lsp.
+# the extension starts them with --lsp; the Linux one is stripped on the
+# way. A program given as - leaves its platform's .vsix out.
 set -euo pipefail
 if [ $# -ne 3 ]; then
   echo "usage: $0 LINUX_DEFCHECK WINDOWS_DEFCHECK_EXE OUTDIR" >&2
   exit 2
 fi
-linux_program=$(realpath "$1")
-windows_program=$(realpath "$2")
+targets=""
+for program in "$1" "$2"; do
+  [ "$program" = - ] || [ -f "$program" ] || { echo "$0: $program: no such file" >&2; exit 2; }
+done
+[ "$1" = - ] || { linux_program=$(realpath "$1"); targets="linux-x64"; }
+[ "$2" = - ] || { windows_program=$(realpath "$2"); targets="$targets win32-x64"; }
 mkdir -p "$3"
 outdir=$(realpath "$3")
 cd "$(dirname "$0")/.."
-for program in "$linux_program" "$windows_program"; do
-  [ -f "$program" ] || { echo "$0: $program: no such file" >&2; exit 2; }
-done
 
 vsce=$(pwd)/node_modules/.bin/vsce
 version=$(node -p 'require("./package.json").version')
@@ -27,14 +29,14 @@ npx --no-install esbuild src/extension.js --bundle --outfile=dist/extension.js \
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-for target in linux-x64 win32-x64; do
+for target in $targets; do
   rm -rf "$stage/extension"
   mkdir -p "$stage/extension/bin" "$stage/extension/dist"
   cp -r package.json package.nls.json package.nls.ja.json l10n README.md README.ja.md LICENSE \
     language-configuration.json syntaxes "$stage/extension/"
   cp dist/extension.js "$stage/extension/dist/"
   if [ "$target" = linux-x64 ]; then
-    install -m 755 "$linux_program" "$stage/extension/bin/defcheck"
+    install -s -m 755 "$linux_program" "$stage/extension/bin/defcheck"
   else
     install -m 755 "$windows_program" "$stage/extension/bin/defcheck.exe"
   fi

@@ -12,6 +12,7 @@ const LANGUAGE = 'pelodrindef';
 
 let client;
 let reportedMissing = false;
+let failedToStart = false;
 
 function IsFile(candidate) {
   try {
@@ -49,7 +50,7 @@ function MakeExecutable(program) {
 
 // The server starts with the first PELODRIN.DEF document, once.
 function StartServer(context) {
-  if (client) {
+  if (client || failedToStart) {
     return;
   }
   const program = ServerPath(context);
@@ -62,6 +63,15 @@ function StartServer(context) {
     return;
   }
   MakeExecutable(program);
+  // A program that is not there or cannot run is told once, by its path,
+  // before the client would try it.
+  try {
+    fs.accessSync(program, process.platform === 'win32' ? fs.constants.F_OK : fs.constants.X_OK);
+  } catch (error) {
+    failedToStart = true;
+    vscode.window.showErrorMessage(vscode.l10n.t('PELODRIN.DEF: {0} --lsp did not start: {1}', program, error.message));
+    return;
+  }
   client = new LanguageClient('defcheck', 'defcheck',
     { command: program, args: ['--lsp'] },
     {

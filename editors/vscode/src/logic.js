@@ -5,16 +5,17 @@
 
 const path = require('path');
 
-// The defcheck that serves the language: the one packed into the extension,
-// then the one the setting names, then the first on PATH. It must take
-// --lsp. Returns undefined where none is found.
+// The defcheck that serves the language: the one the setting names, whether
+// it is there or not (its start then says why not), else the one packed into
+// the extension, else the first on PATH. It must take --lsp. Returns
+// undefined where none is found.
 function FindServer({ extensionDir, setting, pathVariable, platform, isFile }) {
+  if (setting) {
+    return setting;
+  }
   const paths = platform === 'win32' ? path.win32 : path.posix;
   const name = platform === 'win32' ? 'defcheck.exe' : 'defcheck';
   const candidates = [paths.join(extensionDir, 'bin', name)];
-  if (setting) {
-    candidates.push(setting);
-  }
   for (const folder of (pathVariable || '').split(platform === 'win32' ? ';' : ':')) {
     if (folder) {
       candidates.push(paths.join(folder, name));

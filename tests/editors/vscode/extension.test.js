@@ -14,12 +14,13 @@ const extensionDir = path.join(__dirname, '..', '..', '..', 'editors', 'vscode')
 const { FindServer, ShouldClaim, PickEditor, ConvertToCrLf } = require(path.join(extensionDir, 'src', 'logic.js'));
 const manifest = JSON.parse(fs.readFileSync(path.join(extensionDir, 'package.json'), 'utf8'));
 
-test('the server is the bundled defcheck, then the setting, then the first on PATH', () => {
+test('the server is the one the setting names, then the bundled defcheck, then the first on PATH', () => {
   const cases = [
-    ['linux', ['/ext/bin/defcheck', '/opt/defcheck', '/usr/bin/defcheck'], '/opt/defcheck', '/ext/bin/defcheck'],
-    ['linux', ['/opt/defcheck', '/usr/bin/defcheck'], '/opt/defcheck', '/opt/defcheck'],
-    ['linux', ['/usr/bin/defcheck'], '/opt/defcheck', '/usr/bin/defcheck'],   // a setting that names nothing
+    ['linux', ['/ext/bin/defcheck', '/opt/defcheck', '/usr/bin/defcheck'], '/opt/defcheck', '/opt/defcheck'],
+    ['linux', ['/ext/bin/defcheck', '/usr/bin/defcheck'], '/opt/defcheck', '/opt/defcheck'],  // its start says it is not there
+    ['linux', ['/ext/bin/defcheck', '/usr/bin/defcheck'], '', '/ext/bin/defcheck'],
     ['linux', ['/usr/bin/defcheck', '/bin/defcheck'], '', '/usr/bin/defcheck'],
+    ['win32', ['C:\\ext\\bin\\defcheck.exe'], 'D:\\tools\\defcheck.exe', 'D:\\tools\\defcheck.exe'],
     ['linux', [], '', undefined],
     ['win32', ['C:\\ext\\bin\\defcheck.exe', 'C:\\tools\\defcheck.exe'], '', 'C:\\ext\\bin\\defcheck.exe'],
     ['win32', ['C:\\tools\\defcheck.exe', 'C:\\tools\\defcheck'], '', 'C:\\tools\\defcheck.exe'],

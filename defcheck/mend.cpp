@@ -1,0 +1,286 @@
+#include "mend.h"
+
+#include "check_def.h"
+#include "def_format.h"
+#include "lsp_text.h"
+#include "os.h"
+#include "text_checks.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Each round of mending is checked again; a fix that shows the next one
+// (a full-width space behind a full-width semicolon) takes a round more.
+constexpr int kMaxRounds = 8;
+// Converted in pieces of at most this many bytes, cut between characters.
+constexpr size_t kPieceBytes = 256;
+
+struct Edit {
+    uint64_t From;
+    uint64_t To;
+    std::string Bytes;
+};
+
+void Collect(void* context, const Finding& finding) {
+    static_cast<std::vector<Finding>*>(context)->push_back(finding);
+}
+
+std::vector<Finding> FindingsOf(std::string_view text) {
+    std::vector<Finding> findings;
+    DefCheckOutput output;
+    output.Findings = {Collect, &findings};
+    CheckDefBytes(text, output);
+    return findings;
+}
+
+bool IsLineEndFinding(Message what) {
+    return what == Message::LfLineEnds || what == Message::MixedLineEnds || what == Message::LfLineEnd;
+}
+
+Message FixedLineEnds(Message what) {
+    if (what == Message::LfLineEnds) return Message::LfLineEndsFixed;
+    if (what == Message::MixedLineEnds) return Message::MixedLineEndsFixed;
+    return Message::LfLineEndFixed;
+}
+
+// The text def2cfg reads: up to the first Ctrl-Z. What follows it stays as it is.
+size_t TextEnd(std::string_view text) {
+    size_t ctrlZ = text.find(kCtrlZ);
+    return ctrlZ == std::string_view::npos ? text.size() : ctrlZ;
+}
+
+// The editor's line (from 1) and the byte in it (from 1) of an offset.
+void EditorPlace(std::string_view text, uint64_t offset, TextPlace& place) {
+    int64_t line = 1;
+    uint64_t lineStart = 0;
+    for (uint64_t at = 0; at < offset && at < text.size(); ++at) {
+        bool ends = text[at] == kLineFeed || (text[at] == kCarriageReturn && (at + 1 >= text.size() || text[at + 1] != kLineFeed));
+        if (ends) {
+            ++line;
+            lineStart = at + 1;
+        }
+    }
+    place = {offset, line, static_cast<int64_t>(offset - lineStart) + 1};
+}
+
+// Where the conversion of bytes [from, to) of text failed, one refusal a
+// character without a Shift-JIS form.
+void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result) {
+    char out[8];
+    for (uint64_t at = from; at < to;) {
+        uint32_t codePoint;
+        size_t size = Utf8CharacterAt(text.substr(0, to), at, codePoint);
+        if (convert(text.data() + at, size, out, sizeof out) == kOsNoConversion) {
+            Finding refusal{};
+            refusal.What = Message::NotShiftJisFix;
+            EditorPlace(text, at, refusal.Range.Start);
+            EditorPlace(text, at + size, refusal.Range.End);
+            refusal.Value.Assign(text.substr(at, size));
+            refusal.ValueForm = TextForm::Utf8;
+            refusal.Numbers[0] = codePoint;
+            result.Refusals.push_back(refusal);
+        }
+        at += size;
+    }
+}
+
+// Bytes [from, to) of text, UTF-8, as an edit that makes them Shift-JIS;
+// false, with the refusals, where some character has no form there.
+bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result, Edit& edit) {
+    edit = {from, to, {}};
+    char out[kPieceBytes];
+    for (uint64_t at = from; at < to;) {
+        uint64_t end = std::min<uint64_t>(to, at + kPieceBytes);
+        while (end < to && end > at + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        size_t made = convert(text.data() + at, end - at, out, sizeof out);
+        if (made == kOsNoConversion) {
+            RefuseCharacters(text, at, end, convert, result);
+            // A piece that fails whole but not character by character
+            // (a character cut by the piece's end) is refused all the same.
+            if (result.Refusals.empty()) RefuseCharacters(text, from, to, convert, result);
+            return false;
+        }
+        edit.Bytes.append(out, made);
+        at = end;
+    }
+    return true;
+}
+
+// The first bytes of text are a byte-order mark.
+size_t MarkSize(std::string_view text) {
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark ? kByteOrderMark.size() : 0;
+}
+
+void ConvertFile(std::string_view text, MendConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
+    size_t end = TextEnd(text);
+    int64_t lines = 0;
+    for (size_t start = MarkSize(text); start < end;) {
+        size_t stop = text.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos || stop > end) stop = end;
+        std::string_view line = text.substr(start, stop - start);
+        Edit edit;
+        if (LooksLikeUtf8(line) && ConvertRange(text, start, stop, convert, result, edit)) {
+            edits.push_back(std::move(edit));
+            ++lines;
+        }
+        start = stop + 1;
+    }
+    change.Numbers[0] = lines;
+}
+
+void ConvertText(std::string_view text, const Finding& finding, MendConverter convert, MendResult& result, std::vector<Edit>& edits) {
+    uint64_t from = finding.Range.Start.Offset, to = finding.Range.End.Offset;
+    if (from == 0) from = MarkSize(text);
+    Edit edit;
+    if (from < to && ConvertRange(text, from, to, convert, result, edit)) edits.push_back(std::move(edit));
+}
+
+// A CR before every LF that has none.
+int64_t EndLinesInCrLf(std::string_view text, std::vector<Edit>& edits) {
+    size_t end = TextEnd(text);
+    int64_t lines = 0;
+    for (size_t at = text.find(kLineFeed); at < end; at = text.find(kLineFeed, at + 1)) {
+        if (at > 0 && text[at - 1] == kCarriageReturn) continue;
+        edits.push_back({at, at, "\r"});
+        ++lines;
+    }
+    return lines;
+}
+
+// The edits in the order of the text; one that overlaps an earlier one is
+// left for the next round.
+std::string Applied(std::string_view text, std::vector<Edit>& edits) {
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.From < b.From; });
+    std::string mended;
+    mended.reserve(text.size() + edits.size());
+    uint64_t at = 0;
+    for (const Edit& edit : edits) {
+        if (edit.From < at) continue;
+        mended.append(text.substr(at, edit.From - at));
+        mended.append(edit.Bytes);
+        at = edit.To;
+    }
+    mended.append(text.substr(at));
+    return mended;
+}
+
+bool IsCut(Message what) {
+    return what == Message::TextCut || what == Message::TextCutSplit || what == Message::LongLineValueCut;
+}
+
+// A value the round made longer than def2cfg keeps.
+void RefuseNewCuts(const std::vector<Finding>& before, const std::vector<Finding>& after, MendResult& result) {
+    for (const Finding& cut : after) {
+        if (!IsCut(cut.What)) continue;
+        bool wasCut = std::any_of(before.begin(), before.end(), [&](const Finding& old) {
+            return IsCut(old.What) && old.EntryNo == cut.EntryNo && old.Field == cut.Field;
+        });
+        if (wasCut) continue;
+        Finding refusal = cut;
+        refusal.What = Message::FixWouldCut;
+        refusal.FixCount = 0;
+        refusal.NoteCount = 0;
+        result.Refusals.push_back(refusal);
+    }
+}
+
+// Only an edit that puts in more than it takes out can make a value too
+// long; a CR before an LF ends a line and adds nothing to one. (A round
+// that ends lines in CR LF shows lengths that the LFs hid before.)
+bool Grows(const Edit& edit) {
+    return edit.Bytes.size() > edit.To - edit.From && edit.Bytes != "\r";
+}
+
+// One round: the whole file's changes if it needs any (the value fixes
+// then wait for a check of the converted text), else every safe fix.
+std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
+    std::vector<Edit> edits;
+    bool wholeFile = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return IsLineEndFinding(f.What) || f.What == Message::Utf8File || f.What == Message::Utf8Text;
+    });
+    bool lineEndsDone = false;
+    for (const Finding& finding : findings) {
+        if (IsLineEndFinding(finding.What) && !lineEndsDone) {
+            Finding change = finding;
+            change.What = FixedLineEnds(finding.What);
+            change.Numbers[0] = EndLinesInCrLf(text, edits);
+            change.FixCount = 0;
+            result.Changes.push_back(change);
+            lineEndsDone = true;
+        } else if (finding.What == Message::Utf8File || finding.What == Message::Utf8Text) {
+            if (!convert) {
+                Finding refusal = finding;
+                refusal.What = Message::FixNoConversion;
+                result.Refusals.push_back(refusal);
+                continue;
+            }
+            Finding change = finding;
+            change.What = finding.What == Message::Utf8File ? Message::Utf8FileFixed : Message::Utf8TextFixed;
+            change.FixCount = 0;
+            if (finding.What == Message::Utf8File) ConvertFile(text, convert, result, edits, change);
+            else ConvertText(text, finding, convert, result, edits);
+            result.Changes.push_back(change);
+        } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
+            const Fix& fix = finding.Fixes[0];
+            edits.push_back({fix.Range.Start.Offset, fix.Range.End.Offset, std::string(fix.Bytes.View())});
+            result.Changes.push_back(finding);
+        }
+    }
+    return edits;
+}
+
+}  // namespace
+
+bool Mendable(const Finding& finding, MendConverter convert, std::string_view text) {
+    if (IsLineEndFinding(finding.What)) return true;
+    if (finding.What == Message::Utf8File) return convert != nullptr;
+    if (finding.What == Message::Utf8Text) {
+        char out[kMaxLineBytes];
+        std::string_view value = finding.Value.View();
+        if (value.substr(0, kByteOrderMark.size()) == kByteOrderMark) value.remove_prefix(kByteOrderMark.size());
+        return convert && convert(value.data(), value.size(), out, sizeof out) != kOsNoConversion;
+    }
+    if (finding.FixCount != 1) return false;
+    // What the fix deletes is in the finding's value where the fix is on
+    // the value's line, else in the text where it is given.
+    const Fix& fix = finding.Fixes[0];
+    uint64_t lineStart = finding.Range.Start.Offset - static_cast<uint64_t>(finding.Range.Start.Column - 1);
+    std::string_view value = finding.Value.View();
+    std::string_view deleted;
+    if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
+        deleted = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
+        deleted = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else {
+        return false;  // not known here: not promised
+    }
+    return deleted.find(';') == std::string_view::npos;
+}
+
+MendResult MendDef(std::string_view original, MendConverter convert) {
+    MendResult result;
+    std::string text(original);
+    std::vector<Finding> findings = FindingsOf(text);
+    for (int round = 0; round < kMaxRounds; ++round) {
+        std::vector<Edit> edits = RoundOfEdits(text, findings, convert, result);
+        if (!result.Refusals.empty()) {
+            result.Text = std::string(original);
+            return result;
+        }
+        if (edits.empty()) break;
+        bool grows = std::any_of(edits.begin(), edits.end(), Grows);
+        std::string mended = Applied(text, edits);
+        std::vector<Finding> after = FindingsOf(mended);
+        if (grows) RefuseNewCuts(findings, after, result);
+        if (!result.Refusals.empty()) {
+            result.Text = std::string(original);
+            return result;
+        }
+        text = std::move(mended);
+        findings = std::move(after);
+    }
+    result.Text = std::move(text);
+    return result;
+}

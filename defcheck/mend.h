@@ -1,0 +1,35 @@
+// Mending a DEF text: every finding whose fix has exactly one safe form is
+// applied, and the whole-file ones (line ends, UTF-8) are made good, until
+// a check of the result finds nothing more to mend. The text is held in
+// memory; nothing here touches a file.
+#pragma once
+
+#include "finding.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// UTF-8 text's Shift-JIS form at out (room bytes) and its size,
+// kOsNoConversion when some character has none (as OsUtf8ToSjis).
+using MendConverter = size_t (*)(const char* utf8, size_t size, char* out, size_t room);
+
+struct MendResult {
+    std::string Text;  // the mended bytes (the original where nothing changed or something is refused)
+    // One a change: the finding it mends, or for a change of the whole
+    // file a finding of its own ("lf-line-ends/fixed"), in the order made.
+    std::vector<Finding> Changes;
+    // What makes mending lose something: while any, nothing may be written.
+    std::vector<Finding> Refusals;
+};
+
+// convert may be null where no conversion is at hand: a file that needs one
+// is refused.
+MendResult MendDef(std::string_view original, MendConverter convert);
+
+// Whether --fix mends the finding: it has exactly one fix, and that fix
+// drops no comment (no ";"), or it is one of the whole file's (line ends,
+// UTF-8) whose text converts. text: the text checked, where it is at hand
+// (a fix off its value's line deletes bytes only the text shows).
+bool Mendable(const Finding& finding, MendConverter convert, std::string_view text = {});

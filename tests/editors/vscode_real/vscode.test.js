@@ -1,0 +1,411 @@
+// The extension in a real VS Code, used as a user would: its .vsix installed
+// into code-server (VS Code for the browser) with --install-extension, a
+// folder with a Shift-JIS PELODRIN.DEF opened in Chromium, and every step
+// done with the mouse and the keyboard. Each step waits for what VS Code
+// shows, never for a set time. The screenshots stay in SCREENSHOTS.
+//
+//   VSIX=...linux-x64.vsix SCREENSHOTS=dir node --test vscode.test.js
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const codeServer = path.join(__dirname, 'node_modules', '.bin', 'code-server');
+const screenshots = process.env.SCREENSHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'vscode-screens-'));
+const WAIT = 60000;
+
+// The lines in Shift-JIS, each followed by the line end.
+function Sjis(lines, end) {
+  const bytes = [];
+  for (const line of lines) {
+    for (const character of line) {
+      bytes.push(...SjisCharacter(character));
+    }
+    bytes.push(...Buffer.from(end));
+  }
+  return Buffer.from(bytes);
+}
+
+// The double-byte code of a character, found by decoding every code of the
+// lead bytes 81 to 9F and E0 to EF (the JIS X 0208 characters, one form each).
+let sjisTable;
+function SjisCharacter(character) {
+  if (character.codePointAt(0) < 0x80) {
+    return [character.codePointAt(0)];
+  }
+  if (!sjisTable) {
+    sjisTable = new Map();
+    const decoder = new TextDecoder('shift_jis');
+    for (let lead = 0x81; lead <= 0xef; lead++) {
+      for (let trail = 0x40; trail <= 0xfc && (lead < 0xa0 || lead >= 0xe0); trail++) {
+        if (trail !== 0x7f) {
+          sjisTable.set(decoder.decode(Uint8Array.from([lead, trail])), [lead, trail]);
+        }
+      }
+    }
+  }
+  assert.ok(sjisTable.has(character), character);
+  return sjisTable.get(character);
+}
+
+const MAIN_LINES = ['; 音楽と効果音の設定', '音楽の音量', '3O', 'TRUE', 'FALSE', '$1E', '-300',
+  '効果音の音量をゲーム全体で少しだけ下げる設定', '64', 'true', 'false', '1', '2'];
+const LF_LINES = ['; 効果音だけの設定', '効果音', '64', 'TRUE', 'FALSE', '1', '2'];
+
+async function WaitFor(what, probe) {
+  const deadline = Date.now() + WAIT;
+  let last;
+  for (;;) {
+    last = await probe();
+    if (last.ok) {
+      return last.value;
+    }
+    if (Date.now() > deadline) {
+      assert.fail(`${what}: still ${JSON.stringify(last.value)}`);
+    }
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+}
+
+function WaitForRows(page, expected) {
+  return WaitFor('the Problems panel', async () => {
+    const rows = await Page.problemRows(page);
+    return { ok: JSON.stringify(rows) === JSON.stringify(expected), value: rows };
+  });
+}
+
+function WaitForFile(file, expected) {
+  return WaitFor(`${file} as expected`, async () => {
+    const bytes = fs.readFileSync(file);
+    return { ok: bytes.equals(expected), value: bytes.toString('hex') };
+  });
+}
+
+// code-server on a free port of the loopback, in a home of its own.
+async function StartCodeServer(home, folder, settings = {}) {
+  const environment = { ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache') };
+  const common = ['--user-data-dir', path.join(home, 'user-data'), '--extensions-dir', path.join(home, 'extensions')];
+  const install = childProcess.spawnSync(codeServer, [...common, '--install-extension', process.env.VSIX],
+    { env: environment, encoding: 'utf8' });
+  assert.equal(install.status, 0, install.stdout + install.stderr);
+  assert.match(install.stdout, /was successfully installed/);
+
+  const user = path.join(home, 'user-data', 'User');
+  fs.mkdirSync(user, { recursive: true });
+  fs.writeFileSync(path.join(user, 'settings.json'), JSON.stringify({
+    ...settings,
+    'workbench.startupEditor': 'none',
+    'workbench.tips.enabled': false,
+    'git.enabled': false,
+    'telemetry.telemetryLevel': 'off',
+    'extensions.autoCheckUpdates': false,
+    'extensions.autoUpdate': false,
+    'update.mode': 'none',
+  }));
+  const server = childProcess.spawn(codeServer, [...common, '--auth', 'none', '--bind-addr', '127.0.0.1:0',
+    '--disable-telemetry', '--disable-update-check', '--disable-workspace-trust', '--disable-getting-started-override',
+    folder], { env: environment, detached: true, stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  const address = await new Promise((resolve, reject) => {
+    const Read = chunk => {
+      log += chunk;
+      const found = /HTTP server listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(log);
+      if (found) {
+        resolve(found[1]);
+      }
+    };
+    server.stdout.on('data', Read);
+    server.stderr.on('data', Read);
+    server.on('exit', code => reject(new Error(`code-server ended (${code}): ${log}`)));
+  });
+  return { server, address, log: () => log };
+}
+
+function Chromium() {
+  if (process.env.CHROMIUM) {
+    return process.env.CHROMIUM;
+  }
+  for (const folder of (process.env.PATH || '').split(':')) {
+    const candidate = path.join(folder, 'chromium');
+    if (folder && fs.existsSync(candidate)) {
+      return candidate;
+    }
+  }
+  throw new Error('no chromium on PATH');
+}
+
+function Browser() {
+  return chromium.launch({ executablePath: Chromium(), args: ['--disable-gpu', '--disable-quic',
+    '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'] });
+}
+
+// What the page shows, read in the page.
+const Page = {
+  status: (page, id) => page.locator(`[id="status.editor.${id}"]`).innerText(),
+  problemRows: page => page.evaluate(() => [...document.querySelectorAll('.markers-panel .monaco-list-row')]
+    .map(row => row.getAttribute('aria-label') || '').filter(label => /^(Error|Warning|Info): /.test(label))),
+  // For the editor line with this text, each squiggle's kind and the
+  // characters it covers, found by the places where the characters are drawn.
+  squiggles: (page, text) => page.evaluate(text => {
+    const editor = document.querySelector('.editor-instance .monaco-editor') || document.querySelector('.monaco-editor');
+    const line = [...editor.querySelectorAll('.view-line')].find(view => view.textContent.replace(/\u00a0/g, ' ') === text);
+    if (!line) {
+      return null;
+    }
+    const edges = [];
+    const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (let index = 0; index < node.length; index++) {
+        const range = document.createRange();
+        range.setStart(node, index);
+        range.setEnd(node, index + 1);
+        const box = range.getBoundingClientRect();
+        edges.push([box.left, box.right]);
+      }
+    }
+    const row = [...editor.querySelectorAll('.view-overlays > div')].find(overlay => overlay.style.top === line.style.top);
+    const near = (a, b) => Math.abs(a - b) < 1.5;
+    return [...(row ? row.querySelectorAll('.squiggly-error, .squiggly-warning') : [])].map(squiggle => {
+      const box = squiggle.getBoundingClientRect();
+      return [squiggle.classList.contains('squiggly-error') ? 'error' : 'warning',
+        edges.findIndex(([left]) => near(left, box.left)), edges.findIndex(([, right]) => near(right, box.right)) + 1];
+    }).sort((a, b) => a[1] - b[1]);
+  }, text),
+};
+
+async function Shot(page, name) {
+  await page.screenshot({ path: path.join(screenshots, name) });
+}
+
+// Ctrl+G, the place typed into its box, and the cursor there.
+async function GoTo(page, line, column) {
+  await page.keyboard.press('Control+G');
+  const box = page.locator('.quick-input-widget input:focus');
+  await box.waitFor({ timeout: WAIT });
+  await box.fill(`:${line}:${column}`);
+  await page.keyboard.press('Enter');
+  await WaitFor(`the cursor at ${line}:${column}`, async () => {
+    const place = await page.locator('[id="status.editor.selection"]').innerText();
+    return { ok: place === `Ln ${line}, Col ${column}`, value: place };
+  });
+}
+
+// Ctrl+. at the cursor, then the action of this title with Enter.
+async function QuickFix(page, title, screenshot) {
+  await page.keyboard.press('Control+.');
+  const action = page.locator('.action-widget .monaco-list-row.action', { hasText: title });
+  await action.waitFor({ timeout: WAIT });
+  await WaitFor(`the action "${title}" chosen`, async () => {
+    const focused = await page.locator('.action-widget .monaco-list-row.action.focused').innerText().catch(() => '');
+    if (!focused.includes(title)) {
+      await page.keyboard.press('ArrowDown');
+    }
+    return { ok: focused.includes(title), value: focused };
+  });
+  // Filed as a quick fix, not under "More Actions...".
+  const group = await page.evaluate(() => {
+    let row = document.querySelector('.action-widget .monaco-list-row.action.focused');
+    while (row && !row.classList.contains('group-header')) {
+      row = row.previousElementSibling;
+    }
+    return row ? row.innerText : null;
+  });
+  assert.equal(group, 'Quick Fix', `the group of "${title}"`);
+  if (screenshot) {
+    await Shot(page, screenshot);
+  }
+  await page.keyboard.press('Enter');
+  await page.locator('.action-widget').waitFor({ state: 'hidden', timeout: WAIT });
+}
+
+// Opens a file of the folder (a path under it) with clicks in the explorer,
+// unfolding the folders on its way.
+async function OpenFromExplorer(page, file) {
+  const names = file.split('/');
+  for (const [index, name] of names.entries()) {
+    const row = page.locator(`.explorer-folders-view [role="treeitem"][aria-level="${index + 1}"]`)
+      .filter({ has: page.getByText(name, { exact: true }) });
+    if (index === names.length - 1 || await row.getAttribute('aria-expanded') !== 'true') {
+      await row.click();
+    }
+  }
+  await WaitFor(`${file} in the editor`, async () => {
+    const crumbs = (await page.locator('.breadcrumbs-control').first().innerText().catch(() => '')).split('\n');
+    return { ok: crumbs.slice(0, names.length).join('/') === file, value: crumbs };
+  });
+}
+
+test('the extension in code-server, from its .vsix, as a user works with it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
+  fs.rmSync(screenshots, { recursive: true, force: true });
+  fs.mkdirSync(screenshots, { recursive: true });
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-code-server-'));
+  const folder = path.join(home, 'games');
+  const main = path.join(folder, 'PELODRIN.DEF');
+  const lf = path.join(folder, 'lf', 'PELODRIN.DEF');
+  fs.mkdirSync(path.dirname(lf), { recursive: true });
+  fs.writeFileSync(main, Sjis(MAIN_LINES, '\r\n'));
+  fs.writeFileSync(lf, Sjis(LF_LINES, '\n'));
+
+  const { server, address } = await StartCodeServer(home, folder);
+  const browser = await Browser();
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  t.after(async () => {
+    await browser.close();
+    process.kill(-server.pid);
+    fs.rmSync(home, { recursive: true, force: true });
+  });
+  await page.goto(`${address}/?folder=${encodeURIComponent(folder)}`);
+  // The steps build on each other: after a failed one the rest are skipped,
+  // and the page as it was then is kept.
+  let failed;
+  const Step = (name, body) => t.test(name, { skip: failed && `after "${failed}"` }, async () => {
+    try {
+      await body();
+    } catch (error) {
+      failed = name;
+      await Shot(page, 'failed.png');
+      throw error;
+    }
+  });
+
+  await Step('PELODRIN.DEF opens as Shift JIS with CRLF, in its language, with its Japanese', async () => {
+    // A file opened before VS Code has read the extension's settings comes up
+    // in UTF-8 (the README says so): the file is opened once the explorer
+    // shows it in the extension's language.
+    await page.locator('.explorer-folders-view .pelodrindef-lang-file-icon').first().waitFor({ timeout: WAIT });
+    await OpenFromExplorer(page, 'PELODRIN.DEF');
+    await page.locator('.squiggly-error').first().waitFor({ timeout: WAIT });
+    assert.equal(await Page.status(page, 'encoding'), 'Shift JIS');
+    assert.equal(await Page.status(page, 'eol'), 'CRLF');
+    assert.equal(await Page.status(page, 'mode'), 'PELODRIN.DEF');
+    assert.notEqual(await Page.squiggles(page, MAIN_LINES[7]), null, 'the Japanese text as it was written');
+    await Shot(page, '01-opened.png');
+  });
+
+  await Step('the Problems panel lists the findings with their places', async () => {
+    await page.keyboard.press('Control+Shift+M');
+    await WaitForRows(page, [
+      'Error: entry 1, Int1: "3O" is not an integer; the letter O is not a zero: write "30" at line 3 and character 1. generated by defcheck',
+      'Warning: entry 2, Text: "効果音の音量をゲーム全体で少しだけ下げる設定" is 44 bytes long, and only its first 40 are stored: ' +
+        '"効果音の音量をゲーム全体で少しだけ下げる" at line 8 and character 21. generated by defcheck',
+    ]);
+    await Shot(page, '02-problems.png');
+  });
+
+  await Step('the squiggles lie under 3O and under the cut tail of the Japanese text', async () => {
+    assert.deepEqual(await Page.squiggles(page, '3O'), [['error', 0, 2]]);
+    assert.deepEqual(await Page.squiggles(page, MAIN_LINES[7]), [['warning', 20, 22]]);
+  });
+
+  await Step('a hover tells what def2cfg stores', async () => {
+    const value = page.locator('.view-line', { hasText: '$1E' }).locator('span span').first();
+    await value.hover();
+    const hover = page.locator('.monaco-hover-content', { hasText: 'def2cfg stores' });
+    await hover.waitFor({ timeout: WAIT });
+    assert.equal((await hover.innerText()).replace(/\u00a0/g, ' ').trim(), 'entry 1, Int2 (integer): def2cfg stores 30 ($001E)');
+    await Shot(page, '03-hover.png');
+    await page.mouse.move(0, 0);
+    await hover.waitFor({ state: 'hidden', timeout: WAIT });
+  });
+
+  const fixed = [...MAIN_LINES];
+  fixed[2] = '30';
+  await Step('the quick fix, chosen with Ctrl+., and Ctrl+S save the file byte for byte', async () => {
+    await page.locator('.view-line', { hasText: '3O' }).click();
+    await GoTo(page, 3, 1);
+    await QuickFix(page, 'Replace with "30"', '04-quick-fix.png');
+    await page.keyboard.press('Control+S');
+    await WaitForFile(main, Sjis(fixed, '\r\n'));
+    await WaitForRows(page, [
+      'Warning: entry 2, Text: "効果音の音量をゲーム全体で少しだけ下げる設定" is 44 bytes long, and only its first 40 are stored: ' +
+        '"効果音の音量をゲーム全体で少しだけ下げる" at line 8 and character 21. generated by defcheck']);
+  });
+
+  await Step('a file with LF line ends gets CR LF from its quick fix', async () => {
+    await OpenFromExplorer(page, 'lf/PELODRIN.DEF');
+    await WaitFor('LF in the status bar', async () => {
+      const eol = await Page.status(page, 'eol');
+      return { ok: eol === 'LF', value: eol };
+    });
+    await WaitFor('the LF finding', async () => {
+      const rows = await Page.problemRows(page);
+      return { ok: rows.some(row => row.includes('end in LF alone')), value: rows };
+    });
+    await page.locator('.view-line', { hasText: LF_LINES[2] }).click();
+    await GoTo(page, 1, LF_LINES[0].length + 1);  // where the first line's LF is
+    await QuickFix(page, 'Convert line ends to CR LF', '05-lf-quick-fix.png');
+    await WaitFor('CRLF in the status bar', async () => {
+      const eol = await Page.status(page, 'eol');
+      return { ok: eol === 'CRLF', value: eol };
+    });
+    await page.keyboard.press('Control+S');
+    await WaitForFile(lf, Sjis(LF_LINES, '\r\n'));
+    await Shot(page, '06-lf-fixed.png');
+  });
+
+  // Auto save is on in VS Code for the browser, a second after the last
+  // change. A 〜 typed into the text is an error until its fix is chosen, so
+  // auto save leaves the file alone meanwhile, while the other file, changed
+  // after it, is saved.
+  await Step('a typed 〜 is an error, and auto save keeps it off the disk until its fix', async () => {
+    const onDisk = fs.readFileSync(main);
+    await OpenFromExplorer(page, 'PELODRIN.DEF');
+    await GoTo(page, 2, 6);
+    await page.keyboard.type('〜');
+    const typed = MAIN_LINES[1] + '〜';
+    const error = 'Error: "〜" (U+301C) has no Shift-JIS form in this editor';
+    await WaitFor('the 〜 finding', async () => {
+      const rows = await Page.problemRows(page);
+      return { ok: rows.some(row => row.startsWith(error)), value: rows };
+    });
+    assert.deepEqual(await Page.squiggles(page, typed), [['error', 5, 6]]);
+    await Shot(page, '07-wave-dash.png');
+
+    await OpenFromExplorer(page, 'lf/PELODRIN.DEF');
+    await GoTo(page, 1, 1);
+    await page.keyboard.type(';');
+    const other = [';' + LF_LINES[0], ...LF_LINES.slice(1)];
+    await WaitForFile(lf, Sjis(other, '\r\n'));
+    assert.ok(fs.readFileSync(main).equals(onDisk), 'PELODRIN.DEF was saved with the 〜');
+
+    await OpenFromExplorer(page, 'PELODRIN.DEF');
+    await GoTo(page, 2, 6);
+    await QuickFix(page, 'Replace with "～"', '08-wave-dash-fix.png');
+    const saved = [...fixed];
+    saved[1] = MAIN_LINES[1] + '～';
+    await WaitForFile(main, Sjis(saved, '\r\n'));
+  });
+});
+
+test('a defcheck the setting names wins, and when it is not there one message names it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-code-server-'));
+  const folder = path.join(home, 'games');
+  fs.mkdirSync(path.join(folder, 'lf'), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), Sjis(MAIN_LINES, '\r\n'));
+  fs.writeFileSync(path.join(folder, 'lf', 'PELODRIN.DEF'), Sjis(LF_LINES, '\n'));
+  const missing = path.join(home, 'tools', 'defcheck');
+  const { server, address } = await StartCodeServer(home, folder, { 'pelodrin.defcheck.path': missing });
+  const browser = await Browser();
+  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
+  t.after(async () => {
+    await browser.close();
+    process.kill(-server.pid);
+    fs.rmSync(home, { recursive: true, force: true });
+  });
+  await page.goto(`${address}/?folder=${encodeURIComponent(folder)}`);
+  await page.locator('.explorer-folders-view .pelodrindef-lang-file-icon').first().waitFor({ timeout: WAIT });
+  await OpenFromExplorer(page, 'PELODRIN.DEF');
+  const message = page.locator('.notification-list-item-message', { hasText: `${missing} --lsp did not start` });
+  await message.waitFor({ timeout: WAIT });
+  // A second document of the language asks for the server again.
+  await OpenFromExplorer(page, 'lf/PELODRIN.DEF');
+  await Shot(page, '09-missing-defcheck.png');
+  assert.equal(await message.count(), 1);
+  assert.equal(await page.locator('.squiggly-error, .squiggly-warning').count(), 0, 'no other defcheck checks the file');
+});
