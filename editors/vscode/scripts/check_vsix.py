@@ -76,6 +76,18 @@ def IsWindowsProgram(data, mode):
     return data[pe:pe + 4] == b"PE\0\0" and struct.unpack_from("<H", data, pe + 4)[0] == 0x8664
 
 
+def IsStrippedWindowsProgram(data):
+    # No COFF symbol table and no .debug sections (names longer than eight
+    # bytes stand in the symbol table, so a stripped file has none of them).
+    pe = struct.unpack_from("<I", data, 60)[0]
+    sections, = struct.unpack_from("<H", data, pe + 6)
+    symbols, count = struct.unpack_from("<II", data, pe + 12)
+    optional, = struct.unpack_from("<H", data, pe + 20)
+    first = pe + 24 + optional
+    names = [data[first + index * 40:first + index * 40 + 8].rstrip(b"\0") for index in range(sections)]
+    return symbols == 0 and count == 0 and not any(name.startswith((b".debug", b"/")) for name in names)
+
+
 def Check(path):
     problems = []
     name = os.path.basename(path)
@@ -103,6 +115,8 @@ def Check(path):
     if not (IsLinuxProgram if target == "linux-x64" else IsWindowsProgram)(data, mode):
         problems.append(f"{name}: {program} is no {target} program")
     elif target == "linux-x64" and not IsStripped(data):
+        problems.append(f"{name}: {program} is not stripped")
+    elif target == "win32-x64" and not IsStrippedWindowsProgram(data):
         problems.append(f"{name}: {program} is not stripped")
     elif target == "linux-x64" and not IsStatic(data):
         problems.append(f"{name}: {program} is not statically linked")

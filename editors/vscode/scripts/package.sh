@@ -5,8 +5,8 @@
 # OUTDIR/pelodrin-defcheck-win32-x64-VERSION.vsix. Works offline: the npm
 # packages come from `npm ci` beforehand, and the client is bundled into one
 # file, so no dependency is looked up. The programs are copied, never run:
-# the extension starts them with --lsp; the Linux one is stripped on the
-# way. A program given as - leaves its platform's .vsix out.
+# the extension starts them with --lsp; both are stripped on the way (the
+# Windows one by MinGW-w64's strip). A program given as - leaves its platform's .vsix out.
 set -euo pipefail
 if [ $# -ne 3 ]; then
   echo "usage: $0 LINUX_DEFCHECK WINDOWS_DEFCHECK_EXE OUTDIR" >&2
@@ -38,7 +38,7 @@ for target in $targets; do
   if [ "$target" = linux-x64 ]; then
     install -s -m 755 "$linux_program" "$stage/extension/bin/defcheck"
   else
-    install -m 755 "$windows_program" "$stage/extension/bin/defcheck.exe"
+    install -s --strip-program=x86_64-w64-mingw32-strip -m 755 "$windows_program" "$stage/extension/bin/defcheck.exe"
   fi
   vsix="$outdir/pelodrin-defcheck-$target-$version.vsix"
   # The README's link to README.ja.md stays relative: both are in the extension.
