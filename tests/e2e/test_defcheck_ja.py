@@ -91,6 +91,20 @@ class JapaneseTest(ProgramTest):
             with self.subTest(name):
                 self.assertEqual(self.defcheck(environment(**variables), args), (1, stdout))
 
+    def test_options_end_at_the_first_file(self):
+        # --lang after a file name, or after -, is a file name too.
+        self.put("PELODRIN.DEF", LETTER_O)
+        missing = b"defcheck: --lang=ja: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"
+        cases = [
+            (["PELODRIN.DEF", "--lang=ja"], ENGLISH),
+            (["-", "--lang=ja"], ENGLISH.replace(b"PELODRIN.DEF", b"-")),
+        ]
+        for args, stdout in cases:
+            with self.subTest(args=args):
+                with open(self.path("PELODRIN.DEF"), "rb") as definition:
+                    got = self.run_program("defcheck", args=args, env=environment(), stdin=definition, stderr=subprocess.PIPE)
+                self.assertEqual(got, (2, stdout, missing))
+
     def test_every_kind_of_line_in_japanese(self):
         self.put("PELODRIN.DEF", LETTER_O + SHORT)
         self.put("PELODRIN.CFG", entry(b"AB") + b"\x01" * 10)
