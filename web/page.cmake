@@ -25,7 +25,8 @@ set(sources
   common/os_wasm.cpp
   defcheck/check_cfg.cpp defcheck/check_def.cpp defcheck/def_profile.cpp defcheck/def_values.cpp
   defcheck/messages.cpp defcheck/realign.cpp defcheck/report.cpp defcheck/text_checks.cpp
-  defcheck/value_hints.cpp defcheck/lsp_text.cpp defcheck/mend.cpp
+  defcheck/value_hints.cpp defcheck/lsp_text.cpp
+  defcheck/mend.cpp
   web/page.cpp)
 list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
 file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/defcheck/*.h)
