@@ -13,11 +13,15 @@
 #include "def_text.h"
 #include "entry_fields.h"
 #include "lsp_text.h"
+#include "mend.h"
 #include "messages.h"
+#include "os.h"
+#include "report.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +30,7 @@
 
 namespace {
 
-enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kOutputs };
+enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kMended, kOutputs };
 
 constexpr size_t kMaxListedFindings = 10000;
 
@@ -55,6 +59,7 @@ std::vector<int32_t> Rows;
 std::string Cfg;
 std::string Def;
 std::string Said;
+std::string Mended;
 
 struct Summary {
     uint64_t Entries = 0;
@@ -166,6 +171,8 @@ void TakeFinding(void*, const Finding& finding) {
     out += severity == Severity::Warning && Blocks(finding.What) ? "true" : "false";
     out += ",\"code\":";
     PutJsonString(out, CodeOf(finding.What));
+    out += ",\"mendable\":";
+    out += Mendable(finding, OsUtf8ToSjis, {Input, InputSize}) ? "true" : "false";
     out += ",\"message\":";
     std::string message;
     WriteFindingMessage({Append, &message}, finding, style);
@@ -366,6 +373,7 @@ PAGE_EXPORT(PageOutput) const void* PageOutput(int which) {
     case kRows: return Rows.data();
     case kCfg: return Cfg.data();
     case kDef: return Def.data();
+    case kMended: return Mended.data();
     default: return Said.data();
     }
 }
@@ -376,6 +384,7 @@ PAGE_EXPORT(PageOutputSize) size_t PageOutputSize(int which) {
     case kRows: return Rows.size() * sizeof(int32_t);
     case kCfg: return Cfg.size();
     case kDef: return Def.size();
+    case kMended: return Mended.size();
     default: return Said.size();
     }
 }
@@ -474,4 +483,37 @@ PAGE_EXPORT(PageReadInteger) int PageReadInteger(size_t size) {
     PutNumber(Said, read);
     Said += '}';
     return 1;
+}
+
+namespace {
+
+void TakeReport(const char* bytes, size_t size) {
+    Said.append(bytes, size);
+}
+
+}  // namespace
+
+// The input mended as defcheck --fix mends a file: the mended DEF in the
+// mended output, and in the said output the lines --fix prints, one a
+// change, or the refusals and that nothing is changed. The number of
+// changes, -1 where mending is refused (the mended output is then the
+// input as it was).
+PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
+    Lang = LanguageOf(lang);
+    MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis);
+    Said.clear();
+    auto printer = std::make_unique<ReportPrinter>();
+    StartReports(*printer, TakeReport, Style());
+    bool refused = !mended.Refusals.empty();
+    if (refused) {
+        for (const Finding& refusal : mended.Refusals) PrintFinding(*printer, refusal);
+        PrintText(*printer, Message::FixRefused);
+    } else if (mended.Changes.empty()) {
+        PrintText(*printer, Message::FixNothing);
+    } else {
+        for (const Finding& change : mended.Changes) PrintChange(*printer, change);
+    }
+    FlushReports(*printer);
+    Mended = std::move(mended.Text);
+    return refused ? -1 : static_cast<int>(mended.Changes.size());
 }

@@ -46,7 +46,6 @@ const kTexts = {
     refusedSemicolon: "A text cannot hold \u201c;\u201d: def2cfg reads the rest of the line as a comment.",
     refusedValue: "A value cannot be empty or hold \u201c;\u201d.",
     fixed: "{n} fixes made.",
-    noFixes: "Nothing to fix with one safe fix.",
     editHelp: "Enter or a click edits a cell, Enter keeps the change, Escape drops it; the up and down arrows go to the entry above or below.",
     readAs: "Read as",
     byContent: "by its content",
@@ -99,7 +98,6 @@ const kTexts = {
     refusedSemicolon: "テキストに「;」は使えません: def2cfg は行の残りをコメントとして読みます。",
     refusedValue: "値は空にできず、「;」も使えません。",
     fixed: "{n} か所を修正しました。",
-    noFixes: "安全な修正が一つだけあるものはありません。",
     editHelp: "Enter かクリックでセルを編集、Enter で確定、Escape で取り消します。上下の矢印キーで上下の項目に移ります。",
     readAs: "読み方",
     byContent: "内容から判断",
@@ -120,10 +118,13 @@ const kRowHeight = 40;
 const kLineHeight = 20;
 const kPastStop = 1 << 8;
 const kCtrlZ = 0x1a;
-const kOutputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4 };
+const kOutputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4, mended: 5 };
 
 const sjisDecoder = new TextDecoder("shift_jis");
 const utf8Decoder = new TextDecoder("utf-8");
+// A byte-order mark is a character to convert like any other (it has no
+// Shift-JIS form), not a mark to drop.
+const utf8Reader = new TextDecoder("utf-8", { ignoreBOM: true });
 const utf8Encoder = new TextEncoder();
 
 // Every character's Shift-JIS form, as the browser's decoder reads each
@@ -209,7 +210,7 @@ function sjisToUtf8(bytes, size, out) {
 }
 
 function utf8ToSjis(text, size, out, room) {
-  const { bytes } = encodeSjis(utf8Decoder.decode(memory().subarray(text, text + size)));
+  const { bytes } = encodeSjis(utf8Reader.decode(memory().subarray(text, text + size)));
   if (!bytes || bytes.length > room) return -1;
   memory().set(bytes, out);
   return bytes.length;
@@ -302,6 +303,7 @@ function openBytes(name, bytes, kindAsked) {
   doc.def = cfg ? checkCfg() : bytes;
   doc.selected = null;
   doc.currentRow = 0;
+  showFixReport([], false);
   checkDef();
   renderAll();
   say(t(cfg ? "openedCfg" : "openedDef", { name, size: bytes.length }));
@@ -395,7 +397,7 @@ function findingRow(finding, index, fromCfg) {
   }
   if (!fromCfg) {
     for (const fix of finding.fixes) {
-      item.append(element("button", { type: "button", class: "fix", onclick: () => applyFixes([fix]) }, fix.title));
+      item.append(element("button", { type: "button", class: "fix", onclick: () => applyFix(fix) }, fix.title));
     }
   }
   return item;
@@ -407,7 +409,7 @@ function renderFindings() {
     ...doc.findings.map((finding, index) => findingRow(finding, index, false)),
   ];
   $("findings").replaceChildren(...items);
-  $("fix-all").disabled = !doc.findings.some((finding) => finding.fixes.length === 1);
+  $("fix-all").disabled = !doc.findings.some((finding) => finding.mendable);
 }
 
 // The rows of a long list are drawn as they scroll into view, and again
@@ -787,38 +789,32 @@ function hexBytes(hex) {
   return bytes;
 }
 
-// Fixes that do not overlap, made from the end of the file back, so the
-// offsets of those before stay right.
-function applyFixes(fixes) {
-  const sorted = [...fixes].sort((a, b) => b.at[0] - a.at[0]);
-  let next = doc.def, limit = Infinity, made = 0;
-  for (const fix of sorted) {
-    if (fix.at[1] > limit) continue;
-    const bytes = hexBytes(fix.bytes);
-    const out = new Uint8Array(next.length - (fix.at[1] - fix.at[0]) + bytes.length);
-    out.set(next.subarray(0, fix.at[0]), 0);
-    out.set(bytes, fix.at[0]);
-    out.set(next.subarray(fix.at[1]), fix.at[0] + bytes.length);
-    next = out;
-    limit = fix.at[0];
-    ++made;
-  }
-  doc.def = next;
-  checkDef();
-  renderAll();
-  return made;
+// One fix of a finding, as its button offers it.
+function applyFix(fix) {
+  replaceBytes(fix.at[0], fix.at[1], hexBytes(fix.bytes));
 }
 
-// Every finding with one safe fix, again until none is left (a fix may
-// bring the next to light), as defcheck --fix mends a file.
+// The DEF mended as defcheck --fix mends a file, by the same code: the
+// changes listed as --fix lists them, or where it refuses, why, and
+// nothing changed.
 function fixAll() {
-  let made = 0;
-  for (let round = 0; round < 8; ++round) {
-    const fixes = doc.findings.filter((finding) => finding.fixes.length === 1).map((finding) => finding.fixes[0]);
-    if (fixes.length === 0) break;
-    made += applyFixes(fixes);
+  putInput(doc.def);
+  const made = wasm.PageFixAll(langNumber());
+  const lines = utf8Decoder.decode(output(kOutputs.said)).split("\n").filter((line) => line !== "");
+  if (made > 0) {
+    doc.def = output(kOutputs.mended);
+    checkDef();
+    renderAll();
   }
-  say(made ? t("fixed", { n: made }) : t("noFixes"));
+  showFixReport(lines, made < 0);
+  say(made > 0 ? t("fixed", { n: made }) : lines[lines.length - 1]);
+}
+
+function showFixReport(lines, refused) {
+  const report = $("fix-report");
+  report.classList.toggle("refused", refused);
+  report.replaceChildren(...lines.map((line) => element("li", { text: line })));
+  report.hidden = lines.length === 0;
 }
 
 // --- saving --------------------------------------------------------------

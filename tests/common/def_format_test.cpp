@@ -59,6 +59,9 @@ TEST(ParseInteger, Table) {
         {"$a", 10}, {"-b", {}}, {"\x01", {}}, {"$\x98", {}},
         // Ten bytes or more take the plain way: a 9 inside, a byte past the digits.
         {"1999999999", -27649}, {"123456789:", {}}, {"000000000A", {}}, {"0000000009", 9},
+        // Eight letters fill the word the short parsers read: none is a digit.
+        {"FFFFFFFF", {}}, {"GHIJKLMN", {}}, {"abcdefgh", {}}, {"ffffffff", {}}, {"AAAAAAAA", {}}, {"@@@@@@@@", {}},
+        {"$FFFFFFF", -1}, {"$GHIJKLM", {}}, {"$fffffff", -1}, {"-FFFFFFF", {}}, {"FFFFFFF", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Integer(c.value), c.expected) << '"' << c.value << '"';
 }

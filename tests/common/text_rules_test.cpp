@@ -43,6 +43,8 @@ TEST(FirstBrokenSjis, FindsALeadByteWithoutItsSecondByte) {
         {"\x81\x82\xa0", kNoPlace},       // the second byte of a pair is never a lead byte
     };
     for (const Case& c : cases) EXPECT_EQ(FirstBrokenSjis(c.text), c.place) << c.text;
+    // The text ends at a lead byte though a second byte follows it in memory.
+    EXPECT_EQ(FirstBrokenSjis(std::string_view("AB\x82\xa0", 3)), 2u);
 }
 
 TEST(CutSplitsCharacter, OnlyWhenTheCutFallsInsideAPair) {

@@ -71,6 +71,8 @@ class Def2CfgTest(ProgramTest):
             ("second entry bad", SAMPLE + SAMPLE.replace(b"TRUE", b"T"), 9, b"T", SAMPLE_CFG),
             ("ctrl-z inside an entry", SAMPLE.replace(b"TRUE", b"TR\x1aUE"), 3, b"TR", b""),
             ("empty text shifts the entry", SAMPLE.replace(b"AB", b"   ; no text"), 3, b"TRUE", b""),
+            ("eight hex letters", SAMPLE.replace(b"300", b"FFFFFFFF"), 6, b"FFFFFFFF", b""),
+            ("eight letters", SAMPLE.replace(b"\r\n1\r\n", b"\r\nGHIJKLMN\r\n"), 2, b"GHIJKLMN", b""),
         ]
         for name, definition, line_no, line, cfg in cases:
             with self.subTest(name):

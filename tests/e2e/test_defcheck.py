@@ -1,5 +1,6 @@
 import os
 import random
+import signal
 import subprocess
 import unittest
 
@@ -21,6 +22,15 @@ def changed(i, field, value):
 
 def definition(*entries):
     return def_lines(*[line for lines in entries for line in lines])
+
+
+# The first block defcheck reads, which tells of the whole file.
+BLOCK = 65536
+
+
+def padded_to(prefix, at):
+    """The prefix, then a comment line that brings the next byte to offset at."""
+    return prefix + b";" + b"x" * (at - len(prefix) - 3) + b"\r\n"
 
 
 def report(name, lines, summary):
@@ -298,6 +308,77 @@ class DefcheckTest(ProgramTest):
             ("a full-width semicolon in a text", definition(values(1, "ゲームを始める        ； ゲーム開始".encode("cp932")), values(2, "設定；詳細".encode("cp932"))), 0, [
                 b'1:23: warning: entry 1, Text: "' + "ゲームを始める        ； ゲーム開始".encode("cp932") + b'" holds a full-width semicolon after a blank, which does not start a comment: what follows it is stored as part of the text; write ; if a comment is meant [full-width-semicolon]',
              ], b'2 entries, 0 errors, 1 warning'),
+            ("a decimal of ten digits", definition(changed(1, 5, b"2147483647"), changed(2, 5, b"-2147483648")), 0, [
+                b'6:1: warning: entry 1, Int3: "2147483647" is outside -32768..32767 and is stored as -1 [integer-wraps]',
+                b'12:1: warning: entry 2, Int3: "-2147483648" is outside -32768..32767 and is stored as 0 [integer-wraps]',
+             ], b'2 entries, 0 errors, 2 warnings'),
+            ("eight letters", definition(changed(1, 1, b"FFFFFFFF"), changed(2, 4, b"GHIJKLMN"), changed(3, 5, b"abcdefgh")), 1, [
+                b'2:1: error: entry 1, Int1: "FFFFFFFF" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'11:1: error: entry 2, Int2: "GHIJKLMN" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'18:1: error: entry 3, Int3: "abcdefgh" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+             ], b'3 entries, 3 errors, 0 warnings'),
+            ("full-width digits 9 and 0", definition(changed(1, 1, "９".encode("cp932")), changed(2, 5, "０".encode("cp932"))), 1, [
+                b'2:1: error: entry 1, Int1: "\x82X" is not an integer; full-width digits: write "9" [full-width-digits]',
+                b'12:1: error: entry 2, Int3: "\x82O" is not an integer; full-width digits: write "0" [full-width-digits]',
+             ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
+            ("full-width characters after a full-width space in a flag", definition(changed(1, 2, "　１２".encode("cp932")), changed(2, 3, "　ＴＲＵＥ".encode("cp932"))), 1, [
+                b'3:1: error: entry 1, Bool1: "\x81@\x82P\x82Q" is not a flag: write TRUE or FALSE [malformed-flag]',
+                b'10:1: error: entry 2, Bool2: "\x81@\x82s\x82q\x82t\x82d" is not a flag; letters and a space typed in full-width mode, which def2cfg does not read: write "TRUE" [full-width-input]',
+             ], b'2 entries, 2 errors, 0 warnings; 1 can be mended with --fix'),
+            ("an extra line before a later entry", definition(values(1), [b"5"], values(2), values(3)), 1, [
+                b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
+                b'8:1: note: entry 1 seems to have 7 value lines instead of 6 (one too many: line 7): the later entries are shifted; the check goes on with entry 2 starting here [entries-shifted]',
+             ], b'3 entries, 1 error, 0 warnings'),
+            ("a byte-order mark and an lf alone on line 1", b"\xef\xbb\xbfA\nB\r\n" + definition(values(1)[1:], values(2)), 0, [
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
+                b"1:5: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 1 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+             ], b'2 entries, 0 errors, 2 warnings; 2 can be mended with --fix'),
+            ("a byte-order mark and a utf-8 file", b"\xef\xbb\xbf" + definition(values(1, b"AB" + "音".encode()), values(2)), 1, [
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
+                b'1:6: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+             ], b'2 entries, 0 errors, 2 warnings; 2 can be mended with --fix'),
+            ("a utf-8 file: a text cut inside a character", definition(values(1, b"A" * 39 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
+                b'1:40: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+                b'1:40: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 42 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", which splits a double-byte character [text-cut]',
+             ], b'2 entries, 0 errors, 2 warnings; 1 can be mended with --fix'),
+            ("a utf-8 file: a text cut after a character", definition(values(1, b"A" * 38 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
+                b'1:39: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+                b'1:42: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 41 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3" [text-cut]',
+             ], b'2 entries, 0 errors, 2 warnings; 1 can be mended with --fix'),
+            ("a utf-8 text across the first block's end", padded_to(definition(values(1)), BLOCK - 1) + definition(values(2, "音".encode() + b"X")), 1, [
+                b'8:1: warning: entry 2, Text: "\xe9\x9f\xb3X" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
+            ("a four-byte utf-8 text across the first block's end", padded_to(definition(values(1)), BLOCK - 3) + definition(values(2, "😀".encode())), 1, [
+                b'8:1: warning: entry 2, Text: "\xf0\x9f\x98\x80" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
+             ], b'2 entries, 0 errors, 1 warning'),
+            ("a utf-8 file whose first block ends inside a character", padded_to(definition(values(1, "設定".encode())), BLOCK - 1) + definition(values(2, "音".encode())), 1, [
+                b'1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
+            ("an lf alone as the first block's last byte", padded_to(definition(values(1)), BLOCK + 1)[:-2] + b"\n; more\r\n" + definition(values(2)), 0, [
+                b"7:65502: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
+            ("an lf alone after the first block", padded_to(definition(values(1)), BLOCK + 10) + definition(values(2, b"A\nB")), 0, [
+                b'8:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Mend the file: defcheck --fix PELODRIN.DEF [lf-line-end]',
+             ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
+            ("a ctrl-z as the first byte", b"\x1a" + definition(values(1)), 1, [
+                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'1:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 34 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
+             ], b'0 entries, 1 error, 1 warning'),
+            ("a ctrl-z after a last line of more than 80 bytes", definition(values(1))[:-2] + b" " * 90 + b"\x1ajunk", 1, [
+                b'6:94: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
+                b'6:81: warning: the line is 93 bytes long and def2cfg reads only its first 80: the blanks after them are ignored [long-line-blanks]',
+             ], b'1 entry, 0 errors, 2 warnings'),
+            ("a ctrl-z inside a line of a later block", definition(*[values(i) for i in range(1, 3001)])[:-2] + b" ; c\x1ajunk", 0, [
+                b'18000:8: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+             ], b'3000 entries, 0 errors, 1 warning'),
+            ("a lead byte as the 80th byte of a text line", definition(values(1, b"A" * 79 + b"\x82\xa0"), values(2)), 0, [
+                b'1:41: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is 80 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'" [text-cut]',
+                b'1:80: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+                b'1:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "' + b"A" * 79 + b'\\x82"; shorten the line [long-line-value-cut]',
+             ], b'2 entries, 0 errors, 3 warnings'),
+            ("a del in a text", definition(values(1, b"A" * 39 + b"\x7fBC"), values(2, b"\x82\xa0\x7f")), 0, [
+                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + b'\\x7fBC" is 42 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x7f" [text-cut]',
+             ], b'2 entries, 0 errors, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
             with self.subTest(name):
@@ -463,6 +544,7 @@ class DefcheckTest(ProgramTest):
             ("warnings alone pass", ["WARNED.DEF"], 0, None),
             ("-W makes warnings count", ["-W", "WARNED.DEF"], 1, None),
             ("--warnings-as-errors", ["--warnings-as-errors", "OTHER.cfg"], 0, None),
+            ("--warnings-as-errors makes warnings count", ["--warnings-as-errors", "WARNED.DEF"], 1, None),
             ("files in turn", ["--", "OTHER.cfg", "WARNED.DEF"], 0, None),
             ("-W on a file without warnings", ["-W", "GOOD.DEF"], 0, b"GOOD.DEF: 1 entry, 0 errors, 0 warnings\n"),
             ("-W counts a warning of an earlier file", ["-W", "WARNED.DEF", "GOOD.DEF"], 1, None),
@@ -498,6 +580,7 @@ class DefcheckTest(ProgramTest):
         cases = [
             (["--frobnicate"], 2, b"", b"defcheck: unrecognized option '--frobnicate'\n" + try_help),
             (["-x"], 2, b"", b"defcheck: invalid option -- 'x'\n" + try_help),
+            (["--" + "x" * 9000], 2, b"", b"defcheck: unrecognized option '--" + b"x" * 9000 + b"'\n" + try_help),
             (["NOPE.DEF", "PELODRIN.DEF"], 2, b"PELODRIN.DEF: 1 entry, 0 errors, 0 warnings\n",
              b"defcheck: NOPE.DEF: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"),
         ]
@@ -566,6 +649,23 @@ class DefcheckTest(ProgramTest):
         if not WINDOWS:
             with open("/dev/full", "wb") as full:
                 self.assertEqual(self.run_program("defcheck", stdout=full, stderr=subprocess.PIPE)[::2], (2, b""))
+
+    @posix_only("signals")
+    def test_language_server_ends_on_ctrl_c_though_started_with_it_blocked(self):
+        def block_ctrl_c():
+            signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})
+        server = subprocess.Popen([*WRAPPER, PROGRAMS["defcheck"], "--lsp"], cwd=self.dir, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=block_ctrl_c)
+        try:
+            body = b'{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}'
+            server.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+            server.stdin.flush()
+            self.assertTrue(server.stdout.readline().startswith(b"Content-Length: "))
+            server.send_signal(signal.SIGINT)
+            self.assertEqual(server.wait(timeout=60), 255)
+        finally:
+            server.kill()
+            server.communicate()
 
 
 if __name__ == "__main__":

@@ -22,13 +22,13 @@ ENGLISH = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "3O" is not an integer; the
 SHORT_JAPANESE = "\n".join([
     "PELODRIN.DEF:7:8: warning: CR LF で終わる行と LF だけで終わる行が混在しています（この行は LF だけです）。"
     "def2cfg は LF だけの改行を行の一部として読むため、7 行目以降、ここに示す行番号（def2cfg の数え方）は"
-    "エディターの行番号より小さくなります。ファイルを直してください: "
-    "defcheck --fix PELODRIN.DEF [mixed-line-ends]",
+    "エディターの行番号より小さくなります。"
+    "defcheck --fix PELODRIN.DEF で直してください。 [mixed-line-ends]",
     LETTER_O_LINE,
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
     "行が抜けているか、1 行余分ではありませんか？ [flag-for-integer]",
     "PELODRIN.DEF:8:1: note: 7 行目に CR の付かない LF があり、def2cfg はそれを行の一部として読みます。"
-    "エディターで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。先に改行を変換してください。 [merged-lines]",
+    "エディターで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。先に改行を CR LF にしてください。 [merged-lines]",
     "PELODRIN.DEF:10:1: error: エントリ 2 の Bool2: \"7\" はフラグ（TRUE または FALSE）ではありません。"
     "フラグの位置に整数があります。行が抜けているか、1 行余分ではありませんか？ [integer-for-flag]",
     "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（Bool2 と Int2 の行が抜けています）。"
@@ -44,9 +44,9 @@ CFG_JAPANESE = "\n".join([
 # Japanese input as typed: the kinds of full-width characters listed in Japanese.
 WIDE_JAPANESE = "\n".join([
     'WIDE.DEF:2:1: error: エントリ 1 の Int1: "８０　　；全角" は整数ではありません。'
-    '全角モードで入力された数字、空白、セミコロンは、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
+    '数字、空白、セミコロンが全角で入力されていて、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
     'WIDE.DEF:3:1: error: エントリ 1 の Bool1: "ＴＲＵＥ　；x" はフラグではありません。'
-    '全角モードで入力された英字、空白、セミコロンは、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
+    '英字、空白、セミコロンが全角で入力されていて、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
     "WIDE.DEF: エントリ 1 件、エラー 2 件、警告 0 件（うち 2 件は --fix で直せます）", ""]).encode()
 
 HELP_START = {"en": b"Usage: defcheck [OPTION]... [FILE]...\n", "ja": "使い方: defcheck [オプション]... [ファイル]...\n".encode()}
@@ -90,6 +90,20 @@ class JapaneseTest(ProgramTest):
         for name, variables, stdout, *args in cases:
             with self.subTest(name):
                 self.assertEqual(self.defcheck(environment(**variables), args), (1, stdout))
+
+    def test_options_end_at_the_first_file(self):
+        # --lang after a file name, or after -, is a file name too.
+        self.put("PELODRIN.DEF", LETTER_O)
+        missing = b"defcheck: --lang=ja: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"
+        cases = [
+            (["PELODRIN.DEF", "--lang=ja"], ENGLISH),
+            (["-", "--lang=ja"], ENGLISH.replace(b"PELODRIN.DEF", b"-")),
+        ]
+        for args, stdout in cases:
+            with self.subTest(args=args):
+                with open(self.path("PELODRIN.DEF"), "rb") as definition:
+                    got = self.run_program("defcheck", args=args, env=environment(), stdin=definition, stderr=subprocess.PIPE)
+                self.assertEqual(got, (2, stdout, missing))
 
     def test_every_kind_of_line_in_japanese(self):
         self.put("PELODRIN.DEF", LETTER_O + SHORT)

@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from harness import CFG_DONE, DEF_DONE, ProgramTest, bad_value, def_lines, entry, posix_only
+from harness import CFG_DONE, DEF_DONE, WRAPPER, ProgramTest, bad_value, def_lines, entry, posix_only
 
 SHIM = os.environ.get("FAULT_SHIM", "")
 
@@ -218,6 +218,25 @@ class ClosedStandardDescriptorsTest(ProgramTest):
         self.assertEqual((status, err), (0, b""))
         self.assertEqual(self.files(), ["PELODRIN.CFG", "PELODRIN.DEF"])
         self.assertEqual((self.get("PELODRIN.CFG"), self.get("PELODRIN.DEF")), (cfg, listing))
+
+    @posix_only("closed descriptors")
+    def test_both_converters_with_all_three_standard_descriptors_closed(self):
+        # Were 0, 1 and 2 given to the files, a message would land in one.
+        # A wrapper (valgrind) keeps standard error for its own report.
+        cfg = entry(b"AB", 1, 1, 0, -1, 300)
+        listing = def_lines(b"AB", b"1", b"TRUE", b"FALSE", b"-1", b"300")
+        def close_standard():
+            for fd in (0, 1) if WRAPPER else (0, 1, 2):
+                os.close(fd)
+        for program, source, made, status in [("cfg2def", ("PELODRIN.CFG", cfg + b"\x02"), ("PELODRIN.DEF", listing), 100),
+                                              ("def2cfg", ("PELODRIN.DEF", listing + b"x\r\n"), ("PELODRIN.CFG", cfg), 1)]:
+            with self.subTest(program):
+                for name in self.files():
+                    os.remove(self.path(name))
+                self.put(*source)
+                got, _ = self.run_program(program, preexec_fn=close_standard, stdout=None, stdin=None)
+                self.assertEqual((got, self.files()), (status, sorted([source[0], made[0]])))
+                self.assertEqual((self.get(source[0]), self.get(made[0])), (source[1], made[1]))
 
 
 if __name__ == "__main__":

@@ -164,6 +164,67 @@ test("a DEF with mistakes: defcheck's findings, each linked to its place, its fi
   await page.context().close();
 });
 
+// What defcheck --fix makes of a DEF: the mended text that --fix - writes
+// to standard output (none where it refuses), and the lines that --fix
+// prints of a file named PELODRIN.DEF: its changes, or its refusal whole.
+function defcheckFix(def, lang) {
+  const run = (args, options) => {
+    try {
+      return { out: execFileSync(process.env.DEFCHECK, [`--lang=${lang}`, "--fix", ...args], { ...options, env: { ...process.env, LC_ALL: "C.UTF-8" } }), status: 0 };
+    } catch (error) {
+      assert.equal(error.status, 1, String(error.stderr));
+      return { out: error.stdout, status: 1 };
+    }
+  };
+  const stream = run(["-"], { input: def, stdio: "pipe" });
+  const folder = scratch();
+  fs.writeFileSync(path.join(folder, "PELODRIN.DEF"), def);
+  const file = run(["PELODRIN.DEF"], { cwd: folder, stdio: "pipe" });
+  fs.rmSync(folder, { recursive: true });
+  const lines = file.out.toString("utf8").split("\n").filter((line) => line !== "");
+  return { mended: stream.out, refused: stream.status === 1 && stream.out.length === 0,
+    said: stream.out.length ? lines.filter((line) => line.includes(": fixed: ")) : lines };
+}
+
+test("Fix all mends the DEF as defcheck --fix does, and says what it changed or why it changes nothing", async () => {
+  const cases = [
+    // A byte-order mark, UTF-8, LF line ends, 80;幅 typed in full width, 3O, 0x1E.
+    { fixture: "mend-utf8-lf.def", locale: "en-US", lang: "en" },
+    // Shift-JIS with one UTF-8 text; a full-width space and semicolon after TRUE; ＄０Ｆ.
+    { fixture: "mend-utf8-text.def", locale: "ja-JP", lang: "ja" },
+    // UTF-8 with a ♥ and a U+FEFF starting a later line, neither with a Shift-JIS
+    // form: nothing is changed, not even the 3O.
+    { fixture: "mend-refused.def", locale: "en-US", lang: "en" },
+  ];
+  for (const { fixture, locale, lang } of cases) {
+    const file = path.join(FIXTURES, fixture);
+    const original = fs.readFileSync(file);
+    const expected = defcheckFix(original, lang);
+    const page = await openPage(locale);
+    await openFile(page, file);
+    const before = await pageFindings(page);
+    assert.equal(await page.locator("#fix-all").isEnabled(), true, fixture);
+    await page.click("#fix-all");
+    const said = await page.locator("#fix-report li").allTextContents();
+    assert.deepEqual(said, expected.said, fixture);
+    const saved = await save(page, "#save-def");
+    if (expected.refused) {
+      assert.ok(saved.equals(original), fixture);
+      assert.deepEqual(await pageFindings(page), before, fixture);
+      assert.match(await page.locator("#status").textContent(), /not mended; the file is left as it is/);
+    } else {
+      assert.ok(saved.equals(expected.mended), fixture);
+      const folder = scratch();
+      fs.writeFileSync(path.join(folder, "PELODRIN.DEF"), saved);
+      assert.deepEqual(await pageFindings(page), defcheckFindings(path.join(folder, "PELODRIN.DEF"), lang), fixture);
+      fs.rmSync(folder, { recursive: true });
+      assert.ok((await save(page, "#save-cfg")).equals(def2cfg(saved)), fixture);
+    }
+    onlyLocalRequests(page);
+    await page.context().close();
+  }
+});
+
 test("edits by keyboard replace only the values' bytes; both files are the converters' own", async () => {
   const page = await openPage();
   await openFile(page, EXAMPLE);

@@ -180,4 +180,49 @@ TEST(FindingFixes, AfterTheLastEntryRange) {
     ExpectPlace(after.Notes[0].Range.Start, two.size(), 13, 1);
 }
 
+// What the first block tells of the whole file: the place each finding
+// names, from its first byte to past its last.
+TEST(FindingRanges, WholeFileFindings) {
+    std::string two = Entry(1) + Entry(2);
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        Message What;
+        uint64_t Start, End;
+        int64_t Column;
+    } cases[] = {
+        {"binary file", std::string("AB\0CD\nEF", 8), Message::BinaryFile, 0, 8, 1},  // where def2cfg fails: the line
+        {"binary file after a mark", mark + std::string("AB\0CD", 5), Message::BinaryFile, 0, 8, 1},
+        {"utf-8 file", "AB\xE9\x9F\xB3\r\n" + Entry(1).substr(9), Message::Utf8File, 2, 3, 3},
+        {"utf-8 file after a mark", mark + "AB\xE9\x9F\xB3\r\n" + Entry(1).substr(9), Message::Utf8File, 5, 6, 6},
+        {"lone LF after a mark", mark + "A\nB\r\n" + two.substr(9), Message::MixedLineEnds, 4, 5, 5},
+        {"LF line ends", "A\nB\n", Message::LfLineEnds, 1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<Finding> findings = Check(c.Bytes);
+        const Finding* found = Find(findings, c.What);
+        ASSERT_NE(found, nullptr);
+        ExpectPlace(found->Range.Start, c.Start, 1, c.Column);
+        ExpectPlace(found->Range.End, c.End, 1, c.Column + static_cast<int64_t>(c.End - c.Start));
+    }
+}
+
+// A shift note names where the check goes on: the whole value line that
+// starts the next entry.
+TEST(FindingRanges, ShiftNoteRange) {
+    std::string first = Entry(1);
+    std::string bytes = first + "5\r\n" + Entry(2) + Entry(3);
+    std::vector<Finding> findings = Check(bytes);
+    ASSERT_EQ(findings.size(), 1u);
+    ASSERT_EQ(findings[0].NoteCount, 1u);
+    const AttachedNote& note = findings[0].Notes[0];
+    EXPECT_EQ(note.Numbers[2], 1);  // entry 1 has a line too many
+    EXPECT_EQ(note.Numbers[3], 2);  // the check goes on with entry 2
+    uint64_t start = first.size() + 3;
+    ExpectPlace(note.Range.Start, start, 8, 1);
+    ExpectPlace(note.Range.End, start + 7, 8, 8);  // "Entry 2"
+}
+
 }  // namespace

@@ -82,6 +82,15 @@ TEST(FindShift, Table) {
         {"the same values, and then the end", 1, {"TRUE", "FALSE", "4", "5"}, true, false, ShiftKind::Missing, 1},
         {"the look-ahead cut short at the next text", 1, {"TRUE", "FALSE", "4", "5", "Entry 2"}, false, false,
          ShiftKind::Missing, 1},
+        // A shift must leave at least two mismatches fewer than reading on:
+        // here it leaves one and a half (a flag for Int1 against two and an
+        // odd text), and at the end one mismatch against two.
+        {"a slip just after the next text", 1, {"TRUE", "FALSE", "4", "5", "Entry 2", "TRUE"}, false, false,
+         ShiftKind::None, 0},
+        {"the last entry: a shift would still leave a mismatch", 3, {"-1", "X"}, true, false, ShiftKind::None, 0},
+        {"missing in the last entry, whose text reads as a value", 3, {"-1", "300"}, true, true, ShiftKind::Missing, 1},
+        {"Int3 missing, and the last entry then without its last line", 5, {"Entry 2", "2", "TRUE", "FALSE", "-1"}, true,
+         false, ShiftKind::Missing, 1},
     };
     for (const ShiftCase& c : cases) {
         Shift shift = Ask(c);

@@ -44,6 +44,8 @@ TEST(LspJsonTwin, ReadsEachKindOfStringContentAsTheParser) {
         "\xF5\x80\x80\x80", "\xFF", "\x80", "\xE3\x81", "\xF0\x9F\x98", "\xC3",
         "\x01", "\x1F", "\n", "\t", std::string(1, '\0'),
         "\\r\\n", "\\r", "\\r\\", "\\r\\\\n", "\\\\r\\n", "\\r\\u000a", "\\r\\r\\n\\n",
+        "\\u007F", "\\u0080", "\\u07FF", "\\u0800", "\\ue000", "\\uE000", "\\uDFFF", "\\uDBFF", "\\uDBFF\\uDC00",
+        "\\uD800\\uDBFF", "\\uD800\\uE000", "\\ud83dX\\ude00", "\\ud83dXude00", "\\ud83d\\\\ude00", "\x80n", "\x80u", "\x80\\n", "\x80\\u0041",
     };
     const std::string padding(5000, 'x');
     for (const std::string& content : kContents) {

@@ -174,6 +174,11 @@ TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
         {"\xF0\x9F\x98\x80x", 1, 0, 2, 4},                   // a surrogate pair, carried as "?"
         {"ab", 2, 0, 2, 2},                                  // the end of the text
         {"ab", 99, 0, 2, 2},                                 // past it
+        {"\xDF\xBFx", 2, 0, 1, 2},                          // U+07FF, the last of two bytes
+        {"\xE0\xA0\x80x", 2, 0, 1, 3},                      // U+0800, the first of three
+        {"\xEF\xBF\xBFx", 2, 0, 1, 3},                      // U+FFFF, one UTF-16 unit
+        {"\xF0\x90\x80\x80x", 1, 0, 2, 4},                  // U+10000, the first of four bytes and two units
+        {"\xF4\x8F\xBF\xBFx", 1, 0, 2, 4},                  // U+10FFFF, the last
     };
     for (const Case& test : cases) {
         TestDocument built(test.Text, FakeSjis);

@@ -241,18 +241,16 @@ async function OpenFromExplorer(page, file) {
   });
 }
 
-test('the extension in code-server, from its .vsix, as a user works with it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
-  fs.rmSync(screenshots, { recursive: true, force: true });
-  fs.mkdirSync(screenshots, { recursive: true });
+// A code-server of its own, on a folder holding a Shift-JIS CR LF
+// PELODRIN.DEF and an LF one under lf/, with the given settings, and a
+// browser page on it; all of it gone after the test.
+async function OpenWorkspace(t, settings) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-code-server-'));
   const folder = path.join(home, 'games');
-  const main = path.join(folder, 'PELODRIN.DEF');
-  const lf = path.join(folder, 'lf', 'PELODRIN.DEF');
-  fs.mkdirSync(path.dirname(lf), { recursive: true });
-  fs.writeFileSync(main, Sjis(MAIN_LINES, '\r\n'));
-  fs.writeFileSync(lf, Sjis(LF_LINES, '\n'));
-
-  const { server, address } = await StartCodeServer(home, folder);
+  fs.mkdirSync(path.join(folder, 'lf'), { recursive: true });
+  fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), Sjis(MAIN_LINES, '\r\n'));
+  fs.writeFileSync(path.join(folder, 'lf', 'PELODRIN.DEF'), Sjis(LF_LINES, '\n'));
+  const { server, address } = await StartCodeServer(home, folder, settings(home));
   const browser = await Browser();
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
   t.after(async () => {
@@ -261,6 +259,15 @@ test('the extension in code-server, from its .vsix, as a user works with it', { 
     fs.rmSync(home, { recursive: true, force: true });
   });
   await page.goto(`${address}/?folder=${encodeURIComponent(folder)}`);
+  return { home, folder, page };
+}
+
+test('the extension in code-server, from its .vsix, as a user works with it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
+  fs.rmSync(screenshots, { recursive: true, force: true });
+  fs.mkdirSync(screenshots, { recursive: true });
+  const { folder, page } = await OpenWorkspace(t, () => ({}));
+  const main = path.join(folder, 'PELODRIN.DEF');
+  const lf = path.join(folder, 'lf', 'PELODRIN.DEF');
   // The steps build on each other: after a failed one the rest are skipped,
   // and the page as it was then is kept.
   let failed;
@@ -384,21 +391,9 @@ test('the extension in code-server, from its .vsix, as a user works with it', { 
 });
 
 test('a defcheck the setting names wins, and when it is not there one message names it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-code-server-'));
-  const folder = path.join(home, 'games');
-  fs.mkdirSync(path.join(folder, 'lf'), { recursive: true });
-  fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), Sjis(MAIN_LINES, '\r\n'));
-  fs.writeFileSync(path.join(folder, 'lf', 'PELODRIN.DEF'), Sjis(LF_LINES, '\n'));
-  const missing = path.join(home, 'tools', 'defcheck');
-  const { server, address } = await StartCodeServer(home, folder, { 'pelodrin.defcheck.path': missing });
-  const browser = await Browser();
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  t.after(async () => {
-    await browser.close();
-    process.kill(-server.pid);
-    fs.rmSync(home, { recursive: true, force: true });
-  });
-  await page.goto(`${address}/?folder=${encodeURIComponent(folder)}`);
+  const missingIn = home => path.join(home, 'tools', 'defcheck');
+  const { home, page } = await OpenWorkspace(t, home => ({ 'pelodrin.defcheck.path': missingIn(home) }));
+  const missing = missingIn(home);
   await page.locator('.explorer-folders-view .pelodrindef-lang-file-icon').first().waitFor({ timeout: WAIT });
   await OpenFromExplorer(page, 'PELODRIN.DEF');
   const message = page.locator('.notification-list-item-message', { hasText: `${missing} --lsp did not start` });
