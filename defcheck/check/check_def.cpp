@@ -40,7 +40,7 @@ std::string_view BytesInBlock(const DefCheck& check, uint64_t start, uint64_t en
 std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
     if (value.NextLineStart - value.LineStart <= kMaxLineBytes + 2) return value.Bytes;
     std::string_view line = BytesInBlock(check, value.LineStart, value.NextLineStart);
-    line = line.substr(0, line.find(kCarriageReturn));
+    line = line.substr(0, DefLineAt(line, 0).End);
     if (line.size() <= kMaxLineBytes) return Utf8WithoutCutCharacter(value.Bytes);
     bool splits;
     return ValueOfLine(line.substr(0, Utf8PrefixWithin(line, kMaxLineBytes, splits)));
@@ -448,7 +448,7 @@ Finding FileFinding(Message what, std::string_view start, uint64_t from, uint64_
 }
 
 void HandByteOrderMark(DefCheck& check, std::string_view start) {
-    size_t lineEnd = start.find(kCarriageReturn);
+    size_t lineEnd = DefLineAt(start, 0).End;
     std::string_view line = start.substr(0, lineEnd < kMaxLineBytes ? lineEnd : kMaxLineBytes);
     bool alone = ValueOfLine(line) == kByteOrderMark;
     Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());

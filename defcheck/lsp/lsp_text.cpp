@@ -95,10 +95,6 @@ size_t WrittenSize(size_t formSize) {
     return formSize > 0 ? formSize : 1;
 }
 
-bool EndsLine(const std::string& text, size_t at) {
-    return EndsEditorLine(text, at);
-}
-
 // A walk along the text a character at a time, from a line mark.
 struct Cursor {
     size_t Utf8;
@@ -117,7 +113,7 @@ void Step(const SjisDocument& document, Cursor& cursor, PositionEncoding encodin
     char form[2];
     size_t size;
     uint32_t codePoint;
-    bool endsLine = EndsLine(document.Utf8, cursor.Utf8);
+    bool endsLine = EndsEditorLine(document.Utf8, cursor.Utf8);
     cursor.Sjis += WrittenSize(FormAt(document, cursor.Utf8, form, size, codePoint));
     cursor.Utf8 += size;
     cursor.Character += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
@@ -221,7 +217,7 @@ size_t ReadAscii(SjisReader& reader, bool making, char* out, size_t room) {
         if (making) CountLineEnds(document, LineEndsAmongAscii(text, at, static_cast<unsigned>(count)), at);
     } else {
         count = 1;
-        if (making && EndsLine(text, at)) CountLineEnds(document, 1, at);
+        if (making && EndsEditorLine(text, at)) CountLineEnds(document, 1, at);
     }
     memcpy(out, text.data() + at, count);
     reader.Utf8At += count;
@@ -338,7 +334,7 @@ void StartLineIndex(const std::string& text, LineIndex& index) {
     index.Starts.assign(1, {0, 0});
     int64_t line = 0;
     for (size_t at = 0; at < text.size(); ++at) {
-        if (!EndsLine(text, at)) continue;
+        if (!EndsEditorLine(text, at)) continue;
         if (++line % kLinesPerMark == 0) index.Starts.push_back({line, at + 1});
     }
 }
@@ -350,7 +346,7 @@ size_t Utf8OffsetIn(const std::string& text, const LineIndex& index, DocumentPos
     int64_t line = from.Line;
     size_t at = from.Utf8;
     for (; line < position.Line && at < text.size(); ++at) {
-        if (EndsLine(text, at)) ++line;
+        if (EndsEditorLine(text, at)) ++line;
     }
     if (line < position.Line) return text.size();
     for (int64_t character = 0; at < text.size() && !IsEditorLineBreak(text[at]);) {
@@ -368,7 +364,7 @@ namespace {
 // The line ends among the bytes from start up to end.
 int64_t LineEndsIn(const std::string& text, size_t start, size_t end) {
     int64_t ends = 0;
-    for (size_t at = start; at < end; ++at) ends += EndsLine(text, at);
+    for (size_t at = start; at < end; ++at) ends += EndsEditorLine(text, at);
     return ends;
 }
 
