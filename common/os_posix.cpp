@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #if defined(PELODRIN_SJIS_TABLE)
 #include "sjis_table.h"
-#elif !defined(PELODRIN_NO_ICONV)
+#else
 #include <iconv.h>
 #include <langinfo.h>
 #endif
@@ -323,27 +323,7 @@ static const char* CodesetInName(const char* locale, size_t* size) {
     return dot;
 }
 
-#if defined(PELODRIN_NO_ICONV)
-// A static build finds no conversion modules at run time: texts stay as
-// they are.
-OsTextDisplay OsStartTextDisplay() {
-    size_t size;
-    const char* codeset = CodesetInName(FirstLocaleVariable("LC_ALL", "LC_CTYPE", "LANG"), &size);
-    return {size ? CodesetNamed(codeset, size) : OsCodeset::Other, false, false};
-}
-
-size_t OsShowSjisCharacter(const char*, size_t, char*) {
-    return 0;
-}
-
-size_t OsUtf8ToSjis(const char*, size_t, char*, size_t) {
-    return kOsNoConversion;
-}
-
-bool OsStartSjisConversion() {
-    return false;
-}
-#elif defined(PELODRIN_SJIS_TABLE)
+#if defined(PELODRIN_SJIS_TABLE)
 // A static build finds no conversion modules at run time: it carries the
 // conversion, made from the build machine's.
 OsTextDisplay OsStartTextDisplay() {

@@ -380,6 +380,8 @@ ValueHint HintForFlag(std::string_view value) {
 }
 
 size_t WideSemicolonAfterBlank(std::string_view text) {
+    // Nearly every text holds no such byte pair: only the others are walked.
+    if (text.find(kWideSemicolon) == kNone) return kNone;
     bool blank = false;
     for (size_t at = 0; at < text.size(); at += CharacterAt(text, at).size()) {
         std::string_view character = CharacterAt(text, at);

@@ -47,10 +47,6 @@ AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 WINDOWS = os.environ.get("TARGET_OS") == "windows"
 
 
-# A static cross build under qemu-user: no text conversion (no iconv modules).
-EMULATED = os.environ.get("TARGET_OS") == "linux-emulated"
-
-
 def posix_only(reason):
     return unittest.skipIf(WINDOWS, "POSIX only: " + reason)
 

@@ -4,7 +4,7 @@ import signal
 import subprocess
 import unittest
 
-from harness import EMULATED, PROGRAMS, WINDOWS, WRAPPER, posix_only, ProgramTest, def_lines, entry
+from harness import PROGRAMS, WINDOWS, WRAPPER, posix_only, ProgramTest, def_lines, entry
 
 SJIS = "音楽".encode("cp932")
 
@@ -629,7 +629,6 @@ class DefcheckTest(ProgramTest):
         self.assertEqual((self.get("PELODRIN.DEF"), self.get("PELODRIN.CFG")), (data, entry(b"AB")))
 
     @posix_only("locales and iconv")
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules: texts are shown as bytes")
     def test_texts_shown_in_the_terminals_character_set(self):
         data = definition(changed(1, 1, SJIS + b"\xa6"))
         quoted = {"C.UTF-8": "音楽ｦ".encode(), "C": SJIS + b"\xa6"}

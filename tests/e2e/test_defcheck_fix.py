@@ -3,7 +3,7 @@ import os
 import subprocess
 import unittest
 
-from harness import EMULATED, PROGRAMS, WINDOWS, WRAPPER, ProgramTest, def_lines, posix_only
+from harness import PROGRAMS, WINDOWS, WRAPPER, ProgramTest, def_lines, posix_only
 
 SHIM = os.environ.get("FAULT_SHIM", "")
 EACCES, ENOSPC, EROFS, EIO = 13, 28, 30, 5
@@ -72,7 +72,6 @@ class FixTest(ProgramTest):
                 self.assertEqual(self.get("PELODRIN.DEF"), mended)
                 self.assertEqual(self.files(), ["PELODRIN.DEF", "PELODRIN.DEF.bak"])
 
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
     def test_the_whole_file_at_once(self):
         data = "\ufeff; 設定\n音楽の設定\n８０；幅\nTRUE\nFALSE\n$1F\n3O\n".encode()
         self.put("PELODRIN.DEF", data)
@@ -93,7 +92,6 @@ class FixTest(ProgramTest):
         self.assertEqual(self.files(), ["PELODRIN.DEF"])
         self.assertEqual(self.get("PELODRIN.DEF"), data)
 
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
     def test_a_character_without_a_shift_jis_form_writes_nothing(self):
         data = lf(["♥ love".encode(), *GOOD[1:], "音楽".encode(), *GOOD[1:]])
         self.put("PELODRIN.DEF", data)

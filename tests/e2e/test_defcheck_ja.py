@@ -4,7 +4,7 @@ import os
 import subprocess
 import unittest
 
-from harness import EMULATED, WINDOWS, posix_only, ProgramTest, def_lines, entry
+from harness import WINDOWS, posix_only, ProgramTest, def_lines, entry
 
 LOCALE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG")
 
@@ -113,7 +113,6 @@ class JapaneseTest(ProgramTest):
                 self.assertEqual(self.defcheck(environment(), ["--lang=ja", name]), (1, stdout))
 
     @posix_only("the locale's character set")
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
     def test_one_character_set_for_the_words_and_the_texts(self):
         sjis = "音楽ｦ".encode("cp932")
         self.put("PELODRIN.DEF", def_lines(b"Entry 1", sjis, b"TRUE", b"FALSE", b"-1", b"300"))
@@ -136,7 +135,6 @@ class JapaneseTest(ProgramTest):
                 self.assertEqual(self.defcheck(environment(**variables), args), (1, stdout))
 
     @posix_only("the locale's character set")
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
     def test_the_kinds_of_full_width_characters_in_japanese(self):
         self.put("WIDE.DEF", def_lines(b"Entry 1", "８０　　；全角".encode("cp932"), "ＴＲＵＥ　；x".encode("cp932"), b"FALSE", b"-1", b"300"))
         self.assertEqual(self.defcheck(environment(LANG="ja_JP.UTF-8"), ["WIDE.DEF"]), (1, WIDE_JAPANESE))
@@ -166,7 +164,6 @@ class JapaneseTest(ProgramTest):
                                  (2, b"", message.encode() + try_help[lang]))
 
     @posix_only("the locale's character set")
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
     def test_the_missing_fields_as_a_japanese_list(self):
         self.put("PELODRIN.DEF", def_lines(b"Entry 1", b"2"))
         line = ("PELODRIN.DEF:2:1: error: ファイルがエントリ 1 の途中、Int1 の値の後で終わっています。def2cfg はここで"
@@ -179,7 +176,6 @@ class JapaneseTest(ProgramTest):
         self.assertIn(b"(Bool1, Bool2, Int2, Int3)", self.defcheck(environment(), ["--lang=en"])[1])
 
     @posix_only("the locale's character set")
-    @unittest.skipIf(EMULATED, "a static build has no iconv modules")
     def test_help_in_shift_jis(self):
         _, utf8 = self.defcheck(environment(LANG="ja_JP.UTF-8"), ["--help"])
         self.assertEqual(self.defcheck(environment(LANG="ja_JP.SJIS"), ["--help"]), (0, utf8.decode().encode("cp932")))

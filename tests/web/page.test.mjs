@@ -18,6 +18,7 @@ const sjis = new TextDecoder("shift_jis");
 let browser;
 
 before(async () => {
+  if (process.env.SCREENSHOTS) fs.mkdirSync(process.env.SCREENSHOTS, { recursive: true });
   const executablePath = process.env.CHROMIUM || execSync("command -v chromium", { encoding: "utf8" }).trim();
   browser = await chromium.launch({
     executablePath,
@@ -46,6 +47,11 @@ async function openPage(locale = "en-US") {
 async function openFile(page, file) {
   await page.setInputFiles("#file", file);
   await page.waitForFunction((name) => document.getElementById("status").textContent.startsWith(name), path.basename(file));
+}
+
+// The page as it is now, kept where the run keeps its screenshots.
+async function shot(page, name) {
+  if (process.env.SCREENSHOTS) await page.screenshot({ path: path.join(process.env.SCREENSHOTS, name) });
 }
 
 // Saves through the page's button and its dialog; the bytes downloaded.
@@ -130,6 +136,7 @@ test("the shipped example: its entries in the table, no findings, not one networ
   assert.deepEqual(flags, [[true, false], [true, false], [true, true], [true, false], [true, true]]);
   assert.deepEqual(await pageFindings(page), []);
   assert.match(await page.locator("#summary").textContent(), /5 entries, 0 errors, 0 warnings/);
+  await shot(page, "example-en.png");
   // Saved untouched, the DEF is the file opened and the CFG is def2cfg's.
   const example = fs.readFileSync(EXAMPLE);
   assert.ok((await save(page, "#save-def")).equals(example));
@@ -148,6 +155,7 @@ test("a DEF with mistakes: defcheck's findings, each linked to its place, its fi
   await page.locator("#findings > li").first().locator("button.place").click();
   assert.equal(await page.locator("#text-body mark.place").textContent(), "8O");
   assert.equal(await page.locator("#text-body .line:has(mark.place) .line-number").textContent(), "3");
+  await shot(page, "mistakes-en.png");
   assert.match(await cell(page, 0, 1).getAttribute("class"), /bad/);
   // The text cut at 40 bytes: its tail marked.
   assert.equal(await page.locator("#table-body [data-row='1'] mark.cut").textContent(), "な");
@@ -370,8 +378,11 @@ test("the page in Japanese: its own words and defcheck's messages as defcheck --
   const page = await openPage("ja-JP");
   assert.equal(await page.locator("h1").textContent(), "PELODRIN.DEF と PELODRIN.CFG");
   assert.equal(await page.evaluate(() => document.documentElement.lang), "ja");
+  await openFile(page, EXAMPLE);
+  await shot(page, "example-ja.png");
   await openFile(page, file);
   assert.deepEqual(await pageFindings(page), defcheckFindings(file, "ja"));
+  await shot(page, "mistakes-ja.png");
   await page.selectOption("#language", "en");
   assert.deepEqual(await pageFindings(page), defcheckFindings(file, "en"));
   onlyLocalRequests(page);
