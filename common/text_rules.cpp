@@ -7,9 +7,10 @@
 bool LooksLikeUtf8(std::string_view text) {
     bool multiByte = false;
     for (size_t at = 0; at < text.size();) {
-        if (IsBadUtf8At(text, at)) return false;
         uint32_t codePoint;
         size_t size = Utf8CharacterAt(text, at, codePoint);
+        // A byte past ASCII that starts no character, as IsBadUtf8At tells.
+        if (size == 1 && static_cast<unsigned char>(text[at]) >= 0x80) return false;
         multiByte = multiByte || size > 1;
         at += size;
     }
