@@ -76,7 +76,7 @@ void Hand(DefCheck& check, const Finding& finding) {
 
 // Texts.
 
-void CheckTextLength(DefCheck& check, const ValueLine& value) {
+[[gnu::noinline]] void CheckTextLength(DefCheck& check, const ValueLine& value) {
     std::string_view text = value.Bytes;
     // A line that LF line ends made of several has been told of with them.
     if (check.Values.LineFeedsTold && text.find(kLineFeed) != std::string_view::npos) return;
@@ -99,11 +99,9 @@ void CheckTextLength(DefCheck& check, const ValueLine& value) {
     Hand(check, finding);
 }
 
-void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
+[[gnu::noinline]] void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
     std::string_view text = value.Bytes;
-    std::string_view rest = text.substr(ascii);
-    // A byte-order mark has been told of with the whole file.
-    if (size_t mark = ByteOrderMarkSize(text)) rest = text.substr(mark);
+    std::string_view rest = CharactersToCheck(text, ascii);
     if (LooksLikeUtf8(rest)) {
         Finding finding = ValueFinding(Message::Utf8Text, check.Entry, value, kTextField);
         finding.ValueForm = TextForm::Utf8;
@@ -122,16 +120,13 @@ void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
     }
 }
 
-[[gnu::noinline]] void CheckTextOf(DefCheck& check, const ValueLine& value) {
-    if (value.Bytes.size() > kMaxTextBytes) CheckTextLength(check, value);
-    size_t ascii = AsciiPrefix(value.Bytes);
-    if (ascii < value.Bytes.size()) CheckTextEncoding(check, value, ascii);
-}
-
-// Texts of plain ASCII that fit pass without a call.
+// Texts that fit pass with one look at their bytes: ASCII alone, or one
+// walk over their characters.
 [[gnu::always_inline]] inline void CheckText(DefCheck& check, const ValueLine& value) {
     std::string_view text = value.Bytes;
-    if (text.size() > kMaxTextBytes || AsciiPrefix(text) < text.size()) CheckTextOf(check, value);
+    if (text.size() > kMaxTextBytes) CheckTextLength(check, value);
+    size_t ascii = AsciiPrefix(text);
+    if (ascii < text.size() && !QuietText(text, ascii)) CheckTextEncoding(check, value, ascii);
 }
 
 // Integers and flags.

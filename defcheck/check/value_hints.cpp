@@ -390,3 +390,32 @@ size_t WideSemicolonAfterBlank(std::string_view text) {
     }
     return kNone;
 }
+
+std::string_view CharactersToCheck(std::string_view text, size_t ascii) {
+    if (size_t mark = ByteOrderMarkSize(text)) return text.substr(mark);
+    return text.substr(ascii);
+}
+
+bool QuietTextPlain(std::string_view text, size_t ascii) {
+    std::string_view rest = CharactersToCheck(text, ascii);
+    return !LooksLikeUtf8(rest) && FirstBrokenSjis(rest) == kNoPlace && WideSemicolonAfterBlank(text) == kNone;
+}
+
+bool QuietText(std::string_view text, size_t ascii) {
+    if (ascii == text.size()) return true;
+    // Only a text whose first byte past ASCII may start a UTF-8 character
+    // (a byte-order mark among them) can look like UTF-8: rare enough to
+    // go the plain way. Any other such byte is no UTF-8 there.
+    unsigned char first = static_cast<unsigned char>(text[ascii]);
+    if (first >= 0xC2 && first <= 0xF4) return QuietTextPlain(text, ascii);
+    // The walk of FirstBrokenSjis; a full-width semicolon, rare in a text,
+    // sends it the plain way to find what comes before it.
+    for (size_t at = ascii; at < text.size(); ++at) {
+        unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (!IsSjisLeadByte(byte)) continue;
+        if (at + 1 == text.size() || !IsSjisSecondByte(static_cast<unsigned char>(text[at + 1]))) return false;
+        if (byte == static_cast<unsigned char>(kWideSemicolon[0]) && text[at + 1] == kWideSemicolon[1]) return QuietTextPlain(text, ascii);
+        ++at;
+    }
+    return true;
+}

@@ -36,3 +36,16 @@ ValueHint HintForFlag(std::string_view value);
 // Where a text holds a full-width semicolon after a blank, as a comment
 // typed in full-width mode would start; kNoPlace-like npos when it holds none.
 size_t WideSemicolonAfterBlank(std::string_view text);
+
+// The bytes of a text whose characters are looked at, once its first ascii
+// bytes are known to be ASCII: those past them, or past a byte-order mark,
+// which the findings about the whole file tell of.
+std::string_view CharactersToCheck(std::string_view text, size_t ascii);
+
+// Whether the characters of a text whose first ascii bytes are ASCII hold
+// nothing to tell: they are whole Shift-JIS, do not look like UTF-8, and no
+// full-width semicolon follows a blank. QuietText walks the characters
+// once, as most texts with Japanese in them need; QuietTextPlain asks the
+// three questions one by one, and a test holds the two together.
+bool QuietText(std::string_view text, size_t ascii);
+bool QuietTextPlain(std::string_view text, size_t ascii);

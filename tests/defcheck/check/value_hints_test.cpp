@@ -186,4 +186,66 @@ TEST(HintForFlag, GivesNoHintWhereTheFixWouldNotMakeAFlag) {
     ExpectHints(cases, std::size(cases), HintForFlag, IsFlag);
 }
 
+// Whether a text's characters are quiet, as the one walk and as the plain
+// questions tell.
+bool Quiet(std::string_view text) {
+    size_t ascii = AsciiPrefix(text);
+    bool plain = QuietTextPlain(text, ascii);
+    EXPECT_EQ(QuietText(text, ascii), plain) << testing::PrintToString(std::string(text));
+    return plain;
+}
+
+TEST(QuietText, OnlyWhereNoCharacterHasAnythingToTell) {
+    struct {
+        std::string text;
+        bool quiet;
+    } cases[] = {
+        {"\x83\x51\x81\x5b\x83\x80 123", true},       // Shift-JIS, then ASCII
+        {"abc \x89\xb9\x8a\x79", true},                 // ASCII, then Shift-JIS
+        {"\xb1\xb2 \xdf", true},                         // half-width katakana
+        {"\x82", false},                                  // a lead byte cut by the end
+        {"\x82\xa0\x82 1", false},                        // a lead byte before a space
+        {"\x82\x7f", false},
+        {"a " + Wide(";"), false},                        // a full-width semicolon after a space
+        {"a\t" + Wide(";"), false},                       // after a tab
+        {Wide(" ;"), false},                              // after a full-width space
+        {"a" + Wide(";"), true},                          // after no blank
+        {Wide(";") + "a", true},
+        // The 81 before "@" is a second byte: "@" stands alone before the semicolon.
+        {"\x82\x81@" + Wide(";"), true},
+        {"\x82\x81\x40" + Wide(";"), true},
+        {"\xe9\x9f\xb3\xe6\xa5\xbd", false},             // UTF-8
+        {"a \xc3\xa9", false},
+        {"\xc2\xa0", false},                              // UTF-8, or katakana and A0 in Shift-JIS
+        {"\xe9\x9f\xb3\x82\xa0", true},                  // no UTF-8 past its first character
+        {"\xef\xbb\xbf\x82\xa0", true},                  // a byte-order mark, told with the file
+        {"\xef\xbb\xbf\xe9\x9f\xb3", false},
+        {"\xef\xbb\xbf\x82", false},
+        {"plain", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Quiet(c.text), c.quiet) << testing::PrintToString(c.text);
+    // The text ends at a lead byte though a second byte follows it in memory.
+    EXPECT_FALSE(Quiet(std::string_view("a\x82\xa0", 2)));
+}
+
+// Every run of up to four bytes that matter to Shift-JIS, to UTF-8 and to
+// the full-width semicolon, after nothing, a letter or a blank.
+TEST(QuietText, AgreesWithThePlainQuestionsOnShortRuns) {
+    const unsigned char bytes[] = {' ', '\t', 'A', 0x40, 0x47, 0x7F, 0x80, 0x81, 0x82, 0x9F, 0xA0, 0xA9,
+                                   0xBB, 0xBF, 0xC2, 0xDF, 0xE0, 0xE9, 0xEF, 0xF4, 0xF5, 0xFC, 0xFD};
+    const size_t count = std::size(bytes);
+    for (std::string_view prefix : {"", "a", " ", "\t"}) {
+        for (size_t length = 1; length <= 4; ++length) {
+            size_t runs = 1;
+            for (size_t i = 0; i < length; ++i) runs *= count;
+            for (size_t run = 0; run < runs; ++run) {
+                std::string text(prefix);
+                for (size_t i = 0, rest = run; i < length; ++i, rest /= count) text += static_cast<char>(bytes[rest % count]);
+                size_t ascii = AsciiPrefix(text);
+                ASSERT_EQ(QuietText(text, ascii), QuietTextPlain(text, ascii)) << testing::PrintToString(text);
+            }
+        }
+    }
+}
+
 }  // namespace
