@@ -17,32 +17,10 @@ bool LooksLikeUtf8(std::string_view text) {
     return multiByte;
 }
 
-namespace {
-
-// Lead bytes and the bytes that may follow one, as a table: texts are
-// mostly double-byte characters, and a branch on each range would be
-// guessed wrong half the time.
-enum : uint8_t { kSingle = 0, kLead = 1, kSecond = 2 };
-constexpr std::array<uint8_t, 256> kSjisClasses = [] {
-    std::array<uint8_t, 256> classes{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        bool lead = IsSjisLeadByte(static_cast<unsigned char>(byte));
-        bool second = IsSjisSecondByte(static_cast<unsigned char>(byte));
-        classes[byte] = static_cast<uint8_t>((lead ? kLead : 0) | (second ? kSecond : 0));
-    }
-    return classes;
-}();
-
-uint8_t SjisClass(char byte) {
-    return kSjisClasses[static_cast<unsigned char>(byte)];
-}
-
-}  // namespace
-
 size_t FirstBrokenSjis(std::string_view text) {
     for (size_t at = 0; at < text.size(); ++at) {
-        if (!(SjisClass(text[at]) & kLead)) continue;
-        if (at + 1 >= text.size() || !(SjisClass(text[at + 1]) & kSecond)) return at;
+        if (!(SjisClass(text[at]) & kSjisLeadBit)) continue;
+        if (at + 1 >= text.size() || !(SjisClass(text[at + 1]) & kSjisSecondBit)) return at;
         ++at;
     }
     return kNoPlace;

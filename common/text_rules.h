@@ -77,6 +77,24 @@ constexpr bool IsSjisKatakana(unsigned char byte) {
     return byte >= 0xA1 && byte <= 0xDF;
 }
 
+// Lead bytes and the bytes that may follow one, as a table, for the walks
+// over many characters: texts are mostly double-byte characters, and a
+// branch on each range would be guessed wrong half the time.
+enum : uint8_t { kSjisLeadBit = 1, kSjisSecondBit = 2 };
+inline constexpr std::array<uint8_t, 256> kSjisClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        bool lead = IsSjisLeadByte(static_cast<unsigned char>(byte));
+        bool second = IsSjisSecondByte(static_cast<unsigned char>(byte));
+        classes[byte] = static_cast<uint8_t>((lead ? kSjisLeadBit : 0) | (second ? kSjisSecondBit : 0));
+    }
+    return classes;
+}();
+
+inline uint8_t SjisClass(char byte) {
+    return kSjisClasses[static_cast<unsigned char>(byte)];
+}
+
 struct SjisCharacter {
     size_t Size;  // 1 or 2
     bool Whole;   // false for a lead byte cut by the text's end or followed by a byte no character has there

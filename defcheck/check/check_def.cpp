@@ -140,7 +140,8 @@ bool SurelyInRange(std::string_view value) {
     bool negative = value[0] == '-';
     value.remove_prefix(negative);
     if (value[0] == '$') return value.size() <= 4 || (value.size() == 5 && !negative);
-    return value.size() <= 4 || (value.size() == 5 && value <= (negative ? "32768" : "32767"));
+    // Five digits from a first one below 3 settle it without a compare.
+    return value.size() <= 4 || (value.size() == 5 && (value[0] < '3' || value <= (negative ? "32768" : "32767")));
 }
 
 // A decimal must fit 16 signed bits; a hexadecimal value is a bit pattern,
@@ -301,7 +302,7 @@ void ApplyShift(EntryState& entry, Shift shift) {
     }
 }
 
-void EndEntry(DefCheck& check);
+inline void EndEntry(DefCheck& check);
 
 // The line of the value, or one before it in the entry, holds an LF alone
 // which made two lines one: that is what shifted the values.
@@ -388,15 +389,18 @@ void HandEnd(DefCheck& check) {
     Hand(check, finding);
 }
 
-void EndEntry(DefCheck& check) {
+[[gnu::noinline]] void TellEntryRead(DefCheck& check) {
+    const EntryState& entry = check.Entry;
+    const ValueLine& last = entry.LastValue;
+    EntrySpan span{entry.EntryNo, entry.Start, {last.NextLineStart, last.LineNo + 1, 1}, {}};
+    span.Text.Assign(entry.Text.View());
+    check.Output->EntryRead(check.Output->Context, span);
+}
+
+inline void EndEntry(DefCheck& check) {
     EntryState& entry = check.Entry;
     ++check.Result.Entries;
-    if (check.Output->EntryRead) {
-        const ValueLine& last = entry.LastValue;
-        EntrySpan span{entry.EntryNo, entry.Start, {last.NextLineStart, last.LineNo + 1, 1}, {}};
-        span.Text.Assign(entry.Text.View());
-        check.Output->EntryRead(check.Output->Context, span);
-    }
+    if (check.Output->EntryRead) TellEntryRead(check);
     ++entry.EntryNo;
     entry.Field = 0;
 }

@@ -411,10 +411,9 @@ bool QuietText(std::string_view text, size_t ascii) {
     // The walk of FirstBrokenSjis; a full-width semicolon, rare in a text,
     // sends it the plain way to find what comes before it.
     for (size_t at = ascii; at < text.size(); ++at) {
-        unsigned char byte = static_cast<unsigned char>(text[at]);
-        if (!IsSjisLeadByte(byte)) continue;
-        if (at + 1 == text.size() || !IsSjisSecondByte(static_cast<unsigned char>(text[at + 1]))) return false;
-        if (byte == static_cast<unsigned char>(kWideSemicolon[0]) && text[at + 1] == kWideSemicolon[1]) return QuietTextPlain(text, ascii);
+        if (!(SjisClass(text[at]) & kSjisLeadBit)) continue;
+        if (at + 1 == text.size() || !(SjisClass(text[at + 1]) & kSjisSecondBit)) return false;
+        if (text[at] == kWideSemicolon[0] && text[at + 1] == kWideSemicolon[1]) return QuietTextPlain(text, ascii);
         ++at;
     }
     return true;
