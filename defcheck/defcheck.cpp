@@ -97,7 +97,7 @@ void PutText(void* context, std::string_view bytes) {
 
 void WriteText(OsFile file, Message what, std::string_view option, const MessageStyle& style) {
     TextBuffer buffer{file, 0, {}};
-    WriteProgramText({PutText, &buffer}, what, option, nullptr, style);
+    WriteProgramText({PutText, &buffer}, what, option, {}, style);
     FlushText(buffer);
 }
 

@@ -345,8 +345,10 @@ void PutSummary() {
     PutNumber(out, static_cast<int64_t>(Rows.size() / kRowSize));
     out += ",\"summary\":";
     std::string line;
-    int64_t counts[] = {static_cast<int64_t>(Result.Entries), static_cast<int64_t>(Result.Errors),
-                        static_cast<int64_t>(Result.Warnings)};
+    MessageNumbers counts;
+    counts.Entries = static_cast<int64_t>(Result.Entries);
+    counts.Errors = static_cast<int64_t>(Result.Errors);
+    counts.Warnings = static_cast<int64_t>(Result.Warnings);
     WriteProgramText({Append, &line}, Message::Summary, {}, counts, Style());
     PutJsonString(out, line);
     out += '}';
@@ -444,8 +446,8 @@ PAGE_EXPORT(PageSayCharacter) void PageSayCharacter(uint32_t codePoint, uint32_t
     said.What = lookAlike ? Message::NotShiftJisLookAlike : Message::NotShiftJis;
     said.Value.Assign({character, PutUtf8(character, codePoint)});
     said.ValueForm = TextForm::Utf8;
-    said.Numbers[0] = codePoint;
-    said.Numbers[1] = lookAlike;
+    said.Numbers.CodePoint = codePoint;
+    said.Numbers.LookAlike = lookAlike;
     if (lookAlike) said.Other.Assign({other, PutUtf8(other, lookAlike)});
     Said.clear();
     WriteFindingMessage({Append, &Said}, said, Style());

@@ -43,12 +43,36 @@ struct Fix {
     CountedString<kMaxFixBytes> Bytes;
 };
 
+// The numbers a message is written from, each of one meaning; the catalog
+// names them in kebab case ({bytes}, {missing-field}, {stored:hex}).
+struct MessageNumbers {
+    int64_t Bytes = 0;              // a length in bytes: of a line, a text, a file, what follows a Ctrl-Z
+    int64_t TailBytes = 0;          // the bytes at a CFG file's end that make no whole entry
+    int64_t Stored = 0;             // what def2cfg stores for a value, or a CFG byte as read
+    int64_t Line = 0;               // a line number
+    int64_t OtherLine = 0;          // a second line number, after Line
+    int64_t Lines = 0;              // a count of lines
+    int64_t LastField = 0;          // the field whose value the file ends after
+    int64_t MissingField = 0;       // the field of a value line missing from an entry
+    int64_t OtherMissingField = 0;  // a second missing field, after MissingField
+    int64_t ShiftedEntry = 0;       // the entry whose value lines are too few or too many
+    int64_t ResumeEntry = 0;        // the entry the check goes on with after a shift
+    int64_t Entries = 0;            // a count of entries
+    int64_t Errors = 0;             // a count of errors
+    int64_t Warnings = 0;           // a count of warnings
+    int64_t Mendable = 0;           // a count of findings --fix mends
+    int64_t Untold = 0;             // a count of findings or characters not listed
+    int64_t CodePoint = 0;          // a character, by its Unicode code point
+    int64_t LookAlike = 0;          // the character to write instead, by its code point
+    int64_t WideKinds = 0;          // the kinds of full-width characters typed (kWide... bits)
+};
+
 // A note that belongs to a finding: where a shifted entry resumes, where
 // the lines after the last entry start.
 struct AttachedNote {
     Message What;
     TextRange Range;
-    int64_t Numbers[4];
+    MessageNumbers Numbers;
 };
 
 constexpr int kNoField = -1;
@@ -67,7 +91,7 @@ struct Finding {
     CountedString<kMaxLineBytes> Value;
     CountedString<kMaxLineBytes> Other;
     TextForm ValueForm = TextForm::Sjis;
-    int64_t Numbers[3] = {};
+    MessageNumbers Numbers;
     Fix Fixes[kMaxFixes];
     uint8_t FixCount = 0;
     AttachedNote Notes[kMaxNotes];

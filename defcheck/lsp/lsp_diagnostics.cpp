@@ -77,12 +77,12 @@ Finding CharacterFinding(const Server& server, const SjisDocument& text, const T
     said.Range = {{SjisOffsetOfUtf8(text, problem.Utf8Start)}, {SjisOffsetOfUtf8(text, problem.Utf8End)}};
     said.Value.Assign(std::string_view(text.Utf8).substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start));
     said.ValueForm = TextForm::Utf8;
-    said.Numbers[0] = problem.CodePoint;
+    said.Numbers.CodePoint = problem.CodePoint;
     if (!server.IconvLiteWriter || problem.Replacement) return said;
     uint32_t lookAlike = LookAlikeOf(problem.CodePoint);
     if (lookAlike) {
         said.What = Message::NotShiftJisLookAlike;
-        said.Numbers[1] = lookAlike;
+        said.Numbers.LookAlike = lookAlike;
         char written[4];
         size_t size = PutUtf8(written, lookAlike);
         said.Other.Assign(std::string_view(written, size));

@@ -76,7 +76,8 @@ MessageStyle StyleOf(const Server& server, std::string_view fileName = {});
 // A message of the catalog in the client's language, written from what the
 // value holds.
 std::string Say(const Server& server, const Finding& said);
-std::string Say(const Server& server, Message what, int64_t number = 0);
+// A message of no finding: a title, or how many were not listed.
+std::string Say(const Server& server, Message what, int64_t untold = 0);
 void Log(const Server& server, std::string_view a, std::string_view b = {});
 // false when the client no longer takes messages.
 bool Send(const Server& server, const json& message);

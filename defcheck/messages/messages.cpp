@@ -35,9 +35,94 @@ struct Arguments {
     std::string_view Value;
     std::string_view Other;
     TextForm ValueForm;
-    const int64_t* Numbers;
+    const MessageNumbers& Numbers;
     std::string_view Option;
 };
+
+// What a placeholder shows: a number of MessageNumbers in its form, or one
+// of the finding's own parts.
+enum class Shown : uint8_t {
+    Number,     // in decimal; {name:hex} as a DEF writes 16 bits, {name|one|many} the word for it
+    FieldName,  // the field numbered so: Int2
+    CodePoint,  // the character numbered so: U+263A
+    WideKinds,  // the kinds of full-width characters the bits name
+    EntryNo,
+    Field,
+    Value,
+    Other,
+    MissingFields,
+    FileName,
+    Option,
+};
+
+struct Placeholder {
+    std::string_view Name;
+    Shown How;
+    int64_t MessageNumbers::*Number = nullptr;
+};
+
+constexpr Placeholder kPlaceholders[] = {
+    {"bytes", Shown::Number, &MessageNumbers::Bytes},
+    {"tail-bytes", Shown::Number, &MessageNumbers::TailBytes},
+    {"stored", Shown::Number, &MessageNumbers::Stored},
+    {"line", Shown::Number, &MessageNumbers::Line},
+    {"other-line", Shown::Number, &MessageNumbers::OtherLine},
+    {"lines", Shown::Number, &MessageNumbers::Lines},
+    {"last-field", Shown::FieldName, &MessageNumbers::LastField},
+    {"missing-field", Shown::FieldName, &MessageNumbers::MissingField},
+    {"other-missing-field", Shown::FieldName, &MessageNumbers::OtherMissingField},
+    {"shifted-entry", Shown::Number, &MessageNumbers::ShiftedEntry},
+    {"resume-entry", Shown::Number, &MessageNumbers::ResumeEntry},
+    {"entries", Shown::Number, &MessageNumbers::Entries},
+    {"errors", Shown::Number, &MessageNumbers::Errors},
+    {"warnings", Shown::Number, &MessageNumbers::Warnings},
+    {"mendable", Shown::Number, &MessageNumbers::Mendable},
+    {"untold", Shown::Number, &MessageNumbers::Untold},
+    {"code-point", Shown::CodePoint, &MessageNumbers::CodePoint},
+    {"look-alike", Shown::CodePoint, &MessageNumbers::LookAlike},
+    {"wide-kinds", Shown::WideKinds, &MessageNumbers::WideKinds},
+    {"entry", Shown::EntryNo},
+    {"field", Shown::Field},
+    {"value", Shown::Value},
+    {"other", Shown::Other},
+    {"missing-fields", Shown::MissingFields},
+    {"name", Shown::FileName},
+    {"option", Shown::Option},
+};
+
+// The row of the placeholder written between the braces, nullptr where no
+// row has its name or the row's form takes no such suffix.
+constexpr const Placeholder* PlaceholderOf(std::string_view text) {
+    std::string_view name = text.substr(0, text.find_first_of(":|"));
+    std::string_view suffix = text.substr(name.size());
+    for (const Placeholder& placeholder : kPlaceholders) {
+        if (placeholder.Name != name) continue;
+        if (suffix.empty()) return &placeholder;
+        if (placeholder.How != Shown::Number) return nullptr;
+        if (suffix == ":hex") return &placeholder;
+        size_t bar = suffix.find('|', 1);
+        bool plural = suffix[0] == '|' && bar > 1 && bar != std::string_view::npos && bar + 1 < suffix.size() &&
+                      suffix.find('|', bar + 1) == std::string_view::npos;
+        return plural ? &placeholder : nullptr;
+    }
+    return nullptr;
+}
+
+constexpr bool PlaceholdersKnown(std::string_view text) {
+    for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        size_t close = text.find('}', open);
+        if (close == std::string_view::npos || !PlaceholderOf(text.substr(open + 1, close - open - 1))) return false;
+    }
+    return true;
+}
+
+constexpr bool CatalogPlaceholdersKnown() {
+    for (const CatalogRow& row : kCatalog) {
+        if (!PlaceholdersKnown(row.English) || !PlaceholdersKnown(row.Japanese)) return false;
+    }
+    return true;
+}
+static_assert(CatalogPlaceholdersKnown(), "a template of the catalog names a placeholder kPlaceholders has not");
 
 void WriteNumber(const TextOut& out, int64_t number) {
     char digits[24];
@@ -102,18 +187,12 @@ void WriteFullWidthKinds(const TextOut& out, int64_t kinds, const MessageStyle& 
     }
 }
 
-// {N}, {N:field}, {N:code-point}, {N:hex}, {N:full-width} or {N|one|many},
-// N from 1 to 4.
-void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
-    int64_t number = args.Numbers[name[0] - '1'];
-    std::string_view rest = name.substr(1);
-    if (rest.empty()) return WriteNumber(out, number);
-    if (rest == ":field") return Write(out, FieldName(number));
-    if (rest == ":code-point") return WriteCodePoint(out, number);
-    if (rest == ":hex") return WriteHex16(out, number);
-    if (rest == ":full-width") return WriteFullWidthKinds(out, number, style);
-    size_t bar = rest.find('|', 1);
-    Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
+// A number in decimal, or as the suffix asks: ":hex" or "|one|many".
+void WriteNumbered(const TextOut& out, int64_t number, std::string_view suffix) {
+    if (suffix.empty()) return WriteNumber(out, number);
+    if (suffix == ":hex") return WriteHex16(out, number);
+    size_t bar = suffix.find('|', 1);
+    Write(out, number == 1 ? suffix.substr(1, bar - 1) : suffix.substr(bar + 1));
 }
 
 // A file name as a word of the commands the messages suggest: in single
@@ -131,15 +210,23 @@ void WriteShellWord(const TextOut& out, std::string_view word) {
     Write(out, "'");
 }
 
-void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
-    if (name == "entry") WriteNumber(out, args.EntryNo);
-    else if (name == "field") Write(out, FieldName(args.Field));
-    else if (name == "value") WriteQuoted(out, args.Value, args.ValueForm, style);
-    else if (name == "other") WriteQuoted(out, args.Other, args.ValueForm, style);
-    else if (name == "missing") WriteMissingFields(out, args.Field, style);
-    else if (name == "name") WriteShellWord(out, style.FileName);
-    else if (name == "option") Write(out, args.Option);
-    else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args, style);
+void WritePlaceholder(const TextOut& out, std::string_view text, const Arguments& args, const MessageStyle& style) {
+    const Placeholder* placeholder = PlaceholderOf(text);
+    if (!placeholder) return;  // no template of the catalog has one
+    int64_t number = placeholder->Number ? args.Numbers.*placeholder->Number : 0;
+    switch (placeholder->How) {
+    case Shown::Number: return WriteNumbered(out, number, text.substr(placeholder->Name.size()));
+    case Shown::FieldName: return Write(out, FieldName(number));
+    case Shown::CodePoint: return WriteCodePoint(out, number);
+    case Shown::WideKinds: return WriteFullWidthKinds(out, number, style);
+    case Shown::EntryNo: return WriteNumber(out, args.EntryNo);
+    case Shown::Field: return Write(out, FieldName(args.Field));
+    case Shown::Value: return WriteQuoted(out, args.Value, args.ValueForm, style);
+    case Shown::Other: return WriteQuoted(out, args.Other, args.ValueForm, style);
+    case Shown::MissingFields: return WriteMissingFields(out, args.Field, style);
+    case Shown::FileName: return WriteShellWord(out, style.FileName);
+    case Shown::Option: return Write(out, args.Option);
+    }
 }
 
 // The template's own words, in Shift-JIS where the style asks for it and
@@ -203,6 +290,10 @@ size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyl
 
 }  // namespace
 
+bool PlaceholderKnown(std::string_view placeholder) {
+    return PlaceholderOf(placeholder) != nullptr;
+}
+
 bool Blocks(Message message) {
     return RowOf(message).Blocks;
 }
@@ -259,7 +350,7 @@ void WriteFindingMessage(const TextOut& out, const Finding& finding, const Messa
     WriteTemplate(out, TemplateOf(finding.What, style.Lang), args, style);
 }
 
-void WriteProgramText(const TextOut& out, Message what, std::string_view option, const int64_t* numbers,
+void WriteProgramText(const TextOut& out, Message what, std::string_view option, const MessageNumbers& numbers,
                       const MessageStyle& style) {
     Arguments args{0, kNoField, {}, {}, TextForm::Sjis, numbers, option};
     WriteTemplate(out, TemplateOf(what, style.Lang), args, style);

@@ -100,14 +100,16 @@ void PrintChange(ReportPrinter& printer, const Finding& finding) {
     PutCode(printer, finding.What);
 }
 
-void PrintText(ReportPrinter& printer, Message what, std::string_view option, const int64_t* numbers) {
-    static constexpr int64_t kNone[4] = {};
-    WriteProgramText(OutOf(printer), what, option, numbers ? numbers : kNone, printer.Style);
+void PrintText(ReportPrinter& printer, Message what, std::string_view option, const MessageNumbers& numbers) {
+    WriteProgramText(OutOf(printer), what, option, numbers, printer.Style);
 }
 
 void PrintSummary(ReportPrinter& printer, const Tally& tally, uint64_t mendable) {
-    int64_t counts[] = {static_cast<int64_t>(tally.Entries), static_cast<int64_t>(tally.Errors),
-                        static_cast<int64_t>(tally.Warnings), static_cast<int64_t>(mendable)};
+    MessageNumbers counts;
+    counts.Entries = static_cast<int64_t>(tally.Entries);
+    counts.Errors = static_cast<int64_t>(tally.Errors);
+    counts.Warnings = static_cast<int64_t>(tally.Warnings);
+    counts.Mendable = static_cast<int64_t>(mendable);
     WriteProgramText(OutOf(printer), mendable > 0 ? Message::SummaryMendable : Message::Summary, {}, counts, printer.Style);
 }
 

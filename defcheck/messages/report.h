@@ -32,7 +32,7 @@ void PrintFinding(ReportPrinter& printer, const Finding& finding);
 // of the finding it mends.
 void PrintChange(ReportPrinter& printer, const Finding& finding);
 // One of the program's other texts, {name} the file, {option} the option.
-void PrintText(ReportPrinter& printer, Message what, std::string_view option = {}, const int64_t* numbers = nullptr);
+void PrintText(ReportPrinter& printer, Message what, std::string_view option = {}, const MessageNumbers& numbers = {});
 // "NAME: N entries, N errors, N warnings", and how many of the findings
 // --fix mends where any.
 void PrintSummary(ReportPrinter& printer, const Tally& tally, uint64_t mendable = 0);
