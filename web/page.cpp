@@ -345,10 +345,8 @@ void PutSummary() {
     PutNumber(out, static_cast<int64_t>(Rows.size() / kRowSize));
     out += ",\"summary\":";
     std::string line;
-    MessageNumbers counts;
-    counts.Entries = static_cast<int64_t>(Result.Entries);
-    counts.Errors = static_cast<int64_t>(Result.Errors);
-    counts.Warnings = static_cast<int64_t>(Result.Warnings);
+    MessageNumbers counts{.Entries = static_cast<int64_t>(Result.Entries), .Errors = static_cast<int64_t>(Result.Errors),
+                          .Warnings = static_cast<int64_t>(Result.Warnings)};
     WriteProgramText({Append, &line}, Message::Summary, {}, counts, Style());
     PutJsonString(out, line);
     out += '}';

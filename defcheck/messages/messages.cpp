@@ -6,6 +6,7 @@
 #include "value_hints.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -61,51 +62,91 @@ struct Placeholder {
     int64_t MessageNumbers::*Number = nullptr;
 };
 
+// In the order of their names, for PlaceholderOf.
 constexpr Placeholder kPlaceholders[] = {
     {"bytes", Shown::Number, &MessageNumbers::Bytes},
-    {"tail-bytes", Shown::Number, &MessageNumbers::TailBytes},
-    {"stored", Shown::Number, &MessageNumbers::Stored},
-    {"line", Shown::Number, &MessageNumbers::Line},
-    {"other-line", Shown::Number, &MessageNumbers::OtherLine},
-    {"lines", Shown::Number, &MessageNumbers::Lines},
-    {"last-field", Shown::FieldName, &MessageNumbers::LastField},
-    {"missing-field", Shown::FieldName, &MessageNumbers::MissingField},
-    {"other-missing-field", Shown::FieldName, &MessageNumbers::OtherMissingField},
-    {"shifted-entry", Shown::Number, &MessageNumbers::ShiftedEntry},
-    {"resume-entry", Shown::Number, &MessageNumbers::ResumeEntry},
-    {"entries", Shown::Number, &MessageNumbers::Entries},
-    {"errors", Shown::Number, &MessageNumbers::Errors},
-    {"warnings", Shown::Number, &MessageNumbers::Warnings},
-    {"mendable", Shown::Number, &MessageNumbers::Mendable},
-    {"untold", Shown::Number, &MessageNumbers::Untold},
     {"code-point", Shown::CodePoint, &MessageNumbers::CodePoint},
-    {"look-alike", Shown::CodePoint, &MessageNumbers::LookAlike},
-    {"wide-kinds", Shown::WideKinds, &MessageNumbers::WideKinds},
+    {"entries", Shown::Number, &MessageNumbers::Entries},
     {"entry", Shown::EntryNo},
+    {"errors", Shown::Number, &MessageNumbers::Errors},
     {"field", Shown::Field},
-    {"value", Shown::Value},
-    {"other", Shown::Other},
+    {"last-field", Shown::FieldName, &MessageNumbers::LastField},
+    {"line", Shown::Number, &MessageNumbers::Line},
+    {"lines", Shown::Number, &MessageNumbers::Lines},
+    {"look-alike", Shown::CodePoint, &MessageNumbers::LookAlike},
+    {"mendable", Shown::Number, &MessageNumbers::Mendable},
+    {"missing-field", Shown::FieldName, &MessageNumbers::MissingField},
     {"missing-fields", Shown::MissingFields},
     {"name", Shown::FileName},
     {"option", Shown::Option},
+    {"other", Shown::Other},
+    {"other-line", Shown::Number, &MessageNumbers::OtherLine},
+    {"other-missing-field", Shown::FieldName, &MessageNumbers::OtherMissingField},
+    {"resume-entry", Shown::Number, &MessageNumbers::ResumeEntry},
+    {"shifted-entry", Shown::Number, &MessageNumbers::ShiftedEntry},
+    {"stored", Shown::Number, &MessageNumbers::Stored},
+    {"tail-bytes", Shown::Number, &MessageNumbers::TailBytes},
+    {"untold", Shown::Number, &MessageNumbers::Untold},
+    {"value", Shown::Value},
+    {"warnings", Shown::Number, &MessageNumbers::Warnings},
+    {"wide-kinds", Shown::WideKinds, &MessageNumbers::WideKinds},
 };
+
+constexpr bool InNameOrder() {
+    for (size_t at = 0; at < std::size(kPlaceholders); ++at) {
+        if (kPlaceholders[at].Name[0] < 'a' || kPlaceholders[at].Name[0] > 'z') return false;
+        if (at > 0 && !(kPlaceholders[at - 1].Name < kPlaceholders[at].Name)) return false;
+    }
+    return true;
+}
+static_assert(InNameOrder(), "kPlaceholders out of the order of their names, or a name not of a to z first");
+
+// Where the rows of each first letter start, [26] where they end: every
+// message is written through the table, and a name is compared only with
+// the few that start as it does.
+struct FirstRows {
+    uint8_t At[27];
+};
+constexpr FirstRows kFirstRows = [] {
+    FirstRows rows{};
+    size_t row = 0;
+    for (int letter = 0; letter <= 26; ++letter) {
+        while (row < std::size(kPlaceholders) && kPlaceholders[row].Name[0] - 'a' < letter) ++row;
+        rows.At[letter] = static_cast<uint8_t>(row);
+    }
+    return rows;
+}();
+
+// Whether the text starts with the name, its first byte known the same,
+// and ends there or goes on with a suffix. Byte by byte: a call to memcmp
+// costs more for names this short.
+constexpr bool Names(std::string_view text, std::string_view name) {
+    if (text.size() < name.size()) return false;
+    if (text.size() > name.size() && text[name.size()] != ':' && text[name.size()] != '|') return false;
+    for (size_t at = 1; at < name.size(); ++at) {
+        if (text[at] != name[at]) return false;
+    }
+    return true;
+}
 
 // The row of the placeholder written between the braces, nullptr where no
 // row has its name or the row's form takes no such suffix.
 constexpr const Placeholder* PlaceholderOf(std::string_view text) {
-    std::string_view name = text.substr(0, text.find_first_of(":|"));
-    std::string_view suffix = text.substr(name.size());
-    for (const Placeholder& placeholder : kPlaceholders) {
-        if (placeholder.Name != name) continue;
-        if (suffix.empty()) return &placeholder;
-        if (placeholder.How != Shown::Number) return nullptr;
-        if (suffix == ":hex") return &placeholder;
-        size_t bar = suffix.find('|', 1);
-        bool plural = suffix[0] == '|' && bar > 1 && bar != std::string_view::npos && bar + 1 < suffix.size() &&
-                      suffix.find('|', bar + 1) == std::string_view::npos;
-        return plural ? &placeholder : nullptr;
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') return nullptr;
+    const Placeholder* found = nullptr;
+    for (size_t row = kFirstRows.At[text[0] - 'a']; row < kFirstRows.At[text[0] - 'a' + 1]; ++row) {
+        if (Names(text, kPlaceholders[row].Name)) found = &kPlaceholders[row];
     }
-    return nullptr;
+    if (!found) return nullptr;
+    const Placeholder& placeholder = *found;
+    std::string_view suffix = text.substr(placeholder.Name.size());
+    if (suffix.empty()) return &placeholder;
+    if (placeholder.How != Shown::Number) return nullptr;
+    if (suffix == ":hex") return &placeholder;
+    size_t bar = suffix.find('|', 1);
+    bool plural = suffix[0] == '|' && bar > 1 && bar != std::string_view::npos && bar + 1 < suffix.size() &&
+                  suffix.find('|', bar + 1) == std::string_view::npos;
+    return plural ? &placeholder : nullptr;
 }
 
 constexpr bool PlaceholdersKnown(std::string_view text) {

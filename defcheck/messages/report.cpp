@@ -105,11 +105,8 @@ void PrintText(ReportPrinter& printer, Message what, std::string_view option, co
 }
 
 void PrintSummary(ReportPrinter& printer, const Tally& tally, uint64_t mendable) {
-    MessageNumbers counts;
-    counts.Entries = static_cast<int64_t>(tally.Entries);
-    counts.Errors = static_cast<int64_t>(tally.Errors);
-    counts.Warnings = static_cast<int64_t>(tally.Warnings);
-    counts.Mendable = static_cast<int64_t>(mendable);
+    MessageNumbers counts{.Entries = static_cast<int64_t>(tally.Entries), .Errors = static_cast<int64_t>(tally.Errors),
+                          .Warnings = static_cast<int64_t>(tally.Warnings), .Mendable = static_cast<int64_t>(mendable)};
     WriteProgramText(OutOf(printer), mendable > 0 ? Message::SummaryMendable : Message::Summary, {}, counts, printer.Style);
 }
 

@@ -13,29 +13,11 @@ void Append(void* context, std::string_view bytes) {
 
 // Every number different, so that a placeholder that shows another field
 // than its own shows another number.
-MessageNumbers EveryNumber() {
-    MessageNumbers numbers;
-    numbers.Bytes = 50;
-    numbers.TailBytes = 11;
-    numbers.Stored = -25536;
-    numbers.Line = 12;
-    numbers.OtherLine = 13;
-    numbers.Lines = 7;
-    numbers.LastField = 2;
-    numbers.MissingField = 4;
-    numbers.OtherMissingField = 5;
-    numbers.ShiftedEntry = 3;
-    numbers.ResumeEntry = 4;
-    numbers.Entries = 1;
-    numbers.Errors = 2;
-    numbers.Warnings = 9;
-    numbers.Mendable = 5;
-    numbers.Untold = 6;
-    numbers.CodePoint = 0x2665;
-    numbers.LookAlike = 0x2661;
-    numbers.WideKinds = kWideDigits | kWideSpaceKind;
-    return numbers;
-}
+const MessageNumbers kEveryNumber{
+    .Bytes = 50, .TailBytes = 11, .Stored = -25536, .Line = 12, .OtherLine = 13, .Lines = 7,
+    .LastField = 2, .MissingField = 4, .OtherMissingField = 5, .ShiftedEntry = 3, .ResumeEntry = 4,
+    .Entries = 1, .Errors = 2, .Warnings = 9, .Mendable = 5, .Untold = 6,
+    .CodePoint = 0x2665, .LookAlike = 0x2661, .WideKinds = kWideDigits | kWideSpaceKind};
 
 std::string Said(Message what) {
     Finding finding{};
@@ -44,7 +26,7 @@ std::string Said(Message what) {
     finding.Field = 1;
     finding.Value.Assign("x");
     finding.Other.Assign("y");
-    finding.Numbers = EveryNumber();
+    finding.Numbers = kEveryNumber;
     std::string text;
     WriteFindingMessage({Append, &text}, finding, {});
     return text;
@@ -80,7 +62,7 @@ TEST(Placeholders, EachShowsItsOwnNumber) {
     std::string summary;
     MessageStyle style;
     style.FileName = "PELODRIN.DEF";
-    WriteProgramText({Append, &summary}, Message::SummaryMendable, {}, EveryNumber(), style);
+    WriteProgramText({Append, &summary}, Message::SummaryMendable, {}, kEveryNumber, style);
     EXPECT_EQ(summary, "PELODRIN.DEF: 1 entry, 2 errors, 9 warnings; 5 can be mended with --fix\n");
 }
 
