@@ -28,11 +28,12 @@ constexpr Place kEndTestPlace{0x0003, 0x0013};
 
 constexpr std::string_view kVersion = "defcheck (pelodrin-tools) 1.0.0\n";
 
-enum class FileKind { ByName, Def, Cfg };
+// Which form a file is read in: as its name says, or as --def or --cfg says.
+enum class FormOption { ByName, Def, Cfg };
 enum class FixMode { None, Fix, Diff };
 
 struct Options {
-    FileKind Kind = FileKind::ByName;
+    FormOption Kind = FormOption::ByName;
     FixMode Fixing = FixMode::None;
     bool WarningsAsErrors = false;
     bool LanguageServer = false;
@@ -165,8 +166,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         if (arg.size() < 2 || arg[0] != '-') break;
         if (arg == "--help") ShowAndExit(Message::Help, style);
         if (arg == "--version") ShowAndExit(Message::Version, style);
-        if (arg == "--def") options.Kind = FileKind::Def;
-        else if (arg == "--cfg") options.Kind = FileKind::Cfg;
+        if (arg == "--def") options.Kind = FormOption::Def;
+        else if (arg == "--cfg") options.Kind = FormOption::Cfg;
         else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;
         else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
@@ -178,8 +179,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
         else {
             for (char letter : arg.substr(1)) {
-                if (letter == 'd') options.Kind = FileKind::Def;
-                else if (letter == 'c') options.Kind = FileKind::Cfg;
+                if (letter == 'd') options.Kind = FormOption::Def;
+                else if (letter == 'c') options.Kind = FormOption::Cfg;
                 else if (letter == 'W') options.WarningsAsErrors = true;
                 else UsageError(Message::UsageInvalid, {&letter, 1}, style);
             }
@@ -224,12 +225,12 @@ OsResult OpenToCheck(const char* name) {
     return OsOpenInput(name, false);
 }
 
-bool IsCfg(const char* name, FileKind kind) {
-    return kind == FileKind::Cfg || (kind == FileKind::ByName && NamesCfg(name));
+FileForm FormOf(const char* name, FormOption kind) {
+    return kind == FormOption::Cfg || (kind == FormOption::ByName && NamesCfg(name)) ? FileForm::Cfg : FileForm::Def;
 }
 
 // Checks one file into the tally; false when it cannot be opened.
-bool CheckFile(const char* name, FileKind kind, Tally& tally) {
+bool CheckFile(const char* name, FormOption kind, Tally& tally) {
     CurrentName = name;
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
@@ -237,11 +238,11 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
         return false;
     }
     OsFile file = OsFileOf(opened);
-    StartFile(Printer, name);
+    StartFile(Printer, name, FormOf(name, kind));
     FileRun run;
     run.Convert = Converter();
     FindingSink sink{CountAndPrint, &run};
-    if (IsCfg(name, kind)) {
+    if (FormOf(name, kind) == FileForm::Cfg) {
         BlockReader reader{file, Room.Block, sizeof Room.Block};
         run.Counts.Entries = CheckCfg(reader, kReadPlace, sink);
     } else {
@@ -363,7 +364,7 @@ int StatusOf(const Tally& tally, const Options& options) {
 int MendStream(const Options& options) {
     FlushReports(Printer);
     StartReports(Printer, ToStderr, Style);
-    StartFile(Printer, "-");
+    StartFile(Printer, "-", FileForm::Def);
     std::string original;
     if (!ReadWhole("-", original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
@@ -385,8 +386,8 @@ int MendStream(const Options& options) {
 // of the mended text gives it.
 int MendFile(const char* name, const Options& options) {
     CurrentName = name;
-    StartFile(Printer, name);
-    if (IsCfg(name, options.Kind)) {
+    StartFile(Printer, name, FormOf(name, options.Kind));
+    if (FormOf(name, options.Kind) == FileForm::Cfg) {
         PrintText(Printer, Message::FixCfg);
         Tally tally;
         if (!CheckFile(name, options.Kind, tally)) return kStatusTrouble;

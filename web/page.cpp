@@ -119,7 +119,7 @@ MessageStyle Style() {
     return style;
 }
 
-void PutRange(std::string& out, const TextRange& range) {
+void PutRange(std::string& out, const FileRange& range) {
     out += "\"at\":[";
     PutNumber(out, static_cast<int64_t>(range.Start.Offset));
     out += ',';

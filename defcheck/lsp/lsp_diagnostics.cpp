@@ -23,7 +23,7 @@ json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t sta
             {"end", PositionJson(PositionOfSjis(text, CharacterEndAtOrAfter(text, end), encoding))}};
 }
 
-json RangeOf(const Server& server, const Document& doc, const TextRange& range) {
+json RangeOf(const Server& server, const Document& doc, const FileRange& range) {
     return RangeJson(doc.Text, server.Encoding, range.Start.Offset, range.End.Offset);
 }
 

@@ -96,7 +96,7 @@ size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room);
 // The renderer (lsp_diagnostics.cpp).
 // A range of Shift-JIS offsets in the client's positions.
 json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end);
-json RangeOf(const Server& server, const Document& doc, const TextRange& range);
+json RangeOf(const Server& server, const Document& doc, const FileRange& range);
 json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, size_t index);
 // A fix as its title and its edits.
 json FixJson(const Server& server, const Document& doc, const Fix& fix);

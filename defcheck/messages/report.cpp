@@ -40,12 +40,18 @@ std::string_view SeverityWord(Severity severity) {
     return ": note: ";
 }
 
-void PutHead(ReportPrinter& printer, Message what, const TextPlace& place) {
+// "FILE:LINE:COLUMN", or in a CFG file "FILE:ENTRY:OFFSET".
+void PutPlace(ReportPrinter& printer, const FilePlace& place) {
+    bool cfg = printer.Form == FileForm::Cfg;
     Put(printer, printer.Style.FileName);
     Put(printer, ":");
-    PutNumber(printer, place.Line);
+    PutNumber(printer, cfg ? place.Entry : place.Line);
     Put(printer, ":");
-    PutNumber(printer, place.Column);
+    PutNumber(printer, cfg ? static_cast<int64_t>(place.Offset) : place.Column);
+}
+
+void PutHead(ReportPrinter& printer, Message what, const FilePlace& place) {
+    PutPlace(printer, place);
     Put(printer, SeverityWord(SeverityOf(what)));
 }
 
@@ -62,8 +68,9 @@ void StartReports(ReportPrinter& printer, ReportSink sink, const MessageStyle& s
     printer.Style = style;
 }
 
-void StartFile(ReportPrinter& printer, std::string_view name) {
+void StartFile(ReportPrinter& printer, std::string_view name, FileForm form) {
     printer.Style.FileName = name;
+    printer.Form = form;
 }
 
 void PrintFinding(ReportPrinter& printer, const Finding& finding) {
@@ -79,11 +86,7 @@ void PrintFinding(ReportPrinter& printer, const Finding& finding) {
 }
 
 void PrintChange(ReportPrinter& printer, const Finding& finding) {
-    Put(printer, printer.Style.FileName);
-    Put(printer, ":");
-    PutNumber(printer, finding.Range.Start.Line);
-    Put(printer, ":");
-    PutNumber(printer, finding.Range.Start.Column);
+    PutPlace(printer, finding.Range.Start);
     Put(printer, ": fixed: ");
     // A finding's message says what is wrong; where the catalog has words
     // for what mending did, those are shown.

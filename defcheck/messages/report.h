@@ -1,5 +1,5 @@
-// Findings in the GNU form, one a line, "FILE:LINE:COLUMN: error: ... [code]",
-// each followed by its notes, and the summary of a file. They are put
+// Findings in the GNU form, one a line, "FILE:LINE:COLUMN: error: ... [code]"
+// ("FILE:ENTRY:OFFSET: ..." in a CFG file), each followed by its notes, and the summary of a file. They are put
 // together in one block and go out through the sink whenever it fills and
 // at the end.
 #pragma once
@@ -20,13 +20,14 @@ constexpr size_t kReportBlockSize = 64 * 1024;
 struct ReportPrinter {
     ReportSink Sink = nullptr;
     MessageStyle Style;
+    FileForm Form = FileForm::Def;
     size_t Used = 0;
     char Block[kReportBlockSize];
 };
 
 void StartReports(ReportPrinter& printer, ReportSink sink, const MessageStyle& style);
-// The file named so in the lines that follow.
-void StartFile(ReportPrinter& printer, std::string_view name);
+// The file named so in the lines that follow, and which of the two it is.
+void StartFile(ReportPrinter& printer, std::string_view name, FileForm form);
 void PrintFinding(ReportPrinter& printer, const Finding& finding);
 // A change --fix made, "FILE:LINE:COLUMN: fixed: ... [code]", in the words
 // of the finding it mends.
