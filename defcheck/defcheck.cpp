@@ -10,7 +10,7 @@
 #include "lsp_server.h"
 #include "mend.h"
 #include "os.h"
-#include "report.h"
+#include "gnu_printer.h"
 #include "tally.h"
 
 #include <cstring>
@@ -41,7 +41,7 @@ struct Options {
 };
 
 DefCheckRoom Room;  // the check's state and the one block every file is read in
-ReportPrinter Printer;
+GnuPrinter Printer;
 std::string_view CurrentName;
 
 void WriteOrQuit(OsFile file, std::string_view text) {
@@ -69,7 +69,7 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
 }
 
 [[noreturn]] void ReportReadFailure(int, Place) {
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     Complain(CurrentName, ": ", OsLastErrorText());
     OsExit(kStatusTrouble);
 }
@@ -300,7 +300,7 @@ Tally CheckMended(const std::string& text) {
 // The failure's words, kept before the clean-up asks the system again.
 void ComplainAbout(const std::string& name, std::string& reason) {
     if (reason.empty()) reason = OsLastErrorText();
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     Complain(name, ": ", reason);
 }
 
@@ -362,23 +362,23 @@ int StatusOf(const Tally& tally, const Options& options) {
 
 // --fix -: the mended text on standard output, the rest on standard error.
 int MendStream(const Options& options) {
-    FlushReports(Printer);
-    StartReports(Printer, ToStderr, Style);
+    FlushPrinter(Printer);
+    StartPrinter(Printer, ToStderr, Style);
     StartFile(Printer, "-", FileForm::Def);
     std::string original;
     if (!ReadWhole("-", original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
         PrintRefusals(mended);
-        FlushReports(Printer);
-        StartReports(Printer, ToStdout, Style);
+        FlushPrinter(Printer);
+        StartPrinter(Printer, ToStdout, Style);
         return kStatusFindings;
     }
     PrintChanges(mended);
     Tally tally = CheckMended(mended.Text);
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     WriteOrQuit(OsStandardOutput(), mended.Text);
-    StartReports(Printer, ToStdout, Style);
+    StartPrinter(Printer, ToStdout, Style);
     return StatusOf(tally, options);
 }
 
@@ -403,7 +403,7 @@ int MendFile(const char* name, const Options& options) {
     }
     if (options.Fixing == FixMode::Diff) {
         std::string diff = UnifiedDiff(original, mended.Text, name);
-        FlushReports(Printer);
+        FlushPrinter(Printer);
         WriteOrQuit(OsStandardOutput(), diff);
         FileRun quiet;
         DefCheckOutput output;
@@ -436,7 +436,7 @@ int main(int argc, char** argv) {
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
     SetIoFailureReport(ReportReadFailure);
-    StartReports(Printer, ToStdout, style);
+    StartPrinter(Printer, ToStdout, style);
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
     if (options.FirstFile >= argc) {
@@ -462,7 +462,7 @@ int main(int argc, char** argv) {
         }
         errors = errors || Failing(tally, options.WarningsAsErrors);
     }
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     if (options.Fixing != FixMode::None) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

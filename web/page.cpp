@@ -16,7 +16,7 @@
 #include "mend.h"
 #include "messages.h"
 #include "os.h"
-#include "report.h"
+#include "gnu_printer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -493,7 +493,7 @@ PAGE_EXPORT(PageReadInteger) int PageReadInteger(size_t size) {
 
 namespace {
 
-void TakeReport(const char* bytes, size_t size) {
+void TakePrinted(const char* bytes, size_t size) {
     Said.append(bytes, size);
 }
 
@@ -508,8 +508,8 @@ PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
     Lang = LanguageOf(lang);
     MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis);
     Said.clear();
-    auto printer = std::make_unique<ReportPrinter>();
-    StartReports(*printer, TakeReport, Style());
+    auto printer = std::make_unique<GnuPrinter>();
+    StartPrinter(*printer, TakePrinted, Style());
     bool refused = !mended.Refusals.empty();
     if (refused) {
         for (const Finding& refusal : mended.Refusals) PrintFinding(*printer, refusal);
@@ -519,7 +519,7 @@ PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
     } else {
         for (const Finding& change : mended.Changes) PrintChange(*printer, change);
     }
-    FlushReports(*printer);
+    FlushPrinter(*printer);
     Mended = std::move(mended.Text);
     return refused ? -1 : static_cast<int>(mended.Changes.size());
 }
