@@ -11,7 +11,7 @@
 
 namespace {
 
-TextPlace PlaceOf(const ValueLine& value, uint64_t column) {
+FilePlace PlaceOf(const ValueLine& value, uint64_t column) {
     return {value.LineStart + column, value.LineNo, static_cast<int64_t>(column) + 1};
 }
 
@@ -193,10 +193,10 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
 
 // The place where the value numbered at (0: the malformed one) stands, or
 // the end of the text when there are no more.
-TextRange ResumeRange(DefCheck& check, const ValueLine* ahead, size_t count, size_t at) {
+FileRange ResumeRange(DefCheck& check, const ValueLine* ahead, size_t count, size_t at) {
     const ValueLine& value = at == 0 ? check.Entry.LastValue : ahead[at - 1];
     if (at <= count) return {PlaceOf(value, 0), PlaceOf(value, value.Bytes.size())};
-    TextPlace end{EndOffset(check.Values), EndLineNo(check.Values), 1};
+    FilePlace end{EndOffset(check.Values), EndLineNo(check.Values), 1};
     return {end, end};
 }
 
@@ -252,8 +252,8 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
     }
     if (shift.Kind == ShiftKind::ExtraBefore && shift.Lines == 1 && entry.Text.View().starts_with('#')) {
         // A line meant as a comment: made one, the entries line up again.
-        TextPlace hash = entry.Start;
-        TextPlace after{hash.Offset + 1, hash.Line, hash.Column + 1};
+        FilePlace hash = entry.Start;
+        FilePlace after{hash.Offset + 1, hash.Line, hash.Column + 1};
         AttachedNote& note = AddNote(finding, Message::EntriesShiftedHashComment, finding.Range);
         note.Numbers.Line = entry.FirstLines[0];
         note.Numbers.ResumeEntry = entry.EntryNo;
@@ -376,7 +376,7 @@ void HandEnd(DefCheck& check) {
         finding.What = check.Values.LineFeedsTold && check.File.LinesHoldValues ? Message::NoEntryLf : Message::NoEntry;
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
-        TextPlace after{last.NextLineStart, last.LineNo + 1, 1};
+        FilePlace after{last.NextLineStart, last.LineNo + 1, 1};
         AddFix(finding, {after, finding.Range.End}, {});
         if (last.LineNo + 1 < endLine) AddNote(finding, Message::AfterLastEntryStart, {after, after});
     } else {

@@ -7,7 +7,7 @@
 namespace {
 
 
-TextPlace PlaceIn(const LineFacts& line, uint64_t column) {
+FilePlace PlaceIn(const LineFacts& line, uint64_t column) {
     return {line.Start + column, line.LineNo, static_cast<int64_t>(column) + 1};
 }
 

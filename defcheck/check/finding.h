@@ -20,26 +20,32 @@ enum class Message : uint8_t {
 };
 #undef DEFCHECK_ENUM_ROW
 
-// A place in the file. In a DEF file Line counts lines as def2cfg does and
-// Column is the byte in the line, both from 1; in a CFG file Line is the
-// entry number and Column the byte offset in the file, from 0.
-struct TextPlace {
+// A place in the file; Offset is its byte from the start of the file. In a
+// DEF file Line counts lines as def2cfg does and Column is the byte in the
+// line, both from 1, and Entry is 0. In a CFG file Entry is the entry that
+// holds the byte, from 1 (0 where the file holds none), and Line and Column
+// are 0.
+struct FilePlace {
     uint64_t Offset = 0;
     int64_t Line = 0;
     int64_t Column = 0;
+    int64_t Entry = 0;
 };
 
+// The two files a place can be in.
+enum class FileForm : uint8_t { Def, Cfg };
+
 // From Start up to, not including, End.
-struct TextRange {
-    TextPlace Start;
-    TextPlace End;
+struct FileRange {
+    FilePlace Start;
+    FilePlace End;
 };
 
 constexpr size_t kMaxFixBytes = kMaxLineBytes;
 
 // Replace the bytes of Range by Bytes.
 struct Fix {
-    TextRange Range;
+    FileRange Range;
     CountedString<kMaxFixBytes> Bytes;
 };
 
@@ -71,7 +77,7 @@ struct MessageNumbers {
 // the lines after the last entry start.
 struct AttachedNote {
     Message What;
-    TextRange Range;
+    FileRange Range;
     MessageNumbers Numbers;
 };
 
@@ -84,7 +90,7 @@ enum class TextForm : uint8_t { Sjis, Utf8 };
 
 struct Finding {
     Message What;
-    TextRange Range;
+    FileRange Range;
     int64_t EntryNo = 0;  // 0: none
     int Field = kNoField;
     // What its message is written from.
@@ -125,13 +131,13 @@ std::string_view KeyOf(Message message);
 // The message whose key is key; false where there is none.
 bool FindMessage(std::string_view key, Message& message);
 
-inline void AddFix(Finding& finding, const TextRange& range, std::string_view bytes) {
+inline void AddFix(Finding& finding, const FileRange& range, std::string_view bytes) {
     if (finding.FixCount == kMaxFixes) return;
     Fix& fix = finding.Fixes[finding.FixCount++];
     fix.Range = range;
     fix.Bytes.Assign(bytes);
 }
-inline AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range) {
+inline AttachedNote& AddNote(Finding& finding, Message what, const FileRange& range) {
     AttachedNote& note = finding.Notes[finding.NoteCount < kMaxNotes ? finding.NoteCount++ : kMaxNotes - 1];
     note = {what, range, {}};
     return note;

@@ -52,7 +52,7 @@ size_t TextEnd(std::string_view text) {
 }
 
 // The editor's line (from 1) and the byte in it (from 1) of an offset.
-void EditorPlace(std::string_view text, uint64_t offset, TextPlace& place) {
+void EditorPlace(std::string_view text, uint64_t offset, FilePlace& place) {
     int64_t line = 1;
     uint64_t lineStart = 0;
     for (uint64_t at = 0; at < offset && at < text.size(); ++at) {

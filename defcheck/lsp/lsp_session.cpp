@@ -215,10 +215,9 @@ std::string Say(const Server& server, const Finding& said) {
     return text;
 }
 
-std::string Say(const Server& server, Message what, int64_t untold) {
+std::string Say(const Server& server, Message what) {
     Finding said{};
     said.What = what;
-    said.Numbers.Untold = untold;
     return Say(server, said);
 }
 

@@ -43,7 +43,7 @@ const Finding* Find(const std::vector<Finding>& findings, Message what) {
     return nullptr;
 }
 
-void ExpectPlace(const TextPlace& place, uint64_t offset, int64_t line, int64_t column) {
+void ExpectPlace(const FilePlace& place, uint64_t offset, int64_t line, int64_t column) {
     EXPECT_EQ(place.Offset, offset);
     EXPECT_EQ(place.Line, line);
     EXPECT_EQ(place.Column, column);

@@ -51,7 +51,7 @@ TEST(Placeholders, EachShowsItsOwnNumber) {
                                         "def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to "
                                         "the file"},
         {Message::LfLineEndsFixed, "every line end made CR LF (7 lines ended in LF alone)"},
-        {Message::LspMoreFindings, " (6 more findings after this one are not listed; defcheck on the file lists them all)"},
+        {Message::LspMoreFindings, "6 more findings are not listed; defcheck on the file lists them all"},
         {Message::NotShiftJisLookAlike, "\"x\" (U+2665) has no Shift-JIS form in this editor: it would be written as ?; "
                                         "write \"y\" (U+2661), which looks the same"},
         {Message::FullWidthInput, "entry 8, Int1: \"x\" is not an integer; digits and a space typed in full-width mode, "
