@@ -203,7 +203,6 @@ void WriteHex16(const TextOut& out, int64_t number) {
     Write(out, {text, sizeof text});
 }
 
-
 // The kinds of full-width characters the number's bits name, in the words
 // of the catalog's "full-width-kinds": digits|letters|a space|spaces|a
 // semicolon|the separator|the last separator.
