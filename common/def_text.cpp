@@ -32,7 +32,7 @@ void NoteDropped(DefLine& line, const char* bytes, size_t size) {
     }
 }
 
-void Keep(DefLine& line, const char* bytes, size_t size) {
+void Save(DefLine& line, const char* bytes, size_t size) {
     CountedString<kMaxLineBytes>& saved = line.Saved;
     size_t room = kMaxLineBytes - saved.Length;
     size_t kept = size > room ? room : size;
@@ -74,7 +74,7 @@ static void ReadLineAcrossBlocks(DefText& text) {
         size_t size = UnreadBytes(block);
         const char* cr = static_cast<const char*>(memchr(from, kCarriageReturn, size));
         size_t length = cr ? static_cast<size_t>(cr - from) : size;
-        Keep(line, from, length);
+        Save(line, from, length);
         line.Length = line.Saved.Length;
         block.Start += length;
         if (cr) {

@@ -10,7 +10,7 @@
 #include "lsp_server.h"
 #include "mend.h"
 #include "os.h"
-#include "report.h"
+#include "gnu_printer.h"
 #include "tally.h"
 
 #include <cstring>
@@ -28,11 +28,12 @@ constexpr Place kEndTestPlace{0x0003, 0x0013};
 
 constexpr std::string_view kVersion = "defcheck (pelodrin-tools) 1.0.0\n";
 
-enum class FileKind { ByName, Def, Cfg };
+// Which form a file is read in: as its name says, or as --def or --cfg says.
+enum class FormOption { ByName, Def, Cfg };
 enum class FixMode { None, Fix, Diff };
 
 struct Options {
-    FileKind Kind = FileKind::ByName;
+    FormOption Kind = FormOption::ByName;
     FixMode Fixing = FixMode::None;
     bool WarningsAsErrors = false;
     bool LanguageServer = false;
@@ -40,7 +41,7 @@ struct Options {
 };
 
 DefCheckRoom Room;  // the check's state and the one block every file is read in
-ReportPrinter Printer;
+GnuPrinter Printer;
 std::string_view CurrentName;
 
 void WriteOrQuit(OsFile file, std::string_view text) {
@@ -68,7 +69,7 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
 }
 
 [[noreturn]] void ReportReadFailure(int, Place) {
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     Complain(CurrentName, ": ", OsLastErrorText());
     OsExit(kStatusTrouble);
 }
@@ -97,7 +98,7 @@ void PutText(void* context, std::string_view bytes) {
 
 void WriteText(OsFile file, Message what, std::string_view option, const MessageStyle& style) {
     TextBuffer buffer{file, 0, {}};
-    WriteProgramText({PutText, &buffer}, what, option, nullptr, style);
+    WriteProgramText({PutText, &buffer}, what, option, {}, style);
     FlushText(buffer);
 }
 
@@ -165,8 +166,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         if (arg.size() < 2 || arg[0] != '-') break;
         if (arg == "--help") ShowAndExit(Message::Help, style);
         if (arg == "--version") ShowAndExit(Message::Version, style);
-        if (arg == "--def") options.Kind = FileKind::Def;
-        else if (arg == "--cfg") options.Kind = FileKind::Cfg;
+        if (arg == "--def") options.Kind = FormOption::Def;
+        else if (arg == "--cfg") options.Kind = FormOption::Cfg;
         else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;
         else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
@@ -178,8 +179,8 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
         else {
             for (char letter : arg.substr(1)) {
-                if (letter == 'd') options.Kind = FileKind::Def;
-                else if (letter == 'c') options.Kind = FileKind::Cfg;
+                if (letter == 'd') options.Kind = FormOption::Def;
+                else if (letter == 'c') options.Kind = FormOption::Cfg;
                 else if (letter == 'W') options.WarningsAsErrors = true;
                 else UsageError(Message::UsageInvalid, {&letter, 1}, style);
             }
@@ -224,12 +225,12 @@ OsResult OpenToCheck(const char* name) {
     return OsOpenInput(name, false);
 }
 
-bool IsCfg(const char* name, FileKind kind) {
-    return kind == FileKind::Cfg || (kind == FileKind::ByName && NamesCfg(name));
+FileForm FormOf(const char* name, FormOption kind) {
+    return kind == FormOption::Cfg || (kind == FormOption::ByName && NamesCfg(name)) ? FileForm::Cfg : FileForm::Def;
 }
 
 // Checks one file into the tally; false when it cannot be opened.
-bool CheckFile(const char* name, FileKind kind, Tally& tally) {
+bool CheckFile(const char* name, FormOption kind, Tally& tally) {
     CurrentName = name;
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
@@ -237,11 +238,11 @@ bool CheckFile(const char* name, FileKind kind, Tally& tally) {
         return false;
     }
     OsFile file = OsFileOf(opened);
-    StartFile(Printer, name);
+    StartFile(Printer, name, FormOf(name, kind));
     FileRun run;
     run.Convert = Converter();
     FindingSink sink{CountAndPrint, &run};
-    if (IsCfg(name, kind)) {
+    if (FormOf(name, kind) == FileForm::Cfg) {
         BlockReader reader{file, Room.Block, sizeof Room.Block};
         run.Counts.Entries = CheckCfg(reader, kReadPlace, sink);
     } else {
@@ -299,7 +300,7 @@ Tally CheckMended(const std::string& text) {
 // The failure's words, kept before the clean-up asks the system again.
 void ComplainAbout(const std::string& name, std::string& reason) {
     if (reason.empty()) reason = OsLastErrorText();
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     Complain(name, ": ", reason);
 }
 
@@ -361,23 +362,23 @@ int StatusOf(const Tally& tally, const Options& options) {
 
 // --fix -: the mended text on standard output, the rest on standard error.
 int MendStream(const Options& options) {
-    FlushReports(Printer);
-    StartReports(Printer, ToStderr, Style);
-    StartFile(Printer, "-");
+    FlushPrinter(Printer);
+    StartPrinter(Printer, ToStderr, Style);
+    StartFile(Printer, "-", FileForm::Def);
     std::string original;
     if (!ReadWhole("-", original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
         PrintRefusals(mended);
-        FlushReports(Printer);
-        StartReports(Printer, ToStdout, Style);
+        FlushPrinter(Printer);
+        StartPrinter(Printer, ToStdout, Style);
         return kStatusFindings;
     }
     PrintChanges(mended);
     Tally tally = CheckMended(mended.Text);
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     WriteOrQuit(OsStandardOutput(), mended.Text);
-    StartReports(Printer, ToStdout, Style);
+    StartPrinter(Printer, ToStdout, Style);
     return StatusOf(tally, options);
 }
 
@@ -385,8 +386,8 @@ int MendStream(const Options& options) {
 // of the mended text gives it.
 int MendFile(const char* name, const Options& options) {
     CurrentName = name;
-    StartFile(Printer, name);
-    if (IsCfg(name, options.Kind)) {
+    StartFile(Printer, name, FormOf(name, options.Kind));
+    if (FormOf(name, options.Kind) == FileForm::Cfg) {
         PrintText(Printer, Message::FixCfg);
         Tally tally;
         if (!CheckFile(name, options.Kind, tally)) return kStatusTrouble;
@@ -402,7 +403,7 @@ int MendFile(const char* name, const Options& options) {
     }
     if (options.Fixing == FixMode::Diff) {
         std::string diff = UnifiedDiff(original, mended.Text, name);
-        FlushReports(Printer);
+        FlushPrinter(Printer);
         WriteOrQuit(OsStandardOutput(), diff);
         FileRun quiet;
         DefCheckOutput output;
@@ -435,7 +436,7 @@ int main(int argc, char** argv) {
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
     SetIoFailureReport(ReportReadFailure);
-    StartReports(Printer, ToStdout, style);
+    StartPrinter(Printer, ToStdout, style);
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
     if (options.FirstFile >= argc) {
@@ -461,7 +462,7 @@ int main(int argc, char** argv) {
         }
         errors = errors || Failing(tally, options.WarningsAsErrors);
     }
-    FlushReports(Printer);
+    FlushPrinter(Printer);
     if (options.Fixing != FixMode::None) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

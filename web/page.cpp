@@ -16,7 +16,7 @@
 #include "mend.h"
 #include "messages.h"
 #include "os.h"
-#include "report.h"
+#include "gnu_printer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -71,6 +71,7 @@ struct Summary {
     int64_t CfgError = 0;  // the error cfg2def stops with, 0 when it completes
 };
 Summary Result;
+FileForm Form = FileForm::Def;  // of the file read last
 
 void Append(void* context, std::string_view bytes) {
     static_cast<std::string*>(context)->append(bytes);
@@ -119,15 +120,18 @@ MessageStyle Style() {
     return style;
 }
 
-void PutRange(std::string& out, const TextRange& range) {
+// The bytes, and the place as defcheck's lines show it: "line" and
+// "column", in a CFG file the entry and the byte offset.
+void PutRange(std::string& out, const FileRange& range) {
+    bool cfg = Form == FileForm::Cfg;
     out += "\"at\":[";
     PutNumber(out, static_cast<int64_t>(range.Start.Offset));
     out += ',';
     PutNumber(out, static_cast<int64_t>(range.End.Offset));
     out += "],\"line\":";
-    PutNumber(out, range.Start.Line);
+    PutNumber(out, cfg ? range.Start.Entry : range.Start.Line);
     out += ",\"column\":";
-    PutNumber(out, range.Start.Column);
+    PutNumber(out, cfg ? static_cast<int64_t>(range.Start.Offset) : range.Start.Column);
 }
 
 std::string_view SeverityName(Severity severity) {
@@ -345,8 +349,8 @@ void PutSummary() {
     PutNumber(out, static_cast<int64_t>(Rows.size() / kRowSize));
     out += ",\"summary\":";
     std::string line;
-    int64_t counts[] = {static_cast<int64_t>(Result.Entries), static_cast<int64_t>(Result.Errors),
-                        static_cast<int64_t>(Result.Warnings)};
+    MessageNumbers counts{.Entries = static_cast<int64_t>(Result.Entries), .Errors = static_cast<int64_t>(Result.Errors),
+                          .Warnings = static_cast<int64_t>(Result.Warnings)};
     WriteProgramText({Append, &line}, Message::Summary, {}, counts, Style());
     PutJsonString(out, line);
     out += '}';
@@ -404,6 +408,7 @@ DefCheckRoom CheckRoom;
 
 PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
     Lang = LanguageOf(lang);
+    Form = FileForm::Def;
     StartFindings();
     DefCheckResult checked = CheckDefBytes(CheckRoom, {Input, InputSize}, {{TakeFinding, nullptr}});
     EndFindings();
@@ -416,6 +421,7 @@ PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
 // lists, whole entries only, as it stops with error 100 at a part of one.
 PAGE_EXPORT(PageReadCfg) void PageReadCfg(int lang) {
     Lang = LanguageOf(lang);
+    Form = FileForm::Cfg;
     StartFindings();
     InputLeft left{{Input, InputSize}};
     BlockReader reader{{0}, Block, sizeof Block};
@@ -444,8 +450,8 @@ PAGE_EXPORT(PageSayCharacter) void PageSayCharacter(uint32_t codePoint, uint32_t
     said.What = lookAlike ? Message::NotShiftJisLookAlike : Message::NotShiftJis;
     said.Value.Assign({character, PutUtf8(character, codePoint)});
     said.ValueForm = TextForm::Utf8;
-    said.Numbers[0] = codePoint;
-    said.Numbers[1] = lookAlike;
+    said.Numbers.CodePoint = codePoint;
+    said.Numbers.LookAlike = lookAlike;
     if (lookAlike) said.Other.Assign({other, PutUtf8(other, lookAlike)});
     Said.clear();
     WriteFindingMessage({Append, &Said}, said, Style());
@@ -487,7 +493,7 @@ PAGE_EXPORT(PageReadInteger) int PageReadInteger(size_t size) {
 
 namespace {
 
-void TakeReport(const char* bytes, size_t size) {
+void TakePrinted(const char* bytes, size_t size) {
     Said.append(bytes, size);
 }
 
@@ -502,8 +508,8 @@ PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
     Lang = LanguageOf(lang);
     MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis);
     Said.clear();
-    auto printer = std::make_unique<ReportPrinter>();
-    StartReports(*printer, TakeReport, Style());
+    auto printer = std::make_unique<GnuPrinter>();
+    StartPrinter(*printer, TakePrinted, Style());
     bool refused = !mended.Refusals.empty();
     if (refused) {
         for (const Finding& refusal : mended.Refusals) PrintFinding(*printer, refusal);
@@ -513,7 +519,7 @@ PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
     } else {
         for (const Finding& change : mended.Changes) PrintChange(*printer, change);
     }
-    FlushReports(*printer);
+    FlushPrinter(*printer);
     Mended = std::move(mended.Text);
     return refused ? -1 : static_cast<int>(mended.Changes.size());
 }

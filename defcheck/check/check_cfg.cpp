@@ -23,10 +23,9 @@ size_t ReadStored(BlockReader& cfg, Place readPlace, unsigned char* stored) {
     return have;
 }
 
-// In a CFG file a place is the entry number and the byte offset in the file.
-TextRange EntryBytes(uint64_t entryNo, uint64_t from, uint64_t to) {
-    int64_t line = static_cast<int64_t>(entryNo);
-    return {{from, line, static_cast<int64_t>(from)}, {to, line, static_cast<int64_t>(to)}};
+FileRange EntryBytes(uint64_t entryNo, uint64_t from, uint64_t to) {
+    int64_t entry = static_cast<int64_t>(entryNo);
+    return {{.Offset = from, .Entry = entry}, {.Offset = to, .Entry = entry}};
 }
 
 Finding EntryFinding(Message what, uint64_t entryNo, int field, uint64_t from, uint64_t to) {
@@ -42,7 +41,7 @@ void CheckFlag(const FindingSink& sink, const unsigned char* stored, uint64_t en
     size_t at = kEntryFields[field].StoredAt;
     if (stored[at] <= 1) return;
     Finding finding = EntryFinding(Message::CfgFlagByte, entryNo, field, start + at, start + at + 1);
-    finding.Numbers[0] = stored[at];
+    finding.Numbers.Stored = stored[at];
     Hand(sink, finding);
 }
 
@@ -77,7 +76,7 @@ void CheckEntry(const FindingSink& sink, const unsigned char* stored, uint64_t e
     unsigned length = stored[0];
     if (length > kMaxTextBytes) {
         Finding finding = EntryFinding(Message::CfgLengthByte, entryNo, kTextField, start, start + 1);
-        finding.Numbers[0] = length;
+        finding.Numbers.Stored = length;
         Hand(sink, finding);
     }
     ConfigEntry entry;
@@ -90,10 +89,10 @@ void CheckEntry(const FindingSink& sink, const unsigned char* stored, uint64_t e
 
 void HandPartialEntry(const FindingSink& sink, uint64_t entryNo, uint64_t start, size_t got) {
     Finding finding = EntryFinding(Message::CfgPartialEntry, entryNo, kNoField, start, start + got);
-    finding.EntryNo = 0;
-    finding.Numbers[0] = static_cast<int64_t>(start + got);
-    finding.Numbers[1] = static_cast<int64_t>(entryNo - 1);
-    finding.Numbers[2] = static_cast<int64_t>(got);
+    finding.EntryNo = 0;  // its place is in the entry, but its message names the whole file
+    finding.Numbers.Bytes = static_cast<int64_t>(start + got);
+    finding.Numbers.Entries = static_cast<int64_t>(entryNo - 1);
+    finding.Numbers.TailBytes = static_cast<int64_t>(got);
     Hand(sink, finding);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-TextPlace PlaceOf(const ValueLine& value, uint64_t column) {
+FilePlace PlaceOf(const ValueLine& value, uint64_t column) {
     return {value.LineStart + column, value.LineNo, static_cast<int64_t>(column) + 1};
 }
 
@@ -94,7 +94,7 @@ void Hand(DefCheck& check, const Finding& finding) {
     finding.Value.Assign(text.substr(0, shown));
     if (utf8) finding.ValueForm = TextForm::Utf8;
     finding.Range.Start = PlaceOf(value, kept);
-    finding.Numbers[0] = static_cast<int64_t>(size);
+    finding.Numbers.Bytes = static_cast<int64_t>(size);
     finding.Other.Assign(text.substr(0, kept));
     Hand(check, finding);
 }
@@ -152,7 +152,7 @@ bool SurelyInRange(std::string_view value) {
     int32_t highest = value.Bytes.find('$') != std::string_view::npos ? 65535 : 32767;
     if (number >= -32768 && number <= highest) return;
     Finding finding = ValueFinding(Message::IntegerWraps, check.Entry, value, field);
-    finding.Numbers[0] = stored;
+    finding.Numbers.Stored = stored;
     Hand(check, finding);
 }
 
@@ -161,7 +161,7 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
     ValueHint hint = integer ? HintForInteger(value.Bytes) : HintForFlag(value.Bytes);
     Finding finding = ValueFinding(hint.What, entry, value, field);
     finding.Other = hint.Other;
-    finding.Numbers[0] = hint.Number;
+    finding.Numbers.WideKinds = hint.WideKinds;
     if (hint.HasFix) AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View());
     return finding;
 }
@@ -189,10 +189,10 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
 
 // The place where the value numbered at (0: the malformed one) stands, or
 // the end of the text when there are no more.
-TextRange ResumeRange(DefCheck& check, const ValueLine* ahead, size_t count, size_t at) {
+FileRange ResumeRange(DefCheck& check, const ValueLine* ahead, size_t count, size_t at) {
     const ValueLine& value = at == 0 ? check.Entry.LastValue : ahead[at - 1];
     if (at <= count) return {PlaceOf(value, 0), PlaceOf(value, value.Bytes.size())};
-    TextPlace end{EndOffset(check.Values), EndLineNo(check.Values), 1};
+    FilePlace end{EndOffset(check.Values), EndLineNo(check.Values), 1};
     return {end, end};
 }
 
@@ -248,11 +248,11 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
     }
     if (shift.Kind == ShiftKind::ExtraBefore && shift.Lines == 1 && entry.Text.View().starts_with('#')) {
         // A line meant as a comment: made one, the entries line up again.
-        TextPlace hash = entry.Start;
-        TextPlace after{hash.Offset + 1, hash.Line, hash.Column + 1};
+        FilePlace hash = entry.Start;
+        FilePlace after{hash.Offset + 1, hash.Line, hash.Column + 1};
         AttachedNote& note = AddNote(finding, Message::EntriesShiftedHashComment, finding.Range);
-        note.Numbers[0] = entry.FirstLines[0];
-        note.Numbers[3] = entry.EntryNo;
+        note.Numbers.Line = entry.FirstLines[0];
+        note.Numbers.ResumeEntry = entry.EntryNo;
         AddFix(finding, {hash, after}, ";");
         return;
     }
@@ -260,20 +260,20 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
     ShiftNote note = NoteOf(shift, entry.EntryNo);
     bool atEnd = at > count && shift.Kind != ShiftKind::ExtraBefore;
     AttachedNote& attached = AddNote(finding, atEnd ? note.AtEnd : note.Resuming, ResumeRange(check, ahead, count, at));
-    int64_t* numbers = attached.Numbers;
+    MessageNumbers& numbers = attached.Numbers;
     if (shift.Kind == ShiftKind::Missing) {
-        numbers[0] = entry.Field;
-        numbers[1] = entry.Field + 1;
+        numbers.MissingField = entry.Field;
+        numbers.OtherMissingField = entry.Field + 1;
     } else if (shift.Kind == ShiftKind::Extra) {
-        numbers[0] = entry.LastValue.LineNo;
-        numbers[1] = count > 0 ? ahead[0].LineNo : 0;
+        numbers.Line = entry.LastValue.LineNo;
+        numbers.OtherLine = count > 0 ? ahead[0].LineNo : 0;
     } else {
-        numbers[0] = entry.FirstLines[0];
-        numbers[1] = entry.FirstLines[1];
+        numbers.Line = entry.FirstLines[0];
+        numbers.OtherLine = entry.FirstLines[1];
     }
     bool before = shift.Kind == ShiftKind::ExtraBefore;
-    numbers[2] = before ? entry.EntryNo - 1 : entry.EntryNo;
-    numbers[3] = before ? entry.EntryNo : entry.EntryNo + 1;
+    numbers.ShiftedEntry = before ? entry.EntryNo - 1 : entry.EntryNo;
+    numbers.ResumeEntry = before ? entry.EntryNo : entry.EntryNo + 1;
 }
 
 // The value starts the entry, as its text.
@@ -314,7 +314,7 @@ void NoteMergedLine(DefCheck& check, Finding& finding, const ValueLine& value) {
     if (line == 0 || line < check.Entry.FirstLines[0] || check.Entry.MergeTold) return;
     check.Entry.MergeTold = true;
     AttachedNote& note = AddNote(finding, Message::MergedLines, finding.Range);
-    note.Numbers[0] = line;
+    note.Numbers.Line = line;
 }
 
 // The malformed value of the entry's field was just read: told, with where
@@ -372,18 +372,18 @@ void HandEnd(DefCheck& check) {
         finding.What = check.Values.LineFeedsTold && check.File.LinesHoldValues ? Message::NoEntryLf : Message::NoEntry;
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
-        TextPlace after{last.NextLineStart, last.LineNo + 1, 1};
+        FilePlace after{last.NextLineStart, last.LineNo + 1, 1};
         AddFix(finding, {after, finding.Range.End}, {});
         if (last.LineNo + 1 < endLine) AddNote(finding, Message::AfterLastEntryStart, {after, after});
     } else {
         finding.What = EndInsideEntry(check);
-        finding.Numbers[0] = entry.Field - 1;
-        finding.Numbers[1] = check.File.CtrlZLine;
+        finding.Numbers.LastField = entry.Field - 1;
+        finding.Numbers.Line = check.File.CtrlZLine;
         // Where the text ended early, the line is no line too many.
         bool early = finding.What == Message::EndsInsideEntryCtrlZ || finding.What == Message::EndsInsideEntryLf;
         if (entry.Field == 1 && entry.EntryNo > 1 && !early) {
             AttachedNote& note = AddNote(finding, Message::EndsInsideEntryExtra, {PlaceOf(last, 0), PlaceOf(last, last.Bytes.size())});
-            note.Numbers[0] = entry.EntryNo - 1;
+            note.Numbers.ShiftedEntry = entry.EntryNo - 1;
         }
     }
     Hand(check, finding);
@@ -459,8 +459,8 @@ void HandByteOrderMark(DefCheck& check, std::string_view start) {
 void HandLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
     uint64_t lf = profile.FirstLoneLineFeed;
     Finding finding = FileFinding(profile.CarriageReturns ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
-    finding.Numbers[0] = profile.CarriageReturns ? finding.Range.Start.Line : EditorLineCount(start);
-    finding.Numbers[1] = EditorLineOf(start, lf);
+    if (profile.CarriageReturns) finding.Numbers.Line = finding.Range.Start.Line;
+    else finding.Numbers.Lines = EditorLineCount(start);
     Hand(check, finding);
     check.Values.LineFeedsTold = true;
 }
@@ -473,7 +473,7 @@ void HandCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     bool inComment = before.find(';') != std::string_view::npos;
     Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
-    finding.Numbers[0] = fileSize - static_cast<int64_t>(ctrlZ) - 1;
+    finding.Numbers.Bytes = fileSize - static_cast<int64_t>(ctrlZ) - 1;
     Hand(check, finding);
     check.File.CtrlZLine = finding.Range.Start.Line;
 }

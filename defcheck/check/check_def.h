@@ -12,8 +12,8 @@
 // An entry as it stands in the file, for outlines.
 struct EntrySpan {
     int64_t EntryNo;
-    TextPlace Start;  // the start of its first value line
-    TextPlace End;    // the end of its last value line
+    FilePlace Start;  // the start of its first value line
+    FilePlace End;    // the end of its last value line
     CountedString<kMaxTextBytes> Text;
 };
 
@@ -34,7 +34,7 @@ struct EntryState {
     int64_t EntryNo = 1;
     int Field = 0;
     int SkipValues = 0;  // extra lines still to pass unchecked
-    TextPlace Start;  // of its first value line
+    FilePlace Start;  // of its first value line
     int64_t FirstLines[2] = {};  // the lines of its first two values
     CountedString<kMaxLineBytes> Text;
     ValueLine LastValue;

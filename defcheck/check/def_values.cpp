@@ -7,7 +7,7 @@
 namespace {
 
 
-TextPlace PlaceIn(const LineFacts& line, uint64_t column) {
+FilePlace PlaceIn(const LineFacts& line, uint64_t column) {
     return {line.Start + column, line.LineNo, static_cast<int64_t>(column) + 1};
 }
 
@@ -51,7 +51,7 @@ void HandLineWarningsOf(ValueStream& values, const LineFacts& line, const char* 
     }
     if ((line.Warnings & kLongLine) && !(values.Utf8Told && FitsOnceConverted(values, line, view))) {
         Finding finding = LineFinding(LongLineMessage(line), line, kMaxLineBytes, kMaxLineBytes + line.DroppedBytes);
-        finding.Numbers[0] = static_cast<int64_t>(kMaxLineBytes + line.DroppedBytes);
+        finding.Numbers.Bytes = static_cast<int64_t>(kMaxLineBytes + line.DroppedBytes);
         finding.Value.Assign(view.substr(0, line.ValueLength));
         Hand(values.Sink, finding);
     }
@@ -248,6 +248,6 @@ void HandCtrlZ(ValueStream& values, int64_t fileSize) {
     finding.What = CtrlZMessage(text, fileSize, inComment);
     int64_t column = static_cast<int64_t>(ctrlZ - lineStart) + 1;
     finding.Range = {{ctrlZ, lineNo, column}, {static_cast<uint64_t>(fileSize), lineNo, column + 1}};
-    finding.Numbers[0] = fileSize - text.CtrlZOffset - 1;
+    finding.Numbers.Bytes = fileSize - text.CtrlZOffset - 1;
     Hand(values.Sink, finding);
 }

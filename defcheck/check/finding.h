@@ -20,35 +20,65 @@ enum class Message : uint8_t {
 };
 #undef DEFCHECK_ENUM_ROW
 
-// A place in the file. In a DEF file Line counts lines as def2cfg does and
-// Column is the byte in the line, both from 1; in a CFG file Line is the
-// entry number and Column the byte offset in the file, from 0.
-struct TextPlace {
+// A place in the file; Offset is its byte from the start of the file. In a
+// DEF file Line counts lines as def2cfg does and Column is the byte in the
+// line, both from 1, and Entry is 0. In a CFG file Entry is the entry that
+// holds the byte, from 1 (0 where the file holds none), and Line and Column
+// are 0.
+struct FilePlace {
     uint64_t Offset = 0;
     int64_t Line = 0;
     int64_t Column = 0;
+    int64_t Entry = 0;
 };
 
+// The two files a place can be in.
+enum class FileForm : uint8_t { Def, Cfg };
+
 // From Start up to, not including, End.
-struct TextRange {
-    TextPlace Start;
-    TextPlace End;
+struct FileRange {
+    FilePlace Start;
+    FilePlace End;
 };
 
 constexpr size_t kMaxFixBytes = kMaxLineBytes;
 
 // Replace the bytes of Range by Bytes.
 struct Fix {
-    TextRange Range;
+    FileRange Range;
     CountedString<kMaxFixBytes> Bytes;
+};
+
+// The numbers a message is written from, each of one meaning; the catalog
+// names them in kebab case ({bytes}, {missing-field}, {stored:hex}).
+struct MessageNumbers {
+    int64_t Bytes = 0;              // a length in bytes: of a line, a text, a file, what follows a Ctrl-Z
+    int64_t TailBytes = 0;          // the bytes at a CFG file's end that make no whole entry
+    int64_t Stored = 0;             // what def2cfg stores for a value, or a CFG byte as read
+    int64_t Line = 0;               // a line number
+    int64_t OtherLine = 0;          // a second line number, after Line
+    int64_t Lines = 0;              // a count of lines
+    int64_t LastField = 0;          // the field whose value the file ends after
+    int64_t MissingField = 0;       // the field of a value line missing from an entry
+    int64_t OtherMissingField = 0;  // a second missing field, after MissingField
+    int64_t ShiftedEntry = 0;       // the entry whose value lines are too few or too many
+    int64_t ResumeEntry = 0;        // the entry the check goes on with after a shift
+    int64_t Entries = 0;            // a count of entries
+    int64_t Errors = 0;             // a count of errors
+    int64_t Warnings = 0;           // a count of warnings
+    int64_t Mendable = 0;           // a count of findings --fix mends
+    int64_t Untold = 0;             // a count of findings or characters not listed
+    int64_t CodePoint = 0;          // a character, by its Unicode code point
+    int64_t LookAlike = 0;          // the character to write instead, by its code point
+    int64_t WideKinds = 0;          // the kinds of full-width characters typed (kWide... bits)
 };
 
 // A note that belongs to a finding: where a shifted entry resumes, where
 // the lines after the last entry start.
 struct AttachedNote {
     Message What;
-    TextRange Range;
-    int64_t Numbers[4];
+    FileRange Range;
+    MessageNumbers Numbers;
 };
 
 constexpr int kNoField = -1;
@@ -60,14 +90,14 @@ enum class TextForm : uint8_t { Sjis, Utf8 };
 
 struct Finding {
     Message What;
-    TextRange Range;
+    FileRange Range;
     int64_t EntryNo = 0;  // 0: none
     int Field = kNoField;
     // What its message is written from.
     CountedString<kMaxLineBytes> Value;
     CountedString<kMaxLineBytes> Other;
     TextForm ValueForm = TextForm::Sjis;
-    int64_t Numbers[3] = {};
+    MessageNumbers Numbers;
     Fix Fixes[kMaxFixes];
     uint8_t FixCount = 0;
     AttachedNote Notes[kMaxNotes];
@@ -101,13 +131,13 @@ std::string_view KeyOf(Message message);
 // The message whose key is key; false where there is none.
 bool FindMessage(std::string_view key, Message& message);
 
-inline void AddFix(Finding& finding, const TextRange& range, std::string_view bytes) {
+inline void AddFix(Finding& finding, const FileRange& range, std::string_view bytes) {
     if (finding.FixCount == kMaxFixes) return;
     Fix& fix = finding.Fixes[finding.FixCount++];
     fix.Range = range;
     fix.Bytes.Assign(bytes);
 }
-inline AttachedNote& AddNote(Finding& finding, Message what, const TextRange& range) {
+inline AttachedNote& AddNote(Finding& finding, Message what, const FileRange& range) {
     AttachedNote& note = finding.Notes[finding.NoteCount < kMaxNotes ? finding.NoteCount++ : kMaxNotes - 1];
     note = {what, range, {}};
     return note;

@@ -52,7 +52,7 @@ size_t TextEnd(std::string_view text) {
 }
 
 // The editor's line (from 1) and the byte in it (from 1) of an offset.
-void EditorPlace(std::string_view text, uint64_t offset, TextPlace& place) {
+void EditorPlace(std::string_view text, uint64_t offset, FilePlace& place) {
     int64_t line = 1;
     uint64_t lineStart = 0;
     for (uint64_t at = 0; at < offset && at < text.size(); ++at) {
@@ -78,7 +78,7 @@ void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendCon
             EditorPlace(text, at + size, refusal.Range.End);
             refusal.Value.Assign(text.substr(at, size));
             refusal.ValueForm = TextForm::Utf8;
-            refusal.Numbers[0] = codePoint;
+            refusal.Numbers.CodePoint = codePoint;
             result.Refusals.push_back(refusal);
         }
         at += size;
@@ -121,7 +121,7 @@ void ConvertFile(std::string_view text, MendConverter convert, MendResult& resul
         }
         start = stop + 1;
     }
-    change.Numbers[0] = lines;
+    change.Numbers.Lines = lines;
 }
 
 void ConvertText(std::string_view text, const Finding& finding, MendConverter convert, MendResult& result, std::vector<Edit>& edits) {
@@ -199,7 +199,7 @@ std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>
         if (IsLineEndFinding(finding.What) && !lineEndsDone) {
             Finding change = finding;
             change.What = FixedLineEnds(finding.What);
-            change.Numbers[0] = EndLinesInCrLf(text, edits);
+            change.Numbers.Lines = EndLinesInCrLf(text, edits);
             change.FixCount = 0;
             result.Changes.push_back(change);
             lineEndsDone = true;

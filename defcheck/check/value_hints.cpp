@@ -323,7 +323,7 @@ bool WideInputHint(Message what, std::string_view value, bool integer, ValueHint
     std::string_view read = ValueOfLine(narrowed);
     if (named < 2 || !(integer ? AcceptsInteger(read) : AcceptsFlag(read))) return false;
     hint = Rewrite(what, value, narrowed);
-    hint.Number = kinds;
+    hint.WideKinds = kinds;
     return true;
 }
 

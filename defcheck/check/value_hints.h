@@ -16,11 +16,11 @@ struct ValueHint {
     size_t FixFrom = 0;
     size_t FixTo = 0;
     CountedString<kMaxLineBytes> FixBytes;
-    int64_t Number = 0;  // a number the message shows
+    int64_t WideKinds = 0;  // of a value typed in full-width mode: the kWide... bits below
 };
 
 // The kinds of full-width characters a value typed in full-width mode
-// holds, as bits of the number its message shows.
+// holds, as bits of its message's WideKinds.
 enum : int64_t {
     kWideDigits = 1,  // digits, signs and "$"
     kWideLetters = 2,

@@ -23,7 +23,7 @@ json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t sta
             {"end", PositionJson(PositionOfSjis(text, CharacterEndAtOrAfter(text, end), encoding))}};
 }
 
-json RangeOf(const Server& server, const Document& doc, const TextRange& range) {
+json RangeOf(const Server& server, const Document& doc, const FileRange& range) {
     return RangeJson(doc.Text, server.Encoding, range.Start.Offset, range.End.Offset);
 }
 
@@ -77,12 +77,12 @@ Finding CharacterFinding(const Server& server, const SjisDocument& text, const T
     said.Range = {{SjisOffsetOfUtf8(text, problem.Utf8Start)}, {SjisOffsetOfUtf8(text, problem.Utf8End)}};
     said.Value.Assign(std::string_view(text.Utf8).substr(problem.Utf8Start, problem.Utf8End - problem.Utf8Start));
     said.ValueForm = TextForm::Utf8;
-    said.Numbers[0] = problem.CodePoint;
+    said.Numbers.CodePoint = problem.CodePoint;
     if (!server.IconvLiteWriter || problem.Replacement) return said;
     uint32_t lookAlike = LookAlikeOf(problem.CodePoint);
     if (lookAlike) {
         said.What = Message::NotShiftJisLookAlike;
-        said.Numbers[1] = lookAlike;
+        said.Numbers.LookAlike = lookAlike;
         char written[4];
         size_t size = PutUtf8(written, lookAlike);
         said.Other.Assign(std::string_view(written, size));
@@ -102,26 +102,27 @@ uint16_t IconvLiteForm(uint32_t codePoint) {
     return LookAlikeOf(codePoint) || IsUserDefined(codePoint) ? kNoSjisForm : 0;
 }
 
+Finding UntoldFinding(Message what, const FileRange& range, size_t untold) {
+    Finding said{};
+    said.What = what;
+    said.Range = range;
+    said.Numbers.Untold = static_cast<int64_t>(untold);
+    return said;
+}
+
 void AddCharacterFindings(const Server& server, Document& doc) {
     std::vector<Finding> characters;
     for (const TextProblem& problem : doc.Text.Problems) characters.push_back(CharacterFinding(server, doc.Text, problem));
+    if (size_t untold = doc.Text.ProblemCount - doc.Text.Problems.size(); untold > 0) {
+        characters.push_back(UntoldFinding(Message::LspMoreCharacters, characters.back().Range, untold));
+    }
     doc.Findings.insert(doc.Findings.begin(), characters.begin(), characters.end());
-    doc.CharacterFindings = characters.size();
 }
 
-json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, size_t index) {
-    const Finding& finding = doc.Findings[index];
+json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, const Finding& finding) {
     MessageStyle style = StyleOf(server, doc.FileName);
     std::string message;
     WriteFindingMessage({Append, &message}, finding, style);
-    // What is not listed is told with the last one listed of its kind.
-    size_t untoldCharacters = doc.Text.ProblemCount - doc.Text.Problems.size();
-    if (index + 1 == doc.CharacterFindings && untoldCharacters > 0) {
-        message += Say(server, Message::LspMoreCharacters, static_cast<int64_t>(untoldCharacters));
-    }
-    if (index + 1 == doc.Findings.size() && index >= doc.CharacterFindings && doc.UntoldFindings > 0) {
-        message += Say(server, Message::LspMoreFindings, static_cast<int64_t>(doc.UntoldFindings));
-    }
     json diagnostic = {{"range", RangeOf(server, doc, finding.Range)},
                        {"severity", SeverityNumber(SeverityOf(finding.What))},
                        {"code", CodeOf(finding.What)},
@@ -148,7 +149,7 @@ json FixJson(const Server& server, const Document& doc, const Fix& fix) {
 
 bool Publish(const Server& server, const std::string& uri, const Document& doc) {
     json diagnostics = json::array();
-    for (size_t i = 0; i < doc.Findings.size(); ++i) diagnostics.push_back(DiagnosticOf(server, uri, doc, i));
+    for (const Finding& finding : doc.Findings) diagnostics.push_back(DiagnosticOf(server, uri, doc, finding));
     json params = {{"uri", uri}, {"diagnostics", diagnostics}};
     if (doc.HasVersion) params["version"] = doc.Version;
     return Send(server, {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});

@@ -73,7 +73,9 @@ bool CheckAndPublish(const Server& server, const std::string& uri, Document& doc
     SjisReader reader{&doc.Text};
     CheckDefFrom(*server.CheckRoom, {ReadSjis, &reader}, IsMade(doc.Text) ? static_cast<int64_t>(SjisSizeOf(doc.Text)) : -1, output);
     FinishSjisDocument(doc.Text);
-    doc.UntoldFindings = run.Findings > kMaxFindings ? run.Findings - kMaxFindings : 0;
+    if (run.Findings > kMaxFindings) {
+        doc.Findings.push_back(UntoldFinding(Message::LspMoreFindings, doc.Findings.back().Range, run.Findings - kMaxFindings));
+    }
     AddCharacterFindings(server, doc);
     if (doc.EntryStarts.size() > kMaxSymbols && !doc.SymbolsCutTold) {
         Log(server, "only the first " + std::to_string(kMaxSymbols) + " entries are listed as symbols in ", uri);

@@ -92,11 +92,10 @@ json CodeActions(const Server& server, const Document& doc, const std::string& u
     const json& range = params.at("range");
     json actions = json::array();
     json lineEndFindings = json::array();
-    for (size_t i = 0; i < doc.Findings.size(); ++i) {
-        const Finding& finding = doc.Findings[i];
+    for (const Finding& finding : doc.Findings) {
         if (!Overlaps(RangeOf(server, doc, finding.Range), range)) continue;
         if (finding.FixCount == 0 && !IsLineEndFinding(finding.What)) continue;
-        json diagnostic = DiagnosticOf(server, uri, doc, i);
+        json diagnostic = DiagnosticOf(server, uri, doc, finding);
         for (size_t f = 0; f < finding.FixCount; ++f) {
             json fix = FixJson(server, doc, finding.Fixes[f]);
             actions.push_back({{"title", fix.at("title")},

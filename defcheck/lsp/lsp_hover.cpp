@@ -33,11 +33,11 @@ Finding DescribeValue(int64_t entryNo, const ValueAt& value) {
     case FieldKind::Text:
         said.What = value.Value.size() > kMaxTextBytes ? Message::LspHoverTextCut : Message::LspHoverText;
         said.Value.Assign(value.Value.substr(0, kMaxTextBytes));
-        said.Numbers[0] = static_cast<int64_t>(value.Value.size());
+        said.Numbers.Bytes = static_cast<int64_t>(value.Value.size());
         break;
     case FieldKind::Integer:
         said.What = ParseInteger(value.Value, number) ? Message::LspHoverInteger : Message::LspHoverNotInteger;
-        said.Numbers[0] = number;
+        said.Numbers.Stored = number;
         break;
     case FieldKind::Flag:
         said.What = !ParseFlag(value.Value, flag) ? Message::LspHoverNotFlag : flag ? Message::LspHoverTrue : Message::LspHoverFalse;

@@ -215,10 +215,9 @@ std::string Say(const Server& server, const Finding& said) {
     return text;
 }
 
-std::string Say(const Server& server, Message what, int64_t number) {
+std::string Say(const Server& server, Message what) {
     Finding said{};
     said.What = what;
-    said.Numbers[0] = number;
     return Say(server, said);
 }
 

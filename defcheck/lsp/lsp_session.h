@@ -41,11 +41,10 @@ struct Document {
     SjisDocument Text;
     std::string FileName;  // as the messages name it
     // What the last check found: first the characters the file cannot
-    // hold as they are (CharacterFindings of them), then the check's
-    // findings, the first kMaxFindings; their places are Shift-JIS offsets.
+    // hold as they are, then the check's findings, the first kMaxFindings,
+    // each kind followed by how many more there are where any; their
+    // places are Shift-JIS offsets.
     std::vector<Finding> Findings;
-    size_t CharacterFindings = 0;
-    size_t UntoldFindings = 0;  // the check's findings past kMaxFindings
     // Where each entry read whole starts, entry 1 first.
     std::vector<uint64_t> EntryStarts;
     std::vector<EntrySymbol> Symbols;  // the first entries
@@ -76,7 +75,8 @@ MessageStyle StyleOf(const Server& server, std::string_view fileName = {});
 // A message of the catalog in the client's language, written from what the
 // value holds.
 std::string Say(const Server& server, const Finding& said);
-std::string Say(const Server& server, Message what, int64_t number = 0);
+// A message of no finding: a title.
+std::string Say(const Server& server, Message what);
 void Log(const Server& server, std::string_view a, std::string_view b = {});
 // false when the client no longer takes messages.
 bool Send(const Server& server, const json& message);
@@ -96,11 +96,15 @@ size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room);
 // The renderer (lsp_diagnostics.cpp).
 // A range of Shift-JIS offsets in the client's positions.
 json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end);
-json RangeOf(const Server& server, const Document& doc, const TextRange& range);
-json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, size_t index);
+json RangeOf(const Server& server, const Document& doc, const FileRange& range);
+json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, const Finding& finding);
 // A fix as its title and its edits.
 json FixJson(const Server& server, const Document& doc, const Fix& fix);
-// The characters the file cannot hold as they are, as findings.
+// How many findings of a kind are not listed, told at the range of the
+// last one that is.
+Finding UntoldFinding(Message what, const FileRange& range, size_t untold);
+// The characters the file cannot hold as they are, as findings, before the
+// check's; those past the first kMaxKeptProblems as one finding.
 void AddCharacterFindings(const Server& server, Document& doc);
 bool Publish(const Server& server, const std::string& uri, const Document& doc);
 // The form iconv-lite gives a character where it differs from code page 932.

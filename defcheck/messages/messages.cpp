@@ -6,6 +6,7 @@
 #include "value_hints.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -35,9 +36,134 @@ struct Arguments {
     std::string_view Value;
     std::string_view Other;
     TextForm ValueForm;
-    const int64_t* Numbers;
+    const MessageNumbers& Numbers;
     std::string_view Option;
 };
+
+// What a placeholder shows: a number of MessageNumbers in its form, or one
+// of the finding's own parts.
+enum class Shown : uint8_t {
+    Number,     // in decimal; {name:hex} as a DEF writes 16 bits, {name|one|many} the word for it
+    FieldName,  // the field numbered so: Int2
+    CodePoint,  // the character numbered so: U+263A
+    WideKinds,  // the kinds of full-width characters the bits name
+    EntryNo,
+    Field,
+    Value,
+    Other,
+    MissingFields,
+    FileName,
+    Option,
+};
+
+struct Placeholder {
+    std::string_view Name;
+    Shown How;
+    int64_t MessageNumbers::*Number = nullptr;
+};
+
+// In the order of their names, for PlaceholderOf.
+constexpr Placeholder kPlaceholders[] = {
+    {"bytes", Shown::Number, &MessageNumbers::Bytes},
+    {"code-point", Shown::CodePoint, &MessageNumbers::CodePoint},
+    {"entries", Shown::Number, &MessageNumbers::Entries},
+    {"entry", Shown::EntryNo},
+    {"errors", Shown::Number, &MessageNumbers::Errors},
+    {"field", Shown::Field},
+    {"last-field", Shown::FieldName, &MessageNumbers::LastField},
+    {"line", Shown::Number, &MessageNumbers::Line},
+    {"lines", Shown::Number, &MessageNumbers::Lines},
+    {"look-alike", Shown::CodePoint, &MessageNumbers::LookAlike},
+    {"mendable", Shown::Number, &MessageNumbers::Mendable},
+    {"missing-field", Shown::FieldName, &MessageNumbers::MissingField},
+    {"missing-fields", Shown::MissingFields},
+    {"name", Shown::FileName},
+    {"option", Shown::Option},
+    {"other", Shown::Other},
+    {"other-line", Shown::Number, &MessageNumbers::OtherLine},
+    {"other-missing-field", Shown::FieldName, &MessageNumbers::OtherMissingField},
+    {"resume-entry", Shown::Number, &MessageNumbers::ResumeEntry},
+    {"shifted-entry", Shown::Number, &MessageNumbers::ShiftedEntry},
+    {"stored", Shown::Number, &MessageNumbers::Stored},
+    {"tail-bytes", Shown::Number, &MessageNumbers::TailBytes},
+    {"untold", Shown::Number, &MessageNumbers::Untold},
+    {"value", Shown::Value},
+    {"warnings", Shown::Number, &MessageNumbers::Warnings},
+    {"wide-kinds", Shown::WideKinds, &MessageNumbers::WideKinds},
+};
+
+constexpr bool InNameOrder() {
+    for (size_t at = 0; at < std::size(kPlaceholders); ++at) {
+        if (kPlaceholders[at].Name[0] < 'a' || kPlaceholders[at].Name[0] > 'z') return false;
+        if (at > 0 && !(kPlaceholders[at - 1].Name < kPlaceholders[at].Name)) return false;
+    }
+    return true;
+}
+static_assert(InNameOrder(), "kPlaceholders out of the order of their names, or a name not of a to z first");
+
+// Where the rows of each first letter start, [26] where they end: every
+// message is written through the table, and a name is compared only with
+// the few that start as it does.
+struct FirstRows {
+    uint8_t At[27];
+};
+constexpr FirstRows kFirstRows = [] {
+    FirstRows rows{};
+    size_t row = 0;
+    for (int letter = 0; letter <= 26; ++letter) {
+        while (row < std::size(kPlaceholders) && kPlaceholders[row].Name[0] - 'a' < letter) ++row;
+        rows.At[letter] = static_cast<uint8_t>(row);
+    }
+    return rows;
+}();
+
+// Whether the text starts with the name, its first byte known the same,
+// and ends there or goes on with a suffix. Byte by byte: a call to memcmp
+// costs more for names this short.
+constexpr bool Names(std::string_view text, std::string_view name) {
+    if (text.size() < name.size()) return false;
+    if (text.size() > name.size() && text[name.size()] != ':' && text[name.size()] != '|') return false;
+    for (size_t at = 1; at < name.size(); ++at) {
+        if (text[at] != name[at]) return false;
+    }
+    return true;
+}
+
+// The row of the placeholder written between the braces, nullptr where no
+// row has its name or the row's form takes no such suffix.
+constexpr const Placeholder* PlaceholderOf(std::string_view text) {
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') return nullptr;
+    const Placeholder* found = nullptr;
+    for (size_t row = kFirstRows.At[text[0] - 'a']; row < kFirstRows.At[text[0] - 'a' + 1]; ++row) {
+        if (Names(text, kPlaceholders[row].Name)) found = &kPlaceholders[row];
+    }
+    if (!found) return nullptr;
+    const Placeholder& placeholder = *found;
+    std::string_view suffix = text.substr(placeholder.Name.size());
+    if (suffix.empty()) return &placeholder;
+    if (placeholder.How != Shown::Number) return nullptr;
+    if (suffix == ":hex") return &placeholder;
+    size_t bar = suffix.find('|', 1);
+    bool plural = suffix[0] == '|' && bar > 1 && bar != std::string_view::npos && bar + 1 < suffix.size() &&
+                  suffix.find('|', bar + 1) == std::string_view::npos;
+    return plural ? &placeholder : nullptr;
+}
+
+constexpr bool PlaceholdersKnown(std::string_view text) {
+    for (size_t open = text.find('{'); open != std::string_view::npos; open = text.find('{', open + 1)) {
+        size_t close = text.find('}', open);
+        if (close == std::string_view::npos || !PlaceholderOf(text.substr(open + 1, close - open - 1))) return false;
+    }
+    return true;
+}
+
+constexpr bool CatalogPlaceholdersKnown() {
+    for (const CatalogRow& row : kCatalog) {
+        if (!PlaceholdersKnown(row.English) || !PlaceholdersKnown(row.Japanese)) return false;
+    }
+    return true;
+}
+static_assert(CatalogPlaceholdersKnown(), "a template of the catalog names a placeholder kPlaceholders has not");
 
 void WriteNumber(const TextOut& out, int64_t number) {
     char digits[24];
@@ -77,8 +203,6 @@ void WriteHex16(const TextOut& out, int64_t number) {
     Write(out, {text, sizeof text});
 }
 
-void WriteWords(const TextOut& out, std::string_view words, const MessageStyle& style);
-
 // The kinds of full-width characters the number's bits name, in the words
 // of the catalog's "full-width-kinds": digits|letters|a space|spaces|a
 // semicolon|the separator|the last separator.
@@ -102,18 +226,12 @@ void WriteFullWidthKinds(const TextOut& out, int64_t kinds, const MessageStyle& 
     }
 }
 
-// {N}, {N:field}, {N:code-point}, {N:hex}, {N:full-width} or {N|one|many},
-// N from 1 to 4.
-void WriteNumbered(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
-    int64_t number = args.Numbers[name[0] - '1'];
-    std::string_view rest = name.substr(1);
-    if (rest.empty()) return WriteNumber(out, number);
-    if (rest == ":field") return Write(out, FieldName(number));
-    if (rest == ":code-point") return WriteCodePoint(out, number);
-    if (rest == ":hex") return WriteHex16(out, number);
-    if (rest == ":full-width") return WriteFullWidthKinds(out, number, style);
-    size_t bar = rest.find('|', 1);
-    Write(out, number == 1 ? rest.substr(1, bar - 1) : rest.substr(bar + 1));
+// A number in decimal, or as the suffix asks: ":hex" or "|one|many".
+void WriteNumbered(const TextOut& out, int64_t number, std::string_view suffix) {
+    if (suffix.empty()) return WriteNumber(out, number);
+    if (suffix == ":hex") return WriteHex16(out, number);
+    size_t bar = suffix.find('|', 1);
+    Write(out, number == 1 ? suffix.substr(1, bar - 1) : suffix.substr(bar + 1));
 }
 
 // A file name as a word of the commands the messages suggest: in single
@@ -131,15 +249,23 @@ void WriteShellWord(const TextOut& out, std::string_view word) {
     Write(out, "'");
 }
 
-void WritePlaceholder(const TextOut& out, std::string_view name, const Arguments& args, const MessageStyle& style) {
-    if (name == "entry") WriteNumber(out, args.EntryNo);
-    else if (name == "field") Write(out, FieldName(args.Field));
-    else if (name == "value") WriteQuoted(out, args.Value, args.ValueForm, style);
-    else if (name == "other") WriteQuoted(out, args.Other, args.ValueForm, style);
-    else if (name == "missing") WriteMissingFields(out, args.Field, style);
-    else if (name == "name") WriteShellWord(out, style.FileName);
-    else if (name == "option") Write(out, args.Option);
-    else if (!name.empty() && name[0] >= '1' && name[0] <= '4') WriteNumbered(out, name, args, style);
+void WritePlaceholder(const TextOut& out, std::string_view text, const Arguments& args, const MessageStyle& style) {
+    const Placeholder* placeholder = PlaceholderOf(text);
+    if (!placeholder) return;  // no template of the catalog has one
+    int64_t number = placeholder->Number ? args.Numbers.*placeholder->Number : 0;
+    switch (placeholder->How) {
+    case Shown::Number: return WriteNumbered(out, number, text.substr(placeholder->Name.size()));
+    case Shown::FieldName: return Write(out, FieldName(number));
+    case Shown::CodePoint: return WriteCodePoint(out, number);
+    case Shown::WideKinds: return WriteFullWidthKinds(out, number, style);
+    case Shown::EntryNo: return WriteNumber(out, args.EntryNo);
+    case Shown::Field: return Write(out, FieldName(args.Field));
+    case Shown::Value: return WriteQuoted(out, args.Value, args.ValueForm, style);
+    case Shown::Other: return WriteQuoted(out, args.Other, args.ValueForm, style);
+    case Shown::MissingFields: return WriteMissingFields(out, args.Field, style);
+    case Shown::FileName: return WriteShellWord(out, style.FileName);
+    case Shown::Option: return Write(out, args.Option);
+    }
 }
 
 // The template's own words, in Shift-JIS where the style asks for it and
@@ -203,6 +329,10 @@ size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyl
 
 }  // namespace
 
+bool PlaceholderKnown(std::string_view placeholder) {
+    return PlaceholderOf(placeholder) != nullptr;
+}
+
 bool Blocks(Message message) {
     return RowOf(message).Blocks;
 }
@@ -259,7 +389,7 @@ void WriteFindingMessage(const TextOut& out, const Finding& finding, const Messa
     WriteTemplate(out, TemplateOf(finding.What, style.Lang), args, style);
 }
 
-void WriteProgramText(const TextOut& out, Message what, std::string_view option, const int64_t* numbers,
+void WriteProgramText(const TextOut& out, Message what, std::string_view option, const MessageNumbers& numbers,
                       const MessageStyle& style) {
     Arguments args{0, kNoField, {}, {}, TextForm::Sjis, numbers, option};
     WriteTemplate(out, TemplateOf(what, style.Lang), args, style);

@@ -37,7 +37,13 @@ void WriteQuoted(const TextOut& out, std::string_view bytes, TextForm form, cons
 
 void WriteFindingMessage(const TextOut& out, const Finding& finding, const MessageStyle& style);
 // One of the program's other texts (summary, help, usage errors), whole:
-// {name} the style's file name, {option} the option, {1} to {3} the numbers.
-void WriteProgramText(const TextOut& out, Message what, std::string_view option, const int64_t* numbers,
+// {name} the style's file name, {option} the option, {entries} and the
+// other numbers those of numbers.
+void WriteProgramText(const TextOut& out, Message what, std::string_view option, const MessageNumbers& numbers,
                       const MessageStyle& style);
 void WriteNoteMessage(const TextOut& out, const Finding& finding, const AttachedNote& note, const MessageStyle& style);
+
+// Whether a placeholder, as written between its braces ("bytes",
+// "stored:hex", "entries|entry|entries"), is one the messages can be
+// written with; the build refuses a catalog whose templates have another.
+bool PlaceholderKnown(std::string_view placeholder);

@@ -34,7 +34,7 @@ struct Seen {
     uint64_t Size;
 };
 
-void RequireInside(const TextRange& range, uint64_t size) {
+void RequireInside(const FileRange& range, uint64_t size) {
     Require(range.Start.Offset <= range.End.Offset && range.End.Offset <= size);
 }
 

@@ -119,7 +119,8 @@ const diagnosticCases = [
   {
     name: 'a text read in the wrong encoding: the first 100 characters listed',
     text: entry('\uFFFD'.repeat(20000)),
-    expect: [...Array.from({ length: 100 }, (_, i) => ['replacement-character', 0, i]), ['long-line-value-cut', 0, 80], ['text-cut', 0, 40]],
+    expect: [...Array.from({ length: 100 }, (_, i) => ['replacement-character', 0, i]), ['lsp-more-characters', 0, 99],
+      ['long-line-value-cut', 0, 80], ['text-cut', 0, 40]],
   },
 ];
 
@@ -133,7 +134,8 @@ for (const { name, text, expect, encodings } of diagnosticCases) {
     assert.deepEqual(starts(published.diagnostics).sort(), [...expect].sort());
     for (const diagnostic of published.diagnostics) {
       assert.equal(diagnostic.source, 'defcheck');
-      assert.equal(diagnostic.severity, diagnostic.code.match(/not-shift-jis|ends-inside|letter-o/) ? 1 : 2, diagnostic.code);
+      const severity = diagnostic.code.startsWith('lsp-more-') ? 3 : diagnostic.code.match(/not-shift-jis|ends-inside|letter-o/) ? 1 : 2;
+      assert.equal(diagnostic.severity, severity, diagnostic.code);
     }
     assert.equal(await server.stop(), 0);
   });
@@ -190,7 +192,8 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   }]);
   const many = (await server.change('file:///work/PELODRIN.DEF', entry('😀'.repeat(150)), 3)).diagnostics;
   assert.equal(many.filter((d) => d.code === 'not-shift-jis').length, 100);
-  assert.match(many[99].message, / \(50 more characters after this one that Shift-JIS cannot hold as they are are not listed\)$/);
+  assert.deepEqual([many[100].code, many[100].severity, many[100].message, many[100].range],
+    ['lsp-more-characters', 3, '50 more characters that Shift-JIS cannot hold are not listed', many[99].range]);
   assert.equal(await server.stop(), 0);
 });
 
@@ -416,8 +419,10 @@ test('a document with a finding every entry: the first 1000 findings and 10000 s
   await server.initialize();
   const uri = 'file:///work/PELODRIN.DEF';
   const { diagnostics } = await server.open(uri, entry('a', '1O').repeat(10100));
-  assert.equal(diagnostics.length, 1000);
-  assert.match(diagnostics[999].message, /"10" \(9100 more findings after this one are not listed; defcheck on the file lists them all\)$/);
+  assert.equal(diagnostics.length, 1001);
+  assert.match(diagnostics[999].message, /"10"$/);
+  assert.deepEqual([diagnostics[1000].code, diagnostics[1000].severity, diagnostics[1000].message, diagnostics[1000].range],
+    ['lsp-more-findings', 3, '9100 more findings are not listed; defcheck on the file lists them all', diagnostics[999].range]);
   const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
   assert.equal(symbols.length, 10000);
   assert.equal(symbols[9999].detail, 'entry 10000');
@@ -434,9 +439,9 @@ test('the listed findings and symbols one below, at and one past their limits', 
   await server.open(uri, '', 0);
   for (const [count, version] of [[999, 1], [1000, 2], [1001, 3]]) {
     const { diagnostics } = await server.change(uri, entry('a', '1O').repeat(count), version);
-    assert.equal(diagnostics.length, Math.min(count, 1000), `${count} findings`);
-    const more = / \(\d+ more findings after this one are not listed/.exec(diagnostics.at(-1).message);
-    assert.equal(more && more[0], count > 1000 ? ' (1 more findings after this one are not listed' : null, `${count} findings`);
+    assert.equal(diagnostics.filter((d) => d.code === 'letter-o-for-zero').length, Math.min(count, 1000), `${count} findings`);
+    const more = diagnostics.filter((d) => d.code === 'lsp-more-findings').map((d) => d.message);
+    assert.deepEqual(more, count > 1000 ? ['1 more finding is not listed; defcheck on the file lists them all'] : [], `${count} findings`);
   }
   for (const [count, version] of [[9999, 4], [10000, 5], [10001, 6]]) {
     await server.change(uri, entry('a').repeat(count), version);

@@ -43,7 +43,7 @@ const Finding* Find(const std::vector<Finding>& findings, Message what) {
     return nullptr;
 }
 
-void ExpectPlace(const TextPlace& place, uint64_t offset, int64_t line, int64_t column) {
+void ExpectPlace(const FilePlace& place, uint64_t offset, int64_t line, int64_t column) {
     EXPECT_EQ(place.Offset, offset);
     EXPECT_EQ(place.Line, line);
     EXPECT_EQ(place.Column, column);
@@ -72,7 +72,7 @@ TEST(FindingRanges, TextCutTail) {
     EXPECT_EQ(cut.Field, 0);
     ExpectPlace(cut.Range.Start, first.size() + 40, 7, 41);
     ExpectPlace(cut.Range.End, first.size() + 50, 7, 51);
-    EXPECT_EQ(cut.Numbers[0], 50);
+    EXPECT_EQ(cut.Numbers.Bytes, 50);
     EXPECT_EQ(cut.Other.View(), text.substr(0, 40));
 }
 
@@ -87,7 +87,7 @@ TEST(FindingRanges, BytesPastTheEightieth) {
     uint64_t lineStart = bytes.find(line);
     ExpectPlace(longLine.Range.Start, lineStart + 80, 8, 81);
     ExpectPlace(longLine.Range.End, lineStart + 100, 8, 101);
-    EXPECT_EQ(longLine.Numbers[0], 100);
+    EXPECT_EQ(longLine.Numbers.Bytes, 100);
     EXPECT_EQ(longLine.Value.View(), "5");
 }
 
@@ -218,8 +218,8 @@ TEST(FindingRanges, ShiftNoteRange) {
     ASSERT_EQ(findings.size(), 1u);
     ASSERT_EQ(findings[0].NoteCount, 1u);
     const AttachedNote& note = findings[0].Notes[0];
-    EXPECT_EQ(note.Numbers[2], 1);  // entry 1 has a line too many
-    EXPECT_EQ(note.Numbers[3], 2);  // the check goes on with entry 2
+    EXPECT_EQ(note.Numbers.ShiftedEntry, 1);  // entry 1 has a line too many
+    EXPECT_EQ(note.Numbers.ResumeEntry, 2);   // the check goes on with entry 2
     uint64_t start = first.size() + 3;
     ExpectPlace(note.Range.Start, start, 8, 1);
     ExpectPlace(note.Range.End, start + 7, 8, 8);  // "Entry 2"

@@ -48,7 +48,7 @@ TEST(Mend, MakesTheWholeFileRightBeforeItsValues) {
     ASSERT_EQ(mended.Changes.size(), 4u);
     EXPECT_EQ(CodeOf(mended.Changes[0].What), "byte-order-mark");
     EXPECT_EQ(CodeOf(mended.Changes[1].What), "lf-line-ends");
-    EXPECT_EQ(mended.Changes[1].Numbers[0], 6);
+    EXPECT_EQ(mended.Changes[1].Numbers.Lines, 6);
     EXPECT_EQ(CodeOf(mended.Changes[2].What), "utf8-file");
     EXPECT_EQ(CodeOf(mended.Changes[3].What), "letter-o-for-zero");
     // Once mended, nothing more.
@@ -75,10 +75,10 @@ TEST(Mend, NamesEachCharacterWithoutAShiftJisFormAndKeepsTheText) {
     EXPECT_EQ(mended.Text, original);
     ASSERT_EQ(mended.Refusals.size(), 2u);
     EXPECT_EQ(mended.Refusals[0].What, Message::NotShiftJisFix);
-    EXPECT_EQ(mended.Refusals[0].Numbers[0], 0x2665);
+    EXPECT_EQ(mended.Refusals[0].Numbers.CodePoint, 0x2665);
     EXPECT_EQ(mended.Refusals[0].Range.Start.Line, 1);
     EXPECT_EQ(mended.Refusals[0].Range.Start.Column, 2);
-    EXPECT_EQ(mended.Refusals[1].Numbers[0], 0x263A);
+    EXPECT_EQ(mended.Refusals[1].Numbers.CodePoint, 0x263A);
     EXPECT_EQ(mended.Refusals[1].Range.Start.Column, 10);
     EXPECT_TRUE(MendDef(original, nullptr).Refusals.size() == 1);
 }

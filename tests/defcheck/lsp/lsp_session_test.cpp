@@ -324,17 +324,23 @@ TEST(LspClient, ListsTheFirstHundredCharactersTheFileCannotHold) {
         std::vector<json> published = Published(session, "file:///a");
         ASSERT_EQ(published.size(), 1u) << count;
         size_t listed = 0;
-        std::string last;
+        json last, more;
         for (const json& diagnostic : published[0]) {
-            if (diagnostic["code"] != "not-shift-jis") continue;
-            ++listed;
-            last = diagnostic["message"];
+            if (diagnostic["code"] == "not-shift-jis") {
+                ++listed;
+                last = diagnostic;
+            }
+            if (diagnostic["code"] == "lsp-more-characters") more = diagnostic;
         }
         EXPECT_EQ(listed, std::min<size_t>(count, 100)) << count;
-        const std::string more = " (1 more characters after this one that Shift-JIS cannot hold as they are are not listed)";
-        bool told = last.size() > more.size() && last.compare(last.size() - more.size(), more.size(), more) == 0;
-        EXPECT_EQ(told, count == 101) << count << ": " << last;
-        EXPECT_EQ(last.find(" more characters") != std::string::npos, count == 101) << last;
+        // What is not listed is a diagnostic of its own, after the last
+        // listed and at its place.
+        EXPECT_EQ(more.is_null(), count < 101) << count;
+        if (more.is_null()) continue;
+        EXPECT_EQ(more["message"], "1 more character that Shift-JIS cannot hold is not listed");
+        EXPECT_EQ(more["severity"], 3);
+        EXPECT_EQ(more["range"], last["range"]);
+        EXPECT_EQ(published[0][100], more);
     }
 }
 

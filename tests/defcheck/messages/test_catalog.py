@@ -14,11 +14,21 @@ messages = importlib.util.module_from_spec(found)
 found.loader.exec_module(messages)
 
 PLACEHOLDER = re.compile(r"\{([^{}]*)\}")
-KNOWN = re.compile(r"entry|field|value|other|missing|name|option|[1-4]|[1-4]:field|[1-4]:code-point|[1-4]:hex|[1-4]:full-width|[1-4]\|[^|]+\|[^|]+")
+# A name, then ":hex" or "|one|many" for a number; the build holds each
+# suffix to the forms that take it.
+FORM = re.compile(r"([a-z]+(?:-[a-z]+)*)(?::hex|\|[^|]+\|[^|]+)?")
+# The names the renderer knows: the rows of its table of placeholders.
+with open(os.path.join(ROOT, "defcheck", "messages", "messages.cpp"), encoding="utf-8") as source:
+    NAMES = set(re.findall(r'^\s*\{"([a-z-]+)", Shown::', source.read(), re.MULTILINE))
+
+
+def known(placeholder):
+    form = FORM.fullmatch(placeholder)
+    return bool(form) and form.group(1) in NAMES
 
 
 def placeholders(text):
-    """The placeholders as sets of what they show: {1|byte|bytes} shows the number {1}."""
+    """The placeholders as sets of what they show: {bytes|byte|bytes} shows the number {bytes}."""
     return {name.split("|")[0] for name in PLACEHOLDER.findall(text)}
 
 
@@ -46,8 +56,7 @@ class CatalogTest(unittest.TestCase):
             msgstr = self.japanese.get(key, (None, None, "", None))[2]
             with self.subTest(key):
                 for text in (msgid, msgstr):
-                    self.assertEqual([n for n in PLACEHOLDER.findall(text) if not KNOWN.fullmatch(n)], [],
-                                     "unknown placeholder")
+                    self.assertEqual([n for n in PLACEHOLDER.findall(text) if not known(n)], [], "unknown placeholder")
                     self.assertNotRegex(PLACEHOLDER.sub("", text), r"[{}]", "a brace outside a placeholder")
                 self.assertEqual(placeholders(msgstr), placeholders(msgid))
 

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "gnu_printer.h"
 
 #include "def_format.h"
 
@@ -6,10 +6,10 @@
 
 namespace {
 
-void Put(ReportPrinter& printer, std::string_view text) {
+void Put(GnuPrinter& printer, std::string_view text) {
     while (!text.empty()) {
-        if (printer.Used == kReportBlockSize) FlushReports(printer);
-        size_t room = kReportBlockSize - printer.Used;
+        if (printer.Used == kPrinterBlockSize) FlushPrinter(printer);
+        size_t room = kPrinterBlockSize - printer.Used;
         size_t size = text.size() < room ? text.size() : room;
         memcpy(printer.Block + printer.Used, text.data(), size);
         printer.Used += size;
@@ -18,14 +18,14 @@ void Put(ReportPrinter& printer, std::string_view text) {
 }
 
 void PutPiece(void* printer, std::string_view text) {
-    Put(*static_cast<ReportPrinter*>(printer), text);
+    Put(*static_cast<GnuPrinter*>(printer), text);
 }
 
-TextOut OutOf(ReportPrinter& printer) {
+TextOut OutOf(GnuPrinter& printer) {
     return {PutPiece, &printer};
 }
 
-void PutNumber(ReportPrinter& printer, int64_t number) {
+void PutNumber(GnuPrinter& printer, int64_t number) {
     char digits[24];
     Put(printer, {digits, static_cast<size_t>(WriteDecimal(number, digits) - digits)});
 }
@@ -40,16 +40,22 @@ std::string_view SeverityWord(Severity severity) {
     return ": note: ";
 }
 
-void PutHead(ReportPrinter& printer, Message what, const TextPlace& place) {
+// "FILE:LINE:COLUMN", or in a CFG file "FILE:ENTRY:OFFSET".
+void PutPlace(GnuPrinter& printer, const FilePlace& place) {
+    bool cfg = printer.Form == FileForm::Cfg;
     Put(printer, printer.Style.FileName);
     Put(printer, ":");
-    PutNumber(printer, place.Line);
+    PutNumber(printer, cfg ? place.Entry : place.Line);
     Put(printer, ":");
-    PutNumber(printer, place.Column);
+    PutNumber(printer, cfg ? static_cast<int64_t>(place.Offset) : place.Column);
+}
+
+void PutHead(GnuPrinter& printer, Message what, const FilePlace& place) {
+    PutPlace(printer, place);
     Put(printer, SeverityWord(SeverityOf(what)));
 }
 
-void PutCode(ReportPrinter& printer, Message what) {
+void PutCode(GnuPrinter& printer, Message what) {
     Put(printer, " [");
     Put(printer, CodeOf(what));
     Put(printer, "]\n");
@@ -57,16 +63,17 @@ void PutCode(ReportPrinter& printer, Message what) {
 
 }  // namespace
 
-void StartReports(ReportPrinter& printer, ReportSink sink, const MessageStyle& style) {
+void StartPrinter(GnuPrinter& printer, PrinterSink sink, const MessageStyle& style) {
     printer.Sink = sink;
     printer.Style = style;
 }
 
-void StartFile(ReportPrinter& printer, std::string_view name) {
+void StartFile(GnuPrinter& printer, std::string_view name, FileForm form) {
     printer.Style.FileName = name;
+    printer.Form = form;
 }
 
-void PrintFinding(ReportPrinter& printer, const Finding& finding) {
+void PrintFinding(GnuPrinter& printer, const Finding& finding) {
     PutHead(printer, finding.What, finding.Range.Start);
     WriteFindingMessage(OutOf(printer), finding, printer.Style);
     PutCode(printer, finding.What);
@@ -78,12 +85,8 @@ void PrintFinding(ReportPrinter& printer, const Finding& finding) {
     }
 }
 
-void PrintChange(ReportPrinter& printer, const Finding& finding) {
-    Put(printer, printer.Style.FileName);
-    Put(printer, ":");
-    PutNumber(printer, finding.Range.Start.Line);
-    Put(printer, ":");
-    PutNumber(printer, finding.Range.Start.Column);
+void PrintChange(GnuPrinter& printer, const Finding& finding) {
+    PutPlace(printer, finding.Range.Start);
     Put(printer, ": fixed: ");
     // A finding's message says what is wrong; where the catalog has words
     // for what mending did, those are shown.
@@ -100,18 +103,17 @@ void PrintChange(ReportPrinter& printer, const Finding& finding) {
     PutCode(printer, finding.What);
 }
 
-void PrintText(ReportPrinter& printer, Message what, std::string_view option, const int64_t* numbers) {
-    static constexpr int64_t kNone[4] = {};
-    WriteProgramText(OutOf(printer), what, option, numbers ? numbers : kNone, printer.Style);
+void PrintText(GnuPrinter& printer, Message what, std::string_view option, const MessageNumbers& numbers) {
+    WriteProgramText(OutOf(printer), what, option, numbers, printer.Style);
 }
 
-void PrintSummary(ReportPrinter& printer, const Tally& tally, uint64_t mendable) {
-    int64_t counts[] = {static_cast<int64_t>(tally.Entries), static_cast<int64_t>(tally.Errors),
-                        static_cast<int64_t>(tally.Warnings), static_cast<int64_t>(mendable)};
+void PrintSummary(GnuPrinter& printer, const Tally& tally, uint64_t mendable) {
+    MessageNumbers counts{.Entries = static_cast<int64_t>(tally.Entries), .Errors = static_cast<int64_t>(tally.Errors),
+                          .Warnings = static_cast<int64_t>(tally.Warnings), .Mendable = static_cast<int64_t>(mendable)};
     WriteProgramText(OutOf(printer), mendable > 0 ? Message::SummaryMendable : Message::Summary, {}, counts, printer.Style);
 }
 
-void FlushReports(ReportPrinter& printer) {
+void FlushPrinter(GnuPrinter& printer) {
     if (printer.Used > 0 && printer.Sink) printer.Sink(printer.Block, printer.Used);
     printer.Used = 0;
 }
