@@ -17,7 +17,10 @@ struct CountedString {
 
     void Assign(std::string_view bytes) {
         Length = static_cast<uint8_t>(bytes.size() < N ? bytes.size() : N);
-        if (Length > 0) memcpy(Bytes, bytes.data(), Length);
+        // memmove, not memcpy: a copy of a size known only to be at most N
+        // may become the processor's string instruction, whose start costs
+        // more than a short text; memmove stays the library's copy.
+        if (Length > 0) memmove(Bytes, bytes.data(), Length);
     }
     std::string_view View() const { return {Bytes, Length}; }
 };

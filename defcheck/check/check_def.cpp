@@ -389,6 +389,7 @@ void HandEnd(DefCheck& check) {
     Hand(check, finding);
 }
 
+// The entry read whole, for its outline: out of the usual way.
 [[gnu::noinline]] void TellEntryRead(DefCheck& check) {
     const EntryState& entry = check.Entry;
     const ValueLine& last = entry.LastValue;
