@@ -132,7 +132,7 @@ inline size_t Utf8CharacterStart(std::string_view text, size_t at) {
 // that starts none: a continuation byte, a lead byte cut short or followed
 // by a byte that does not fit, an overlong form, a surrogate, a value past
 // U+10FFFF), and its code point (0xFFFD for such a byte).
-inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint) {
+inline size_t Utf8CharacterAtPlain(std::string_view text, size_t at, uint32_t& codePoint) {
     unsigned char lead = static_cast<unsigned char>(text[at]);
     codePoint = 0xFFFD;
     if (lead < 0x80) {
@@ -151,6 +151,26 @@ inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePo
     if (value < kLeast[size] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
     codePoint = value;
     return size;
+}
+
+// The same, with the characters of three bytes (most of a Japanese text)
+// read without a loop; any other byte goes the plain way.
+inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint) {
+    unsigned char lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if ((lead & 0xF0) == 0xE0 && at + 3 <= text.size()) {
+        unsigned char second = static_cast<unsigned char>(text[at + 1]), third = static_cast<unsigned char>(text[at + 2]);
+        uint32_t value = uint32_t{lead & 0x0Fu} << 12 | uint32_t{second & 0x3Fu} << 6 | (third & 0x3Fu);
+        bool continued = (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80;
+        if (continued && value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) {
+            codePoint = value;
+            return 3;
+        }
+    }
+    return Utf8CharacterAtPlain(text, at, codePoint);
 }
 
 // Whether the bytes at text[at] are no UTF-8 character.

@@ -3,6 +3,7 @@
 #include "byte_masks.h"
 #include "lsp_text.h"
 
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -105,17 +106,22 @@ size_t DecodeInPlace(char* room, size_t from, size_t size) {
         }
         unsigned char byte = static_cast<unsigned char>(inside[at]);
         if (byte < 0x20) return std::string::npos;
-        size_t length, making;
         if (byte >= 0x80) {
-            uint32_t codePoint;
-            length = Utf8CharacterAt(inside, at, codePoint);
-            if (length == 1) return std::string::npos;
-            for (size_t i = 0; i < length; ++i) room[made + i] = room[at + i];
-            making = length;
-        } else {
-            length = DecodeEscape(inside, at, room + made, making);
-            if (length == 0) return std::string::npos;
+            // The characters past ASCII in a row, moved down together.
+            size_t start = at;
+            do {
+                uint32_t codePoint;
+                size_t length = Utf8CharacterAt(inside, at, codePoint);
+                if (length == 1) return std::string::npos;
+                at += length;
+            } while (at < inside.size() && static_cast<unsigned char>(inside[at]) >= 0x80);
+            memmove(room + made, room + start, at - start);
+            made += at - start;
+            continue;
         }
+        size_t making;
+        size_t length = DecodeEscape(inside, at, room + made, making);
+        if (length == 0) return std::string::npos;
         made += making;
         at += length;
     }

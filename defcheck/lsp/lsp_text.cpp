@@ -170,6 +170,11 @@ uint64_t LineEndsAmongAscii(const std::string& text, size_t at, unsigned ascii) 
 // from at on: every kLinesPerMark-th marks the line after it.
 void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at) {
     TextMade& count = document.Made;
+    auto passed = static_cast<size_t>(std::popcount(ends));
+    if (count.Lines % kLinesPerMark + passed < kLinesPerMark) {
+        count.Lines += passed;
+        return;
+    }
     for (; ends; ends &= ends - 1) {
         if (++count.Lines % kLinesPerMark != 0) continue;
         auto after = static_cast<size_t>(std::countr_zero(ends)) + 1;
@@ -219,7 +224,9 @@ size_t ReadAscii(SjisReader& reader, bool making, char* out, size_t room) {
         count = 1;
         if (making && EndsEditorLine(text, at)) CountLineEnds(document, 1, at);
     }
-    memcpy(out, text.data() + at, count);
+    // A copy of a size known beforehand is a few moves, not a call.
+    if (room >= 64 && at + 64 <= text.size()) memcpy(out, text.data() + at, 64);
+    else memcpy(out, text.data() + at, count);
     reader.Utf8At += count;
     if (making) {
         document.Made.Utf8 = reader.Utf8At;

@@ -311,6 +311,26 @@ TEST(Utf8CharacterAt, EachKindOfInvalidUtf8) {
     }
 }
 
+// The quick form of three bytes against the plain one: every byte past
+// ASCII with every two bytes after it, and each cut short by the end.
+TEST(Utf8CharacterAt, SameAsPlainOnEveryThreeBytes) {
+    size_t differ = 0;
+    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
+        for (unsigned second = 0; second < 0x100; ++second) {
+            for (unsigned third = 0; third < 0x100; ++third) {
+                const char bytes[] = {static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)};
+                for (size_t size : {size_t{3}, size_t{2}}) {
+                    std::string_view text(bytes, size);
+                    uint32_t quick, plain;
+                    size_t quickSize = Utf8CharacterAt(text, 0, quick);
+                    differ += quickSize != Utf8CharacterAtPlain(text, 0, plain) || quick != plain;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0u);
+}
+
 TEST(Utf8CharacterStart, BackToTheLeadByte) {
     std::string_view text = "a\xe6\xbc\xa2z";  // a漢z
     size_t starts[] = {0, 1, 1, 1, 4, 5};
