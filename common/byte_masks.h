@@ -1,12 +1,13 @@
 // Which bytes of a 64-byte run equal a given byte, as the bits of a word,
-// whether a block holds an LF without a CR before it, and how long a run of
-// plain bytes is: the one place that uses the processor's vector compares
-// (SSE2 on x86-64). Elsewhere the same answers are put together a byte at a
-// time.
+// whether a block holds an LF without a CR before it, how long a run of
+// plain bytes is, and a JSON string's lines taken out of their escapes: the
+// one place that uses the processor's vector compares (SSE2 on x86-64).
+// Elsewhere the same answers are put together a byte at a time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,6 +58,29 @@ inline size_t CopyJsonPlainRunPortable(const char* from, size_t size, char* to) 
     return run;
 }
 
+// Whether the bytes at from are the escapes of a CR and an LF, the line
+// end of a document's text.
+inline bool IsJsonLineEnd(const char* from, size_t size) {
+    return size >= 4 && memcmp(from, "\\r\\n", 4) == 0;
+}
+
+// Copies the plain bytes of a JSON string and the "\r\n" escapes among them
+// (as CR LF) from from to to, at or before it, up to any other byte; returns
+// how many bytes it read, and made how many it wrote.
+inline size_t CopyJsonLinesPortable(const char* from, size_t size, char* to, size_t& made) {
+    size_t at = 0;
+    made = 0;
+    for (;;) {
+        size_t run = CopyJsonPlainRunPortable(from + at, size - at, to + made);
+        at += run;
+        made += run;
+        if (!IsJsonLineEnd(from + at, size - at)) return at;
+        to[made++] = '\r';
+        to[made++] = '\n';
+        at += 4;
+    }
+}
+
 #if defined(__SSE2__)
 inline size_t AsciiRun(const char* bytes, size_t size, char stop, char otherStop) {
     const __m128i first = _mm_set1_epi8(stop), second = _mm_set1_epi8(otherStop);
@@ -84,19 +108,37 @@ inline size_t JsonPlainRun(const char* bytes, size_t size) {
 }
 
 // Stores 16 bytes at a time, some past the run: only where they land on
-// bytes already read (to + 16 <= from) or on themselves (to == from).
-inline size_t CopyJsonPlainRun(const char* from, size_t size, char* to) {
-    if (to != from && to + 16 > from) return CopyJsonPlainRunPortable(from, size, to);
+// bytes already read (to + 16 <= from) or on themselves (to == from); a
+// line of the text closer than that goes a byte at a time.
+inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& made) {
     const __m128i space = _mm_set1_epi8(0x20), backslash = _mm_set1_epi8('\\');
     size_t at = 0;
-    for (; at + 16 <= size; at += 16) {
-        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), here);
-        __m128i stops = _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-        if (mask) return at + static_cast<size_t>(__builtin_ctz(mask));
+    made = 0;
+    for (;;) {
+        const char* in = from + at;
+        char* out = to + made;
+        size_t run;
+        if (at + 16 <= size && (out == in || out + 16 <= in)) {
+            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), here);
+            __m128i stops = _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+            run = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
+            if (!mask) {
+                at += run;
+                made += run;
+                continue;
+            }
+        } else {
+            run = CopyJsonPlainRunPortable(in, size - at, out);
+        }
+        at += run;
+        made += run;
+        if (!IsJsonLineEnd(from + at, size - at)) return at;
+        to[made++] = '\r';
+        to[made++] = '\n';
+        at += 4;
     }
-    return at + CopyJsonPlainRunPortable(from + at, size - at, to + at);
 }
 
 inline bool HasLoneLineFeed(const char* bytes, size_t size) {
@@ -137,8 +179,8 @@ inline size_t JsonPlainRun(const char* bytes, size_t size) {
     return JsonPlainRunPortable(bytes, size);
 }
 
-inline size_t CopyJsonPlainRun(const char* from, size_t size, char* to) {
-    return CopyJsonPlainRunPortable(from, size, to);
+inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& made) {
+    return CopyJsonLinesPortable(from, size, to, made);
 }
 
 inline bool HasLoneLineFeed(const char* bytes, size_t size) {

@@ -155,7 +155,7 @@ inline size_t Utf8CharacterAtPlain(std::string_view text, size_t at, uint32_t& c
 
 // The same, with the characters of three bytes (most of a Japanese text)
 // read without a loop; any other byte goes the plain way.
-inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint) {
+[[gnu::always_inline]] inline size_t Utf8CharacterAt(std::string_view text, size_t at, uint32_t& codePoint) {
     unsigned char lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) {
         codePoint = lead;

@@ -2,7 +2,7 @@
 
 #include "text_rules.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -78,18 +78,22 @@ FrameStatus ReadFrame(FrameReader& reader, std::string& body) {
     }
     if (length == -2) return FrameStatus::NoLength;
     if (static_cast<uint64_t>(length) > kMaxMessageBytes) return FrameStatus::TooLong;
-    body.assign(static_cast<size_t>(length), '\0');
-    size_t have = reader.End - reader.Start;
-    if (have > body.size()) have = body.size();
-    memcpy(body.data(), reader.Buffer + reader.Start, have);
-    reader.Start += have;
-    while (have < body.size()) {
-        int64_t got = reader.Source.Read(reader.Source.Context, body.data() + have, body.size() - have);
+    // Appended a buffer at a time: a string made to its size first would
+    // be filled with zeros to no end.
+    size_t size = static_cast<size_t>(length);
+    body.clear();
+    body.reserve(size);
+    for (;;) {
+        size_t take = std::min(reader.End - reader.Start, size - body.size());
+        body.append(reader.Buffer + reader.Start, take);
+        reader.Start += take;
+        if (body.size() == size) return FrameStatus::Message;
+        int64_t got = reader.Source.Read(reader.Source.Context, reader.Buffer, sizeof reader.Buffer);
         if (got < 0) return FrameStatus::ReadFailed;
         if (got == 0) return FrameStatus::Truncated;
-        have += static_cast<size_t>(got);
+        reader.Start = 0;
+        reader.End = static_cast<size_t>(got);
     }
-    return FrameStatus::Message;
 }
 
 std::string_view FrameProblemText(FrameStatus status) {

@@ -21,7 +21,7 @@ struct ByteSource {
 
 struct FrameReader {
     ByteSource Source;
-    char Buffer[4096];
+    char Buffer[65536];
     size_t Start = 0;
     size_t End = 0;
 };

@@ -93,17 +93,10 @@ size_t DecodeInPlace(char* room, size_t from, size_t size) {
     std::string_view inside(room, from + size);
     size_t made = 0;
     for (size_t at = from; at < inside.size();) {
-        size_t run = CopyJsonPlainRun(room + at, inside.size() - at, room + made);
-        made += run;
-        at += run;
+        size_t wrote;
+        at += CopyJsonLines(room + at, inside.size() - at, room + made, wrote);
+        made += wrote;
         if (at == inside.size()) break;
-        // The line ends of a document's text, the most common escapes.
-        if (inside.substr(at, 4) == "\\r\\n") {
-            room[made++] = '\r';
-            room[made++] = '\n';
-            at += 4;
-            continue;
-        }
         unsigned char byte = static_cast<unsigned char>(inside[at]);
         if (byte < 0x20) return std::string::npos;
         if (byte >= 0x80) {

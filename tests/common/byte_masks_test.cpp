@@ -124,4 +124,30 @@ TEST(PlainRuns, EveryStopAtEveryPlace) {
     }
 }
 
+// Strings of plain bytes with the escapes of line ends and what ends the
+// run (another escape, half of a line end, a control byte, one past ASCII),
+// their lines short and long about the 16-byte steps: copied in place and
+// to some bytes before, both ways give the same bytes, read and made.
+TEST(JsonLines, SameBothWaysInPlaceAndBehind) {
+    const char* runs[] = {"a", "abcdefghijklmnop"};
+    const char* ends[] = {"\\r", "\\n", "\\t", "\\\\", "\x01", "\xe6", "\\r\\"};
+    std::mt19937 random(1221);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (size_t count = random() % 12; count > 0; --count) {
+            unsigned pick = random() % 20;
+            text += pick < 8 ? runs[pick % 2] : pick < 16 ? "\\r\\n" : ends[random() % 7];
+        }
+        for (size_t gap : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{40}}) {
+            std::string quick = std::string(gap, '.') + text, plain = quick;
+            size_t quickMade, plainMade;
+            size_t quickRead = CopyJsonLines(quick.data() + gap, text.size(), quick.data(), quickMade);
+            size_t plainRead = CopyJsonLinesPortable(plain.data() + gap, text.size(), plain.data(), plainMade);
+            ASSERT_EQ(quickRead, plainRead) << round << " " << gap;
+            ASSERT_EQ(quickMade, plainMade) << round << " " << gap;
+            ASSERT_EQ(quick.substr(0, quickMade), plain.substr(0, plainMade)) << round << " " << gap;
+        }
+    }
+}
+
 }  // namespace
