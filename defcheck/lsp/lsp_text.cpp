@@ -84,7 +84,7 @@ size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t code
 // The character at text[at] as the file holds it, with its size in the
 // text and its code point: its form at form and the form's size, or 0
 // where it has none and the file holds "?", which form then is.
-size_t FormAt(const SjisDocument& document, size_t at, char form[2], size_t& size, uint32_t& codePoint) {
+[[gnu::always_inline]] inline size_t FormAt(const SjisDocument& document, size_t at, char form[2], size_t& size, uint32_t& codePoint) {
     size = Utf8CharacterAt(document.Utf8, at, codePoint);
     size_t made = SjisFormOf(*document.Table, document.Utf8.data() + at, size, codePoint, form);
     if (made == 0) form[0] = '?';
