@@ -162,10 +162,10 @@ inline size_t Utf8CharacterAtPlain(std::string_view text, size_t at, uint32_t& c
         return 1;
     }
     if ((lead & 0xF0) == 0xE0 && at + 3 <= text.size()) {
-        unsigned char second = static_cast<unsigned char>(text[at + 1]), third = static_cast<unsigned char>(text[at + 2]);
-        uint32_t value = uint32_t{lead & 0x0Fu} << 12 | uint32_t{second & 0x3Fu} << 6 | (third & 0x3Fu);
-        bool continued = (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80;
-        if (continued && value >= 0x800 && (value < 0xD800 || value > 0xDFFF)) {
+        // A continuation byte is 0x80 to 0xBF: its six bits, below 0x40, once 0x80 is taken off.
+        uint32_t second = static_cast<unsigned char>(text[at + 1]) ^ 0x80u, third = static_cast<unsigned char>(text[at + 2]) ^ 0x80u;
+        uint32_t value = (lead & 0x0Fu) << 12 | second << 6 | third;
+        if ((second | third) < 0x40 && value >= 0x800 && value - 0xD800 >= 0x800) {
             codePoint = value;
             return 3;
         }
