@@ -107,7 +107,7 @@ void Hand(DefCheck& check, const Finding& finding) {
         finding.ValueForm = TextForm::Utf8;
         Hand(check, finding);
     } else if (size_t broken = FirstBrokenSjis(rest); broken != kNoPlace) {
-        broken += ascii;
+        broken += static_cast<size_t>(rest.data() - text.data());
         Finding finding = ValueFinding(Message::BrokenShiftJis, check.Entry, value, kTextField);
         finding.Range = {PlaceOf(value, broken), PlaceOf(value, broken + 1)};
         finding.Other.Assign(text.substr(broken, 1));

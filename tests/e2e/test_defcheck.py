@@ -180,6 +180,11 @@ class DefcheckTest(ProgramTest):
                 b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
                 b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
              ], b'2 entries, 0 errors, 2 warnings'),
+            # The mark is read as part of the text: the place counts its bytes.
+            ("broken shift-jis after a byte-order mark", b"\xef\xbb\xbf" + definition(values(1, b"A\x82")), 0, [
+                b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
+                b'1:5: warning: entry 1, Text: "\xef\xbb\xbfA\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+             ], b'1 entry, 0 errors, 2 warnings; 1 can be mended with --fix'),
             ("clean", definition(values(1), values(2, SJIS + b"  ; comment")), 0, [], b'2 entries, 0 errors, 0 warnings'),
             ("text of 40 bytes", definition(values(1, b"A" * 40)), 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("text of 41 bytes", definition(values(1, b"A" * 41)), 0, [
