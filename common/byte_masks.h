@@ -123,12 +123,12 @@ inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& mad
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), here);
             __m128i stops = _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash));
             unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-            run = mask ? static_cast<size_t>(__builtin_ctz(mask)) : 16;
             if (!mask) {
-                at += run;
-                made += run;
+                at += 16;
+                made += 16;
                 continue;
             }
+            run = static_cast<size_t>(__builtin_ctz(mask));
         } else {
             run = CopyJsonPlainRunPortable(in, size - at, out);
         }

@@ -162,8 +162,10 @@ inline size_t Utf8CharacterAtPlain(std::string_view text, size_t at, uint32_t& c
         return 1;
     }
     if ((lead & 0xF0) == 0xE0 && at + 3 <= text.size()) {
-        // A continuation byte is 0x80 to 0xBF: its six bits, below 0x40, once 0x80 is taken off.
-        uint32_t second = static_cast<unsigned char>(text[at + 1]) ^ 0x80u, third = static_cast<unsigned char>(text[at + 2]) ^ 0x80u;
+        // A continuation byte (0x80 to 0xBF) is its six bits once 0x80 is
+        // taken off; any other byte is 0x40 or more.
+        uint32_t second = static_cast<unsigned char>(text[at + 1]) ^ 0x80u;
+        uint32_t third = static_cast<unsigned char>(text[at + 2]) ^ 0x80u;
         uint32_t value = (lead & 0x0Fu) << 12 | second << 6 | third;
         if ((second | third) < 0x40 && value >= 0x800 && value - 0xD800 >= 0x800) {
             codePoint = value;
