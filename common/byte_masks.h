@@ -64,6 +64,16 @@ inline bool IsJsonLineEnd(const char* from, size_t size) {
     return size >= 4 && memcmp(from, "\\r\\n", 4) == 0;
 }
 
+// A "\r\n" escape at from + at written as CR LF at to + made, both moved
+// past it; false where none stands there.
+inline bool CopyJsonLineEnd(const char* from, size_t size, size_t& at, char* to, size_t& made) {
+    if (!IsJsonLineEnd(from + at, size - at)) return false;
+    to[made++] = '\r';
+    to[made++] = '\n';
+    at += 4;
+    return true;
+}
+
 // Copies the plain bytes of a JSON string and the "\r\n" escapes among them
 // (as CR LF) from from to to, at or before it, up to any other byte; returns
 // how many bytes it read, and made how many it wrote.
@@ -74,10 +84,7 @@ inline size_t CopyJsonLinesPortable(const char* from, size_t size, char* to, siz
         size_t run = CopyJsonPlainRunPortable(from + at, size - at, to + made);
         at += run;
         made += run;
-        if (!IsJsonLineEnd(from + at, size - at)) return at;
-        to[made++] = '\r';
-        to[made++] = '\n';
-        at += 4;
+        if (!CopyJsonLineEnd(from, size, at, to, made)) return at;
     }
 }
 
@@ -134,10 +141,7 @@ inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& mad
         }
         at += run;
         made += run;
-        if (!IsJsonLineEnd(from + at, size - at)) return at;
-        to[made++] = '\r';
-        to[made++] = '\n';
-        at += 4;
+        if (!CopyJsonLineEnd(from, size, at, to, made)) return at;
     }
 }
 
