@@ -45,16 +45,6 @@ bool OnlyDigits(std::string_view value) {
     return at < value.size() && value.find_first_not_of(hex ? "0123456789ABCDEFabcdef" : "0123456789", at) == std::string_view::npos;
 }
 
-bool AcceptsInteger(std::string_view value) {
-    int16_t number;
-    return ParseInteger(value, number);
-}
-
-bool AcceptsFlag(std::string_view value) {
-    bool flag;
-    return ParseFlag(value, flag);
-}
-
 // Full-width characters, as an input method types them.
 
 constexpr std::string_view kWideSpace = "\x81\x40";
@@ -346,6 +336,16 @@ bool StartsWithHash(std::string_view value) {
 }
 
 }  // namespace
+
+bool AcceptsInteger(std::string_view value) {
+    int16_t number;
+    return ParseInteger(value, number);
+}
+
+bool AcceptsFlag(std::string_view value) {
+    bool flag;
+    return ParseFlag(value, flag);
+}
 
 ValueHint HintForInteger(std::string_view value) {
     bool flag;

@@ -29,6 +29,10 @@ enum : int64_t {
     kWideSemicolonKind = 16,
 };
 
+// Whether def2cfg reads the value as an integer, or as a flag.
+bool AcceptsInteger(std::string_view value);
+bool AcceptsFlag(std::string_view value);
+
 // For a value that is not an integer, or not a flag, by def2cfg's rules.
 ValueHint HintForInteger(std::string_view value);
 ValueHint HintForFlag(std::string_view value);

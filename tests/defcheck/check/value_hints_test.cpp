@@ -61,16 +61,6 @@ void ExpectHints(const Case* cases, size_t count, ValueHint (*hint_for)(std::str
     }
 }
 
-bool IsInteger(std::string_view value) {
-    int16_t number;
-    return ParseInteger(value, number);
-}
-
-bool IsFlag(std::string_view value) {
-    bool flag;
-    return ParseFlag(value, flag);
-}
-
 TEST(HintForInteger, NamesTheSlipAndItsFix) {
     const Case cases[] = {
         {"\x82\x55\x82\x53", Message::FullWidthDigits, "64", "64"},  // ６４
@@ -119,7 +109,7 @@ TEST(HintForInteger, NamesTheSlipAndItsFix) {
         {"TRUE", Message::FlagForInteger, "", std::nullopt},
         {"$100000000", Message::HexTooLong, "", std::nullopt},
     };
-    ExpectHints(cases, std::size(cases), HintForInteger, IsInteger);
+    ExpectHints(cases, std::size(cases), HintForInteger, AcceptsInteger);
 }
 
 TEST(HintForInteger, GivesNoHintWhereTheFixWouldNotMakeAnInteger) {
@@ -141,7 +131,7 @@ TEST(HintForInteger, GivesNoHintWhereTheFixWouldNotMakeAnInteger) {
         {"1#2", Message::MalformedInteger, "", std::nullopt},
         {"$#", Message::MalformedInteger, "", std::nullopt},
     };
-    ExpectHints(cases, std::size(cases), HintForInteger, IsInteger);
+    ExpectHints(cases, std::size(cases), HintForInteger, AcceptsInteger);
 }
 
 TEST(HintForFlag, NamesTheSlipAndItsFix) {
@@ -169,7 +159,7 @@ TEST(HintForFlag, NamesTheSlipAndItsFix) {
         {"12", Message::IntegerForFlag, "", std::nullopt},
         {"YES", Message::MalformedFlag, "", std::nullopt},
     };
-    ExpectHints(cases, std::size(cases), HintForFlag, IsFlag);
+    ExpectHints(cases, std::size(cases), HintForFlag, AcceptsFlag);
 }
 
 TEST(HintForFlag, GivesNoHintWhereTheFixWouldNotMakeAFlag) {
@@ -183,7 +173,7 @@ TEST(HintForFlag, GivesNoHintWhereTheFixWouldNotMakeAFlag) {
         {"TR" + Wide(" ") + "UE", Message::MalformedFlag, "", std::nullopt},
         {"TRUE#", Message::MalformedFlag, "", std::nullopt},
     };
-    ExpectHints(cases, std::size(cases), HintForFlag, IsFlag);
+    ExpectHints(cases, std::size(cases), HintForFlag, AcceptsFlag);
 }
 
 // Whether a text's characters are quiet, as the one walk and as the plain
