@@ -398,16 +398,16 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 0 errors, 1 warning'),
             # The lines LF line ends made one are a text over 40 bytes, told of with the line ends.
             ("lf line ends of four entries", definition(*[values(i) for i in range(1, 5)]).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 24 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 24 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a text line alone", b"Entry 1\r\n", 1, [
                 b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             # What follows the Ctrl-Z on its comment line is comment too.
             ("ctrl-z in a comment", b"; c\x1a x", 1, [
-                b'1:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 2 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
                 b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'1:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 2 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'0 entries, 1 error, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
