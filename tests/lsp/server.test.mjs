@@ -632,7 +632,7 @@ test('the protocol\'s edges: each answered as the protocol says, and the server 
   assert.equal(session.answer(2).result, null, 'the # line is no value line');
   assert.deepEqual(session.answer(3).result.map((s) => s.name), ['entry 1'], 'a text stored as blanks is named by its entry');
   assert.deepEqual(session.answer(4).result, []);
-  assert.match(published[escaped][0].message, /defcheck --fix 'A\nB\.DEF'$/);
+  assert.match(published[escaped].find((d) => d.code === 'lf-line-ends').message, /defcheck --fix 'A\nB\.DEF'$/);
   assert.deepEqual(session.messages.filter((m) => m.id === null).map((m) => m.error.code), [-32600]);
   assert.equal(session.answer(5).result.contents.value, 'entry 1, Int1 (integer): not an integer, def2cfg fails here');
   assert.equal(session.answer(99).result, null, 'a message of 64 MiB is read');
