@@ -7,9 +7,7 @@
 
 #include "lsp_session.h"
 
-#include "def_format.h"
-#include "entry_fields.h"
-#include "text_rules.h"
+#include "field_hints.h"
 
 #include <algorithm>
 
@@ -19,31 +17,18 @@ namespace {
 // more than the values a decision on a shift looks at.
 constexpr size_t kEntriesPastRange = 8;
 
-// A value line as the reading took it, its offsets in the document.
-struct ReadValue {
-    uint64_t Start;
-    uint64_t End;  // of the value
-    int64_t EntryNo;
-    int Field;
-    int FailsAs;
-    int16_t Stored;
-    bool HasStored;    // an integer def2cfg stores as other than written
-    bool StoredWraps;  // a decimal that does not fit 16 bits
-    size_t TextBytes;
-    std::string Tooltip;  // of a value def2cfg fails on: the finding with its notes
-};
-
 struct HintRun {
     const Server* Owner;
     const Document* Doc;
     uint64_t Base;  // the offset in the document of the bytes read
     int64_t EntriesBefore;
-    Finding Last;  // the last finding, of a value def2cfg fails on where one follows
-    std::vector<ReadValue> Values;
+    std::vector<Finding> Findings;  // of the reading
+    std::vector<FieldHints> Values;  // as the reading took them, once read at the document's places
+    std::vector<std::string> Tooltips;  // of each: for a value def2cfg fails on, the finding with its notes
 };
 
 void KeepFinding(void* context, const Finding& finding) {
-    static_cast<HintRun*>(context)->Last = finding;
+    static_cast<HintRun*>(context)->Findings.push_back(finding);
 }
 
 void AppendText(void* out, std::string_view bytes) {
@@ -64,11 +49,12 @@ void Renumber(MessageNumbers& numbers, int64_t entries, int64_t lines) {
 
 // The finding the check told of the value, where the document keeps it;
 // else the reading's own, numbered as in the document.
-Finding FindingAt(const HintRun& run, uint64_t start) {
+Finding FindingAt(const HintRun& run, const Finding& read) {
+    uint64_t start = run.Base + read.Range.Start.Offset;
     for (const Finding& told : run.Doc->Findings) {
-        if (told.What == run.Last.What && told.Range.Start.Offset == start) return told;
+        if (told.What == read.What && told.Range.Start.Offset == start) return told;
     }
-    Finding said = run.Last;
+    Finding said = read;
     int64_t lines = PositionOfSjis(run.Doc->Text, run.Base, PositionEncoding::Utf8).Line;
     said.EntryNo += run.EntriesBefore;
     Renumber(said.Numbers, run.EntriesBefore, lines);
@@ -77,9 +63,16 @@ Finding FindingAt(const HintRun& run, uint64_t start) {
 }
 
 // What the check says of a value def2cfg fails on, with its notes: how the
-// entries are shifted.
-std::string FindingTooltip(const HintRun& run, uint64_t start) {
-    Finding said = FindingAt(run, start);
+// entries are shifted. The reading tells its findings in the order of
+// their places, once it has read past them.
+std::string FindingTooltip(const HintRun& run, const FieldHints& hints) {
+    const Finding* read = nullptr;
+    for (const Finding& finding : run.Findings) {
+        if (finding.Range.Start.Offset == hints.Start && finding.Field == hints.FailsAs &&
+            SeverityOf(finding.What) == Severity::Error) read = &finding;
+    }
+    if (!read) return {};
+    Finding said = FindingAt(run, *read);
     std::string text = Say(*run.Owner, said);
     MessageStyle style = StyleOf(*run.Owner, run.Doc->FileName);
     for (size_t i = 0; i < said.NoteCount; ++i) {
@@ -89,48 +82,18 @@ std::string FindingTooltip(const HintRun& run, uint64_t start) {
     return text;
 }
 
-// What def2cfg stores of an integer it reads, where its decimal is not
-// what is written.
-void NoteStored(ReadValue& read, std::string_view value) {
-    int16_t stored;
-    int32_t whole;
-    if (!ParseInteger(value, stored) || !ParseInteger32(value, whole)) return;
-    read.Stored = stored;
-    read.HasStored = value != std::to_string(stored);
-    read.StoredWraps = value.find('$') == std::string_view::npos && whole != stored;
-}
-
-// An entry that starts again at a value def2cfg fails on has its lines
-// before it as lines too many.
-void MarkExtraBefore(HintRun& run, int lines) {
-    size_t at = run.Values.size();
-    for (int i = 0; i < lines && at > 0; ++i) run.Values[--at].Field = kNoField;
-}
-
 void KeepValue(void* context, const ValueReading& reading) {
     HintRun& run = *static_cast<HintRun*>(context);
-    const ValueLine& value = *reading.Value;
-    ReadValue read{};
-    read.Start = run.Base + value.LineStart;
-    read.End = read.Start + value.Bytes.size();
-    read.EntryNo = reading.EntryNo + run.EntriesBefore;
-    read.Field = reading.Field;
-    read.FailsAs = reading.FailsAs;
-    if (reading.FailsAs != kNoField) {
-        read.Tooltip = FindingTooltip(run, read.Start);
-        if (reading.Shifted.Kind == ShiftKind::ExtraBefore) MarkExtraBefore(run, reading.Shifted.Lines);
-    } else if (reading.Field != kNoField && kEntryFields[reading.Field].Kind == FieldKind::Integer) {
-        NoteStored(read, value.Bytes);
-    } else if (reading.Field == kTextField) {
-        read.TextBytes = value.Bytes.size();
+    if (reading.Shifted.Kind == ShiftKind::ExtraBefore && reading.FailsAs != kNoField) {
+        MarkExtraBefore(run.Values.data(), run.Values.size(), reading.Shifted.Lines);
     }
-    run.Values.push_back(std::move(read));
+    run.Values.push_back(FieldHintsOf(reading));
 }
 
 // The values of the entries around the Shift-JIS offsets from and to,
 // read from the start of an entry before from: an entry may start at a
 // value def2cfg fails on, which the reading from there would take as a
-// text.
+// text. Their places and numbers are made those of the document.
 void ReadAround(Server& server, const Document& doc, uint64_t from, uint64_t to, HintRun& run) {
     const std::vector<uint64_t>& starts = doc.EntryStarts;
     size_t before = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
@@ -144,16 +107,12 @@ void ReadAround(Server& server, const Document& doc, uint64_t from, uint64_t to,
     output.ValueRead = KeepValue;
     output.Context = &run;
     CheckDefBytes(*server.CheckRoom, bytes, output);
-}
-
-std::string FieldLabel(const Server& server, const ReadValue& read) {
-    Finding said{};
-    said.EntryNo = read.EntryNo;
-    said.Field = read.Field;
-    if (read.Field == kNoField) said.What = Message::LspHintExtra;
-    else if (read.Field == kTextField) said.What = Message::LspHintEntry;
-    else return std::string(kEntryFields[read.Field].Name);
-    return Say(server, said);
+    for (FieldHints& hints : run.Values) {
+        run.Tooltips.push_back(hints.FailsAs != kNoField ? FindingTooltip(run, hints) : std::string());
+        hints.Start += run.Base;
+        hints.End += run.Base;
+        hints.EntryNo += run.EntriesBefore;
+    }
 }
 
 json Hint(const Server& server, const Document& doc, uint64_t at, std::string label, bool before) {
@@ -165,23 +124,6 @@ json Hint(const Server& server, const Document& doc, uint64_t at, std::string la
         hint["paddingLeft"] = true;
     }
     return hint;
-}
-
-// What follows a value: what def2cfg stores of it where that is not what
-// is written, a text's bytes past those it keeps, or that def2cfg fails.
-void AddAfter(const Server& server, const Document& doc, const ReadValue& read, json& hints) {
-    Finding said{};
-    said.EntryNo = read.EntryNo;
-    said.Field = read.FailsAs;
-    if (read.FailsAs != kNoField) said.What = Message::LspHintFails;
-    else if (read.HasStored) said.What = read.StoredWraps ? Message::LspHintStoredHex : Message::LspHintStored;
-    else if (read.TextBytes > kMaxTextBytes) said.What = Message::LspHintTextBytes;
-    else return;
-    said.Numbers.Stored = read.Stored;
-    said.Numbers.Bytes = static_cast<int64_t>(read.TextBytes);
-    json hint = Hint(server, doc, read.End, Say(server, said), false);
-    if (!read.Tooltip.empty()) hint["tooltip"] = read.Tooltip;
-    hints.push_back(std::move(hint));
 }
 
 // The first line of the entry as an editor counts lines, and its end.
@@ -224,18 +166,25 @@ json InlayHints(Server& server, const Document& doc, const json& params) {
     const SjisDocument& text = doc.Text;
     uint64_t from = SjisOffsetOfUtf8(text, Utf8OffsetOf(text, PositionOf(range.at("start")), server.Encoding));
     uint64_t to = SjisOffsetOfUtf8(text, Utf8OffsetOf(text, PositionOf(range.at("end")), server.Encoding));
-    HintRun run{&server, &doc, 0, 0, {}, {}};
+    HintRun run{&server, &doc, 0, 0, {}, {}, {}};
     ReadAround(server, doc, from, to, run);
-    json hints = json::array();
-    for (const ReadValue& read : run.Values) {
-        if (Inside(read.Start, from, to, false)) {
-            json label = Hint(server, doc, read.Start, FieldLabel(server, read), true);
-            if (read.FailsAs != kNoField) label["tooltip"] = read.Tooltip;
-            hints.push_back(std::move(label));
+    json shown = json::array();
+    for (size_t i = 0; i < run.Values.size(); ++i) {
+        const FieldHints& hints = run.Values[i];
+        const std::string& tooltip = run.Tooltips[i];
+        if (Inside(hints.Start, from, to, false)) {
+            json label = Hint(server, doc, hints.Start, Say(server, FieldLabel(hints)), true);
+            if (!tooltip.empty()) label["tooltip"] = tooltip;
+            shown.push_back(std::move(label));
         }
-        if (Inside(read.End, from, to, true)) AddAfter(server, doc, read, hints);
+        Finding said;
+        if (Inside(hints.End, from, to, true) && AfterLabel(hints, said)) {
+            json label = Hint(server, doc, hints.End, Say(server, said), false);
+            if (!tooltip.empty()) label["tooltip"] = tooltip;
+            shown.push_back(std::move(label));
+        }
     }
-    return hints;
+    return shown;
 }
 
 json FoldingRanges(const Server& server, const Document& doc) {
