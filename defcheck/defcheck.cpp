@@ -263,7 +263,19 @@ bool CheckFile(const char* name, FormOption kind, Tally& tally) {
 
 constexpr int kMaxBackups = 99;
 
-// The whole file, in blocks; false (with the reason told) when it cannot be read.
+// Reads the open file whole, in blocks; false (with the reason told) when it cannot be read.
+bool ReadOpened(const char* name, OsFile file, std::string& bytes) {
+    for (;;) {
+        OsResult got = OsRead(file, Room.Block, sizeof Room.Block);
+        if (got.Error) {
+            Complain(name, ": ", OsLastErrorText());
+            return false;
+        }
+        if (got.Value == 0) return true;
+        bytes.append(Room.Block, static_cast<size_t>(got.Value));
+    }
+}
+
 bool ReadWhole(const char* name, std::string& bytes) {
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
@@ -271,19 +283,39 @@ bool ReadWhole(const char* name, std::string& bytes) {
         return false;
     }
     OsFile file = OsFileOf(opened);
-    bool standardInput = std::string_view(name) == "-";
-    for (;;) {
-        OsResult got = OsRead(file, Room.Block, sizeof Room.Block);
-        if (got.Error) {
-            Complain(name, ": ", OsLastErrorText());
-            if (!standardInput) OsClose(file);
-            return false;
-        }
-        if (got.Value == 0) break;
-        bytes.append(Room.Block, static_cast<size_t>(got.Value));
-    }
-    if (!standardInput) OsClose(file);
+    bool read = ReadOpened(name, file, bytes);
+    if (std::string_view(name) != "-") OsClose(file);
+    return read;
+}
+
+// The file --fix replaces: the one named, or the one a symbolic link names,
+// and what it was when it was read.
+struct FileToMend {
+    char Target[4096];
+    OsFileIdentity Identity;
+};
+
+// A refusal of the safe write, in the catalog's words; false for a failure
+// the system tells.
+bool TellRefusal(int error, const std::string& name) {
+    if (error == kErrorNotRegular) PrintText(Printer, Message::FixNotRegular);
+    else if (error == kErrorReadOnly) PrintText(Printer, Message::FixReadOnly);
+    else if (error == kErrorChanged) PrintText(Printer, Message::FixChanged);
+    else if (error == kErrorOwner) PrintText(Printer, Message::FixOwner, OsLastErrorText());
+    else if (error == kErrorFileExists) PrintText(Printer, Message::FixNoBackup, name);
+    else return false;
     return true;
+}
+
+bool ReadToMend(const char* name, FileToMend& file, std::string& bytes) {
+    OsResult opened = OsOpenToReplace(name, file.Target, sizeof file.Target, file.Identity);
+    if (opened.Error) {
+        if (!TellRefusal(opened.Error, name)) Complain(name, ": ", OsLastErrorText());
+        return false;
+    }
+    bool read = ReadOpened(name, OsFileOf(opened), bytes);
+    OsClose(OsFileOf(opened));
+    return read;
 }
 
 // The checks of the mended text, printed, with its summary.
@@ -304,20 +336,34 @@ void ComplainAbout(const std::string& name, std::string& reason) {
     Complain(name, ": ", reason);
 }
 
+// The longest name a folder holds, in bytes, on the systems the program
+// runs on.
+constexpr size_t kLongestName = 255;
+
+// NAME.bak, NAME.2.bak, ... NAME.99.bak; where a long name leaves no room
+// for the ending, the name is cut before it, between characters.
+std::string BackupName(const std::string& name, int number) {
+    std::string ending = number == 1 ? ".bak" : "." + std::to_string(number) + ".bak";
+    size_t base = name.find_last_of(kOsPathSeparators) + 1;  // npos + 1 is 0
+    size_t keep = name.size();
+    if (keep - base + ending.size() > kLongestName) {
+        keep = base + kLongestName - ending.size();
+        while (keep > base && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return name.substr(0, keep) + ending;
+}
+
 // The mended bytes into a new file beside the old one, on the disk before
 // it takes the old one's place; the old one is kept as the first free
 // backup name. false, with the new file gone and the old one as it was,
 // on any failure.
-bool WriteInPlace(const std::string& name, const std::string& text, std::string& backup) {
-    std::string temporary;
-    OsResult created{0, kErrorFileExists};
-    for (int attempt = 1; attempt <= kMaxBackups && created.Error == kErrorFileExists; ++attempt) {
-        temporary = name + ".fix-tmp" + (attempt > 1 ? std::to_string(attempt) : "");
-        created = OsCreateNew(temporary.c_str());
-    }
+bool WriteInPlace(const FileToMend& target, const std::string& text, std::string& backup) {
+    std::string name = target.Target;
+    char temporary[sizeof target.Target + 64];
+    OsResult created = OsCreateTemporary(name.c_str(), temporary, sizeof temporary);
     std::string reason;
     if (created.Error) {
-        ComplainAbout(temporary, reason);
+        ComplainAbout(name + ": the new file beside it", reason);
         return false;
     }
     OsFile file = OsFileOf(created);
@@ -329,12 +375,12 @@ bool WriteInPlace(const std::string& name, const std::string& text, std::string&
         error = closed;
         reason = OsLastErrorText();
     }
-    std::string failed = temporary;
+    std::string failed = name + ": the new file beside it";
     if (!error) {
         error = kErrorFileExists;
         for (int number = 1; number <= kMaxBackups && error == kErrorFileExists; ++number) {
-            backup = number == 1 ? name + ".bak" : name + "." + std::to_string(number) + ".bak";
-            error = OsReplaceKeepingBackup(name.c_str(), temporary.c_str(), backup.c_str());
+            backup = BackupName(name, number);
+            error = OsReplaceKeepingBackup(name.c_str(), temporary, backup.c_str(), target.Identity);
         }
         if (error) {
             reason = OsLastErrorText();
@@ -342,8 +388,8 @@ bool WriteInPlace(const std::string& name, const std::string& text, std::string&
         }
     }
     if (!error) return true;
-    OsRemove(temporary.c_str());
-    ComplainAbout(failed, reason);
+    OsRemove(temporary);
+    if (!TellRefusal(error, name)) ComplainAbout(failed, reason);
     return false;
 }
 
@@ -369,8 +415,11 @@ int MendStream(const Options& options) {
     if (!ReadWhole("-", original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
-        PrintRefusals(mended);
+        // A pipeline that puts the output in the input's place loses nothing.
+        for (const Finding& refusal : mended.Refusals) PrintFinding(Printer, refusal);
+        PrintText(Printer, Message::FixRefusedStream);
         FlushPrinter(Printer);
+        WriteOrQuit(OsStandardOutput(), original);
         StartPrinter(Printer, ToStdout, Style);
         return kStatusFindings;
     }
@@ -395,7 +444,9 @@ int MendFile(const char* name, const Options& options) {
     }
     if (std::string_view(name) == "-" && options.Fixing == FixMode::Fix) return MendStream(options);
     std::string original;
-    if (!ReadWhole(name, original)) return kStatusTrouble;
+    FileToMend target;
+    if (options.Fixing == FixMode::Fix && !ReadToMend(name, target, original)) return kStatusTrouble;
+    if (options.Fixing == FixMode::Diff && !ReadWhole(name, original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
         PrintRefusals(mended);
@@ -416,12 +467,13 @@ int MendFile(const char* name, const Options& options) {
         return StatusOf(CheckMended(original), options);
     }
     std::string backup;
-    if (!WriteInPlace(name, mended.Text, backup)) {
+    if (!WriteInPlace(target, mended.Text, backup)) {
         PrintText(Printer, Message::FixUnchanged);
         return kStatusTrouble;
     }
+    if (std::string_view(target.Target) != name) PrintText(Printer, Message::FixLink, target.Target);
     PrintChanges(mended);
-    std::string first = std::string(name) + ".bak";
+    std::string first = std::string(target.Target) + ".bak";
     if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
     PrintText(Printer, Message::FixBackup, backup);
     return StatusOf(CheckMended(mended.Text), options);

@@ -3,6 +3,8 @@
 // read, write, close, fstat, fsync, link, rename. Only calls on files count, not those on standard
 // input, output and error. errno 0 makes a write store half its bytes
 // instead of failing.
+// PELODRIN_GROW="path" appends a line to that file at the first fsync of a
+// file, as another program writing to it while the run goes on would.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,7 +101,21 @@ int close(int fd) {
     return real(fd);
 }
 
+// Once, with the real calls, not through this shim's own.
+static void GrowOnce() {
+    static bool grown = false;
+    const char* path = getenv("PELODRIN_GROW");
+    if (grown || !path) return;
+    grown = true;
+    int fd = Real<int (*)(const char*, int, ...)>("open")(path, O_WRONLY | O_APPEND);
+    if (fd < 0) return;
+    static const char kLine[] = "; written meanwhile\r\n";
+    Real<ssize_t (*)(int, const void*, size_t)>("write")(fd, kLine, sizeof kLine - 1);
+    Real<int (*)(int)>("close")(fd);
+}
+
 int fsync(int fd) {
+    if (fd > 2) GrowOnce();
     if (Strikes("fsync", fd)) {
         errno = TheFault().error;
         return -1;
