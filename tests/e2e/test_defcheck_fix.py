@@ -136,6 +136,20 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertIn(b"[text-cut]\n", out)
         self.assertEqual(self.get("PELODRIN.DEF"), def_lines(b"A" * 45, *GOOD[1:]))
 
+    def test_lf_line_ends_past_the_first_block_are_one_change(self):
+        # Each line with an LF alone past the first 64 KiB is a finding of
+        # its own; making every line end CR LF is one change, told once.
+        first = def_lines(*GOOD) * 3000
+        data = first + lf(GOOD[:1]) + def_lines(*GOOD[1:3]) + lf(GOOD[3:4]) + def_lines(*GOOD[4:])
+        self.put("PELODRIN.DEF", data)
+        status, out = self.fix()
+        self.assertEqual((status, out), (0, b"".join([
+            b"PELODRIN.DEF:18001:8: fixed: every line end made CR LF (2 lines ended in LF alone) [lf-line-end]\n",
+            b"PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak\n",
+            b"PELODRIN.DEF: 3001 entries, 0 errors, 0 warnings\n",
+        ])))
+        self.assertEqual(self.get("PELODRIN.DEF"), first + def_lines(*GOOD))
+
     def test_a_cfg_under_the_def_name_is_left_as_it_is(self):
         data = bytes(49) * 2
         self.put("PELODRIN.DEF", data)
