@@ -215,23 +215,24 @@ OsResult OsCreateTemporary(const char* name, char* path, size_t room) {
         if (size < 0 || static_cast<size_t>(size) >= room || static_cast<size_t>(size) >= sizeof TemporaryPath) {
             return Failed(ENAMETOOLONG);
         }
-        int fd;
-        do fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return Failed(errno);
+        // The name is known to the interrupts before the file has it: an
+        // interrupt that comes meanwhile waits until the file is made.
         sigset_t all, before;
         sigfillset(&all);
         sigprocmask(SIG_BLOCK, &all, &before);
         memcpy(TemporaryPath, path, static_cast<size_t>(size) + 1);
-        HasTemporary = 1;
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        int error = errno;
+        HasTemporary = fd >= 0;
         struct sigaction action = {};
         action.sa_handler = EndOnTermination;
         sigemptyset(&action.sa_mask);
-        sigaction(SIGTERM, &action, nullptr);
-        sigaction(SIGHUP, &action, nullptr);
+        if (fd >= 0) sigaction(SIGTERM, &action, nullptr);
+        if (fd >= 0) sigaction(SIGHUP, &action, nullptr);
         sigprocmask(SIG_SETMASK, &before, nullptr);
-        return {fd, 0};
+        if (fd >= 0) return {fd, 0};
+        if (error == EEXIST) continue;
+        return Failed(error);
     }
     return Failed(EEXIST);
 }

@@ -33,12 +33,15 @@ HANDLE HandleOf(OsFile file) {
 
 volatile LONG InterruptsHeld = 0;
 
-// The new file of OsCreateTemporary while it has its own name.
+// The new file of OsCreateTemporary while it has its own name. While it
+// is being made, the control handler waits to learn whether it was.
 char TemporaryPath[MAX_PATH];
-volatile LONG HasTemporary = 0;
+enum : LONG { kNoTemporary, kTemporary, kMakingTemporary };
+volatile LONG HasTemporary = kNoTemporary;
 
 void RemoveTemporary() {
-    if (InterlockedExchange(&HasTemporary, 0)) DeleteFileA(TemporaryPath);
+    while (HasTemporary == kMakingTemporary) Sleep(1);
+    if (InterlockedExchange(&HasTemporary, kNoTemporary) == kTemporary) DeleteFileA(TemporaryPath);
 }
 const OsInterruptOutput* volatile InterruptOutput = nullptr;
 
@@ -192,12 +195,14 @@ OsResult OsCreateTemporary(const char* name, char* path, size_t room) {
         if (size < 0 || static_cast<size_t>(size) >= room || static_cast<size_t>(size) >= sizeof TemporaryPath) {
             return Refused(3, ERROR_FILENAME_EXCED_RANGE);
         }
-        HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)) continue;
-        if (handle == INVALID_HANDLE_VALUE) return Failed();
         memcpy(TemporaryPath, path, static_cast<size_t>(size) + 1);
-        InterlockedExchange(&HasTemporary, 1);
-        return {reinterpret_cast<intptr_t>(handle), 0};
+        InterlockedExchange(&HasTemporary, kMakingTemporary);
+        HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = GetLastError();
+        InterlockedExchange(&HasTemporary, handle == INVALID_HANDLE_VALUE ? kNoTemporary : kTemporary);
+        if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<intptr_t>(handle), 0};
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        return {0, DosError(error)};
     }
     return Refused(kErrorFileExists, ERROR_FILE_EXISTS);
 }
@@ -211,7 +216,7 @@ namespace {
 // The temporary name is given up before the system is asked, so that an
 // interrupt never deletes a name that another file may by then have.
 void ForgetTemporary(const char* name) {
-    if (strcmp(name, TemporaryPath) == 0) InterlockedExchange(&HasTemporary, 0);
+    if (strcmp(name, TemporaryPath) == 0) InterlockedExchange(&HasTemporary, kNoTemporary);
 }
 
 bool StillTheFile(const char* name, const OsFileIdentity& identity) {

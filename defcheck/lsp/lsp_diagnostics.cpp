@@ -118,10 +118,11 @@ Finding ByteOrderMarkFinding(const SjisDocument& text, const TextProblem& proble
     std::string_view line(text.Utf8);
     line = line.substr(0, line.find_first_of("\r\n"));
     Finding said{};
-    said.What = ValueOfLine(line) == kByteOrderMark ? Message::ByteOrderMarkValue : Message::ByteOrderMark;
+    bool alone = ValueOfLine(line) == kByteOrderMark;
+    said.What = alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark;
     said.Range = {{0, 1, 1}, {SjisOffsetOfUtf8(text, problem.Utf8End), 1, 2}};
     said.Value.Assign(kByteOrderMark);
-    AddFix(said, said.Range, {});
+    AddFix(said, said.Range, {}, Applicability::Safe, alone ? Message::ByteOrderMarkValueFixed : Message::ByteOrderMarkFixed);
     return said;
 }
 
