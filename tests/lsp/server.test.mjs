@@ -167,8 +167,8 @@ test('a Ctrl-Z before the end: the bytes it leaves unread counted as the file ho
     [['ctrl-z-before-end', { line: 6, character: 0 }, unread]]);
   const inside = (await server.change(uri, '名前\x1aあい\r\n', 2)).diagnostics;
   assert.deepEqual(inside.map((d) => [d.code, d.range.start]),
-    [['ctrl-z-before-end', { line: 0, character: 2 }], ['ends-inside-entry', { line: 0, character: 0 }]]);
-  assert.equal(inside[0].message, unread);
+    [['ends-inside-entry', { line: 0, character: 0 }], ['ctrl-z-before-end', { line: 0, character: 2 }]]);
+  assert.equal(inside[1].message, unread);
   assert.equal(await server.stop(), 0);
 });
 
@@ -192,8 +192,12 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   }]);
   const many = (await server.change('file:///work/PELODRIN.DEF', entry('😀'.repeat(150)), 3)).diagnostics;
   assert.equal(many.filter((d) => d.code === 'not-shift-jis').length, 100);
-  assert.deepEqual([many[100].code, many[100].severity, many[100].message, many[100].range],
-    ['lsp-more-characters', 3, '50 more characters that Shift-JIS cannot hold are not listed', many[99].range]);
+  // In the order of the places, the count right after the last character listed, at its place.
+  const more = many.findIndex((d) => d.code === 'lsp-more-characters');
+  assert.deepEqual([many[more].severity, many[more].message, many[more].range, many[more - 1].code],
+    [3, '50 more characters that Shift-JIS cannot hold are not listed', many[more - 1].range, 'not-shift-jis']);
+  const starts = many.map((d) => [d.range.start.line, d.range.start.character]);
+  assert.deepEqual(starts, [...starts].sort((a, b) => a[0] - b[0] || a[1] - b[1]));
   assert.equal(await server.stop(), 0);
 });
 
