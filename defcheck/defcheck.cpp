@@ -1,9 +1,11 @@
 // defcheck: reads PELODRIN.DEF or PELODRIN.CFG files by the rules the two
 // converters read them with and lists every problem; with --fix it mends
-// a DEF file in place, with --diff it shows what --fix would change.
+// a DEF file in place, with --diff it shows what --fix would change, with
+// --fields it names each value line's field.
 #include "check_file.h"
 #include "console.h"
 #include "def_text.h"
+#include "fields.h"
 #include "language.h"
 #include "lsp_server.h"
 #include "mend_file.h"
@@ -34,6 +36,10 @@ int main(int argc, char** argv) {
     int worst = kStatusClean;
     for (int i = 0; i < files; ++i) {
         const char* name = options.FirstFile >= argc ? defName : argv[options.FirstFile + i];
+        if (options.Fields) {
+            allRead = PrintFields(name, options.Kind) && allRead;
+            continue;
+        }
         if (options.Fixing != FixMode::None) {
             int status = MendFile(name, options);
             worst = status > worst ? status : worst;

@@ -24,6 +24,7 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
         else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
         else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--fields") options.Fields = true;
         else if (arg == "--fix") options.Fixing = FixMode::Fix;
         else if (arg == "--diff") options.Fixing = FixMode::Diff;
         else if (arg == "--stdio") continue;

@@ -12,6 +12,7 @@ struct Options {
     FixMode Fixing = FixMode::None;
     bool WarningsAsErrors = false;
     bool LanguageServer = false;
+    bool Fields = false;  // name each value line's field instead of checking
     int FirstFile = 0;  // index in argv; argc when none is given
 };
 
