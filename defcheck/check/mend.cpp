@@ -209,6 +209,19 @@ bool WholeFileEdits(std::string_view text, Finding& change, MendConverter conver
     return true;
 }
 
+// The value of a change as its fix makes it, for what --fix says it made
+// of it; a fix that reaches past the value (lines deleted) shows nothing.
+void ShowMended(Finding& change) {
+    const Fix& fix = change.Fixes[0];
+    uint64_t from = change.Range.Start.Offset, to = change.Range.End.Offset;
+    std::string_view value = change.Value.View();
+    if (fix.Range.Start.Offset < from || fix.Range.End.Offset > to || to - from != value.size()) return;
+    std::string mended(value.substr(0, fix.Range.Start.Offset - from));
+    mended.append(fix.Bytes.View());
+    mended.append(value.substr(fix.Range.End.Offset - from));
+    change.Other.Assign(mended);
+}
+
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
 std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
@@ -222,7 +235,9 @@ std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>
         } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
             const Fix& fix = finding.Fixes[0];
             edits.push_back({fix.Range.Start.Offset, fix.Range.End.Offset, std::string(fix.Bytes.View())});
-            result.Changes.push_back(finding);
+            Finding change = finding;
+            ShowMended(change);
+            result.Changes.push_back(change);
         }
     }
     return edits;
