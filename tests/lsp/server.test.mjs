@@ -349,6 +349,8 @@ test('fix all: the edits defcheck --fix makes, asked for as a source action', as
   assert.equal(all.title, 'Mend all that defcheck --fix mends');
   const fixed = applyEdits(text, all.edit.changes[uri]);
   assert.equal(fixed, '名前\r\n5\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n');
+  // One edit, from the first change to the end of the last: a CR before the last LF, which it keeps.
+  assert.deepEqual(all.edit.changes[uri].map((e) => e.range), [{ start: { line: 0, character: 2 }, end: { line: 5, character: 1 } }]);
   assert.deepEqual((await server.change(uri, fixed, 2)).diagnostics, []);
   const none = await server.request('textDocument/codeAction', {
     textDocument: { uri }, range, context: { diagnostics: [], only: ['source'] },
@@ -416,6 +418,133 @@ test('hover: the entry and field of a value line, and what def2cfg stores', asyn
     assert.equal(await hover(line, character), null, `${line}:${character}`);
   }
   assert.equal(await server.stop(), 0);
+});
+
+// The inlay hints of lines from..to (end exclusive) as [line, character, label].
+const inlayHints = async (server, uri, from, to, character = 0) => (await server.request('textDocument/inlayHint', {
+  textDocument: { uri }, range: { start: { line: from, character: 0 }, end: { line: to, character } },
+})).map((h) => [h.position.line, h.position.character, h.label]);
+
+test('inlay hints: the field of each value line, what def2cfg stores where it differs, a text past 40 bytes', async () => {
+  const server = startServer();
+  const { capabilities } = await server.initialize();
+  assert.equal(capabilities.inlayHintProvider, true);
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; 設定\r\n名前 ; 名\r\n40000\r\ntrue\r\nFALSE\r\n$1E\r\n-1\r\n\r\n${'あ'.repeat(21)}\r\n+7\r\nTRUE\r\nTRUE\r\n$FFFF\r\n007\r\n`);
+  assert.deepEqual(await inlayHints(server, uri, 0, 99), [
+    [1, 0, 'entry 1, Text'], [2, 0, 'Int1'], [2, 5, '→ -25536 ($9C40)'], [3, 0, 'Bool1'], [4, 0, 'Bool2'],
+    [5, 0, 'Int2'], [5, 3, '→ 30'], [6, 0, 'Int3'],
+    [8, 0, 'entry 2, Text'], [8, 21, '42 bytes, def2cfg keeps 40'], [9, 0, 'Int1'], [9, 2, '→ 7'], [10, 0, 'Bool1'],
+    [11, 0, 'Bool2'], [12, 0, 'Int2'], [12, 5, '→ -1'], [13, 0, 'Int3'], [13, 3, '→ 7'],
+  ]);
+  const [hint] = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: 2, character: 0 }, end: { line: 2, character: 5 } } });
+  assert.deepEqual(hint, { position: { line: 2, character: 0 }, label: 'Int1', kind: 2, paddingRight: true });
+  // A range of one line; an empty range at a line's start; one that ends where a value does; a range past the end.
+  assert.deepEqual(await inlayHints(server, uri, 5, 6), [[5, 0, 'Int2'], [5, 3, '→ 30']]);
+  assert.deepEqual(await inlayHints(server, uri, 5, 5), [[5, 0, 'Int2']]);
+  assert.deepEqual(await inlayHints(server, uri, 5, 5, 3), [[5, 0, 'Int2'], [5, 3, '→ 30']]);
+  assert.deepEqual(await inlayHints(server, uri, 0, 1), []);
+  assert.deepEqual(await inlayHints(server, uri, 14, 99), []);
+  assert.deepEqual(await server.request('textDocument/inlayHint', {
+    textDocument: { uri: 'file:///work/other.def' }, range: { start: { line: 0, character: 0 }, end: { line: 1, character: 0 } } }), []);
+  assert.equal(await server.stop(), 0);
+});
+
+// Entry 2 has lost its Int1, entry 4 has a line too many, a line meant as
+// a comment stands before entry 6, and entry 7 is cut short.
+const shiftedEntries = `${entry('one')}two\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n${entry('three')}four\r\n1\r\nTRUE\r\nTRUE\r\nFALSE\r\n3\r\n4\r\n` +
+  `${entry('five')}# six\r\n${entry('six')}seven\r\n1\r\n`;
+const shiftedHints = [
+  [6, 0, 'entry 2, Text'], [7, 0, 'Bool1'], [7, 4, 'Int1: def2cfg fails here'], [8, 0, 'Bool2'], [9, 0, 'Int2'], [10, 0, 'Int3'],
+  [17, 0, 'entry 4, Text'], [18, 0, 'Int1'], [19, 0, 'Bool1'], [20, 0, 'Bool2'], [21, 0, 'a line too many'],
+  [21, 5, 'Int2: def2cfg fails here'], [22, 0, 'Int2'], [23, 0, 'Int3'],
+];
+
+test('inlay hints: a shifted entry as the check reads it, the shift told where def2cfg fails', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const { diagnostics } = await server.open(uri, shiftedEntries);
+  const all = await inlayHints(server, uri, 0, 99);
+  for (const hint of shiftedHints) assert.ok(all.some((h) => JSON.stringify(h) === JSON.stringify(hint)), JSON.stringify(hint));
+  assert.deepEqual(all.filter(([line]) => line >= 30), [
+    [30, 0, 'a line too many'], [31, 0, 'entry 6, Text'], [31, 3, 'Int1: def2cfg fails here'],
+    [32, 0, 'Int1'], [33, 0, 'Bool1'], [34, 0, 'Bool2'], [35, 0, 'Int2'], [36, 0, 'Int3'],
+    [37, 0, 'entry 7, Text'], [38, 0, 'Int1'],
+  ]);
+  // The hints of each line alone are those of the whole text: the reading
+  // of a range starts where the check's entries start.
+  const lineByLine = [];
+  for (let line = 0; line < 40; line++) lineByLine.push(...await inlayHints(server, uri, line, line + 1));
+  assert.deepEqual(lineByLine, all);
+  // The value def2cfg fails on carries the check's finding and its notes.
+  const hints = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: 7, character: 0 }, end: { line: 8, character: 0 } } });
+  const told = diagnostics.find((d) => d.range.start.line === 7);
+  assert.equal(hints[1].tooltip, `${told.message}\n\n${told.relatedInformation[0].message}`);
+  assert.match(hints[1].tooltip, /entry 2 seems to have 5 value lines instead of 6 \(one is missing: Int1\)/);
+  assert.equal(await server.stop(), 0);
+});
+
+test('inlay hints in Japanese, at UTF-16 columns after Japanese text', async () => {
+  const server = startServer();
+  await server.initialize({}, { locale: 'ja' });
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `${'名'.repeat(25)}\r\n$10\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n二\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n${entry('三')}`);
+  assert.deepEqual(await inlayHints(server, uri, 0, 2), [
+    [0, 0, 'エントリ 1 の Text'], [0, 25, '50 バイト、def2cfg は 40 バイトまで格納'], [1, 0, 'Int1'], [1, 3, '→ 16'],
+  ]);
+  const hints = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: 7, character: 0 }, end: { line: 7, character: 4 } } });
+  assert.deepEqual(hints.map((h) => h.label), ['Bool1', 'Int1: def2cfg はここで失敗します']);
+  assert.match(hints[1].tooltip, /エントリ 2 は値の行が 6 行ではなく 5 行のようです/);
+  assert.equal(await server.stop(), 0);
+});
+
+test('inlay hints of a visible range deep in a long document, numbered as the whole', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  // More findings than are listed, then entry 30000 with a line too many.
+  const text = entry('a', '1O').repeat(1200) + entry('a').repeat(28799) + 'extra\r\n1\r\nTRUE\r\nTRUE\r\nFALSE\r\n3\r\n4\r\n' +
+    entry('b', '$10').repeat(20000);
+  await server.open(uri, text);
+  const first = 6 * 29999;
+  assert.deepEqual(await inlayHints(server, uri, first + 3, first + 6), [
+    [first + 3, 0, 'Bool2'], [first + 4, 0, 'a line too many'], [first + 4, 5, 'Int2: def2cfg fails here'], [first + 5, 0, 'Int2'],
+  ]);
+  // Its finding is not among those listed: the tooltip numbers its lines and entries as the whole file.
+  const hints = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: first + 4, character: 0 }, end: { line: first + 4, character: 5 } } });
+  assert.match(hints[1].tooltip, new RegExp(`^entry 30000, Int2: "FALSE" is not an integer;.*\\n\\nentry 30000 seems to have 7 value lines ` +
+    `instead of 6 \\(one too many: line ${first + 5}\\): .* goes on with entry 30001 starting here$`, 's'));
+  const later = first + 7 + 6 * 12345;
+  assert.deepEqual(await inlayHints(server, uri, later, later + 2), [
+    [later, 0, 'entry 42346, Text'], [later + 1, 0, 'Int1'], [later + 1, 3, '→ 16'],
+  ]);
+  assert.equal(await server.stop(), 0);
+});
+
+test('folding ranges: each entry with the comment lines right above it', async () => {
+  const server = startServer();
+  const { capabilities } = await server.initialize();
+  assert.equal(capabilities.foldingRangeProvider, true);
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; header\r\n\r\n; one\r\n  ; its note\r\n${entry('one')}; two\r\n${entry('two')}\r\n${entry('three')}x\r\n`);
+  const folds = () => server.request('textDocument/foldingRange', { textDocument: { uri } });
+  assert.deepEqual(await folds(), [{ startLine: 2, endLine: 9 }, { startLine: 10, endLine: 16 }, { startLine: 18, endLine: 23 }]);
+  // An entry's fold stops at the one before it; the client's limit holds.
+  await server.change(uri, `${entry('one')}; between\r\n${entry('two')}`, 2);
+  assert.deepEqual(await folds(), [{ startLine: 0, endLine: 5 }, { startLine: 6, endLine: 12 }]);
+  assert.equal(await server.stop(), 0);
+  const limited = startServer();
+  await limited.request('initialize', { processId: null, rootUri: null, capabilities: { textDocument: { foldingRange: { rangeLimit: 2 } } } });
+  await limited.notify('initialized', {});
+  await limited.open(uri, entry('a').repeat(5));
+  assert.deepEqual(await limited.request('textDocument/foldingRange', { textDocument: { uri } }),
+    [{ startLine: 0, endLine: 5 }, { startLine: 6, endLine: 11 }]);
+  assert.equal(await limited.stop(), 0);
 });
 
 test('a document with a finding every entry: the first 1000 findings and 10000 symbols listed', async () => {
@@ -591,6 +720,52 @@ test('deep nesting, positions out of range and a NUL byte: answered, and the ser
   assert.equal(session.stderr.match(/a position that is no pair of integers from 0 to 2147483647/g).length, 5);
 });
 
+// The protocol's edges, one session: ids of any integer, a response where a
+// request belongs, params nested past what is read, a save of a document
+// never opened, a URI's escapes, a # line before the first entry, a text
+// that stores only blanks, and a message of the longest length read.
+test('the protocol\'s edges: each answered as the protocol says, and the server goes on', async () => {
+  const uri = 'file:///work/PELODRIN.DEF';
+  const blanks = 'file:///work/BLANKS.DEF';
+  const escaped = 'file:///work/A%0AB.DEF';
+  const never = 'file:///work/NEVER.DEF';
+  const longest = 64 * 1024 * 1024;
+  const shutdown = '{"jsonrpc":"2.0","id":99,"method":"shutdown"';
+  const session = await rawSession([
+    rpcBody(1, 'initialize', { capabilities: {} }),
+    rpcBody(undefined, 'initialized', {}),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri, version: 1, text: `# note\r\n${entry('名前', '1O')}` } }),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri: blanks, version: 1, text: entry(`${' '.repeat(40)}x`) } }),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri: escaped, version: 1, text: 'a\n1\nTRUE\nFALSE\n1\n2\n' } }),
+    rpcBody(undefined, 'textDocument/didSave', { textDocument: { uri: never }, text: entry('x', '1O') }),
+    rpcBody(-5, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    rpcBody(2, 'textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 1 } }),
+    rpcBody(3, 'textDocument/documentSymbol', { textDocument: { uri: blanks } }),
+    rpcBody(4, 'textDocument/documentSymbol', { textDocument: { uri: never } }),
+    JSON.stringify({ jsonrpc: '2.0', result: 1 }),
+    rpcBody(5, 'textDocument/hover', { textDocument: { uri }, position: { line: 2, character: 0 }, deeper: JSON.parse(nested(70)) }),
+    shutdown + ' '.repeat(longest - shutdown.length - 1) + '}',
+    rpcBody(undefined, 'exit'),
+  ]);
+  assert.equal(session.code, 0, session.stderr);
+  const published = Object.fromEntries(session.messages.filter((m) => m.method === 'textDocument/publishDiagnostics')
+    .map((m) => [m.params.uri, m.params.diagnostics]));
+  assert.deepEqual(Object.keys(published).sort(), [escaped, blanks, uri].sort(), 'a save of a document never opened checks nothing');
+  // The # line is entry 1's text as def2cfg reads it; the check takes it for a comment, and entry 1 starts after it.
+  assert.deepEqual(published[uri].map((d) => [d.code, d.range.start.line, d.relatedInformation?.length]),
+    [['malformed-integer', 1, 1], ['letter-o-for-zero', 2, undefined]]);
+  assert.ok(!('relatedInformation' in published[uri][1]), 'no empty relatedInformation');
+  assert.deepEqual(session.answer(-5).result.map((s) => [s.name, s.range.start.line, s.range.end.line]), [['名前', 1, 7]]);
+  assert.equal(session.answer(2).result, null, 'the # line is no value line');
+  assert.deepEqual(session.answer(3).result.map((s) => s.name), ['entry 1'], 'a text stored as blanks is named by its entry');
+  assert.deepEqual(session.answer(4).result, []);
+  assert.match(published[escaped].find((d) => d.code === 'lf-line-ends').message, /defcheck --fix 'A\nB\.DEF'$/);
+  assert.deepEqual(session.messages.filter((m) => m.id === null).map((m) => m.error.code), [-32600]);
+  assert.equal(session.answer(5).result.contents.value, 'entry 1, Int1 (integer): not an integer, def2cfg fails here');
+  assert.equal(session.answer(99).result, null, 'a message of 64 MiB is read');
+  assert.match(session.stderr, /no open document file:\/\/\/work\/NEVER\.DEF/);
+});
+
 // The client's locale first; without one --lang, then the environment, as
 // on the command line. Under Wine the environment does not name the
 // user's language.
@@ -619,3 +794,45 @@ for (const { name, args, env, locale, japanese, native } of localeCases) {
       : 'entry 1, Int1: "3O" is not an integer; the letter O is not a zero: write "30"');
   });
 }
+
+// A change list is made whole or not at all: after a refused one the
+// document, its findings, symbols and fixes are as they were. A lone half
+// of a surrogate pair is a character of its own (U+FFFD), not a broken
+// message; a byte-order mark gets the command line's finding and fix.
+test('broken changes: refused whole; a lone surrogate is U+FFFD; a byte-order mark alone as on the command line', async () => {
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = entry('名前', '3O') + entry('second');
+  const change = (version, contentChanges) => rpcBody(undefined, 'textDocument/didChange', { textDocument: { uri, version }, contentChanges });
+  const range = (start, end) => ({ start: { line: start, character: 0 }, end: { line: end, character: 0 } });
+  const codeActions = (id) => rpcBody(id, 'textDocument/codeAction', { textDocument: { uri }, range: range(0, 12), context: { diagnostics: [] } });
+  const session = await rawSession([
+    rpcBody(1, 'initialize', { capabilities: {} }),
+    rpcBody(undefined, 'initialized', {}),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri, version: 1, text } }),
+    change(2, [{ text: 'x' }, 7]),
+    change(3, [{ text: 'x' }, { range: range(0, 1) }]),
+    change(4, [{ range: range(2, 1), text: 'x' }]),
+    change(5, [{ text: 'x' }, { range: 'all', text: 'y' }]),
+    rpcBody(2, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    codeActions(3),
+    '{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"' + uri
+      + '","version":6},"contentChanges":[{"text":"\\ud800x\\udc00\\r\\n1\\r\\nTRUE\\r\\nFALSE\\r\\n1\\r\\n2\\r\\n"}]}}',
+    rpcBody(4, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    change(7, [{ text: '\uFEFF' }]),
+    codeActions(5),
+    rpcBody(6, 'shutdown'),
+    rpcBody(undefined, 'exit'),
+  ]);
+  assert.equal(session.code, 0, session.stderr);
+  const published = session.messages.filter((m) => m.method === 'textDocument/publishDiagnostics');
+  assert.deepEqual(published.map((m) => [m.params.version, m.params.diagnostics.map((d) => d.code)]),
+    [[1, ['letter-o-for-zero']], [6, ['replacement-character', 'replacement-character']], [7, ['byte-order-mark', 'ends-inside-entry']]]);
+  assert.deepEqual(session.answer(2).result.map((s) => s.name), ['名前', 'second']);
+  assert.deepEqual(session.answer(3).result.map((a) => [a.title, a.edit.changes[uri][0].range.start.line]), [['Replace with "30"', 1]]);
+  assert.deepEqual(session.answer(4).result.map((s) => s.name), ['?x?']);
+  const [markFix] = session.answer(5).result;
+  assert.deepEqual(markFix.edit.changes[uri], [{ range: { start: { line: 0, character: 0 }, end: { line: 0, character: 1 } }, newText: '' }]);
+  assert.match(published[2].params.diagnostics[0].message, /^the file starts with a UTF-8 byte-order mark \(EF BB BF\)/);
+  assert.equal(session.stderr.match(/none of the changes is made/g).length, 4, session.stderr);
+  assert.equal(session.messages.filter((m) => m.error).length, 0, 'a lone surrogate is no parse error');
+});
