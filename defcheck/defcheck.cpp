@@ -6,6 +6,7 @@
 #include "check_def.h"
 #include "console.h"
 #include "def_text.h"
+#include "file_form.h"
 #include "line_diff.h"
 #include "lsp_server.h"
 #include "mend.h"
@@ -190,12 +191,6 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
     return options;
 }
 
-bool NamesCfg(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string_view suffix = name.substr(name.size() - 4);
-    return suffix[0] == '.' && (suffix[1] | 0x20) == 'c' && (suffix[2] | 0x20) == 'f' && (suffix[3] | 0x20) == 'g';
-}
-
 // What a check of one file counts as it prints.
 struct FileRun {
     Tally Counts;
@@ -226,7 +221,7 @@ OsResult OpenToCheck(const char* name) {
 }
 
 FileForm FormOf(const char* name, FormOption kind) {
-    return kind == FormOption::Cfg || (kind == FormOption::ByName && NamesCfg(name)) ? FileForm::Cfg : FileForm::Def;
+    return kind == FormOption::Cfg || (kind == FormOption::ByName && FormOfName(name) == FileForm::Cfg) ? FileForm::Cfg : FileForm::Def;
 }
 
 // Checks one file into the tally; false when it cannot be opened.

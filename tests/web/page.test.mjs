@@ -82,6 +82,22 @@ function convert(program, inputName, input, outputName) {
 const def2cfg = (def) => convert(process.env.DEF2CFG, "PELODRIN.DEF", def, "PELODRIN.CFG");
 const cfg2def = (cfg) => convert(process.env.CFG2DEF, "PELODRIN.CFG", cfg, "PELODRIN.DEF");
 
+// defcheck's advice as the page gives it: its own buttons where defcheck
+// names its options.
+function inPageWords(line, lang) {
+  const words = lang === "ja" ? [
+    ["もう一度 defcheck --fix を実行してください", "もう一度「すべて修正」を押してください"],
+    ["defcheck --fix PELODRIN.DEF で", "「すべて修正」で"],
+    ["defcheck --cfg PELODRIN.DEF で検査してください", "「読み方」を「CFG」にして開き直してください"],
+  ] : [
+    ["run defcheck --fix again", "press \u201cFix all\u201d again"],
+    ["defcheck --fix PELODRIN.DEF", "\u201cFix all\u201d on this page"],
+    ["check it with defcheck --cfg PELODRIN.DEF", "open it with \u201cRead as: CFG\u201d"],
+  ];
+  for (const [program, page] of words) line = line.split(program).join(page);
+  return line;
+}
+
 // defcheck's findings as "LINE:COLUMN: MESSAGE [CODE]" (the findings' lines only).
 function defcheckFindings(file, lang) {
   let output;
@@ -91,7 +107,7 @@ function defcheckFindings(file, lang) {
     output = error.stdout;
   }
   return output.split("\n").filter((line) => / \[[a-z0-9-]+\]$/.test(line))
-    .map((line) => line.replace(/^[^:]*:(\d+):(\d+): [a-z]+: /, "$1:$2: "));
+    .map((line) => inPageWords(line.replace(/^[^:]*:(\d+):(\d+): [a-z]+: /, "$1:$2: "), lang));
 }
 
 async function pageFindings(page) {
@@ -106,7 +122,7 @@ async function rowTexts(page) {
 }
 
 function cell(page, row, field) {
-  return page.locator(`#table-body [data-row="${row}"] [data-field="${field}"]`).first();
+  return page.locator(`#table-body [data-row="${row}"] [data-col="${field}"]`).first();
 }
 
 // Edits a cell by keyboard: focus, Enter, the new text, Enter.
@@ -191,7 +207,7 @@ function defcheckFix(def, lang) {
   fs.rmSync(folder, { recursive: true });
   const lines = file.out.toString("utf8").split("\n").filter((line) => line !== "");
   return { mended: stream.out, refused: stream.status === 1 && stream.out.length === 0,
-    said: stream.out.length ? lines.filter((line) => line.includes(": fixed: ")) : lines };
+    said: (stream.out.length ? lines.filter((line) => line.includes(": fixed: ")) : lines).map((line) => inPageWords(line, lang)) };
 }
 
 test("Fix all mends the DEF as defcheck --fix does, and says what it changed or why it changes nothing", async () => {
@@ -242,7 +258,7 @@ test("edits by keyboard replace only the values' bytes; both files are the conve
   await page.keyboard.press("ArrowDown");
   assert.equal(await page.evaluate(() => document.activeElement.closest(".row").dataset.row), "1");
   await editCell(page, 1, 1, "$7FFF");
-  await page.locator("#table-body [data-row='0'] input[data-field='3']").check();
+  await cell(page, 0, 3).click();
   // What def2cfg stores is shown as the number is typed.
   await cell(page, 4, 5).focus();
   await page.keyboard.press("Enter");
@@ -309,11 +325,13 @@ test("a CFG round trip, and what a CFG file loses in its DEF form said before sa
   const hazards = Buffer.from(cfg);
   hazards[49] = 41;
   hazards[3 * 49 + 44] = 2;
-  for (const [name, bytes] of [["plain.cfg", cfg], ["hazards.bin", hazards]]) {
+  // A name not ending in .CFG is a DEF, as defcheck reads it: "Read as" forces CFG.
+  for (const [name, bytes, readAs] of [["plain.cfg", cfg, "name"], ["hazards.bin", hazards, "cfg"]]) {
     const folder = scratch();
     const file = path.join(folder, name);
     fs.writeFileSync(file, bytes);
     const page = await openPage();
+    await page.selectOption("#read-as", readAs);
     await openFile(page, file);
     assert.match(await page.locator("#status").textContent(), /a CFG file/);
     await page.click("#save-def");
