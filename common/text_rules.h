@@ -111,6 +111,11 @@ constexpr SjisCharacter SjisCharacterAt(std::string_view text, size_t at) {
 
 // The place of the first character that is not whole, or kNoPlace.
 size_t FirstBrokenSjis(std::string_view text);
+// The look-alike that code page 932 writes for a character a writer that
+// keeps to its table both ways has no form for, 0 for none: such a writer
+// (iconv-lite, or a Shift-JIS table made by reading every character back)
+// has no form for these.
+uint32_t LookAlikeOf(uint32_t codePoint);
 // Whether keeping the first cut bytes of text splits a double-byte character.
 bool CutSplitsCharacter(std::string_view text, size_t cut);
 
@@ -244,6 +249,14 @@ constexpr bool IsEditorLineBreak(char byte) {
 // An LF with no CR before it, which only the editor's lines end at.
 constexpr bool IsLoneLineFeed(std::string_view text, size_t at) {
     return text[at] == kLineFeed && (at == 0 || text[at - 1] != kCarriageReturn);
+}
+// The first LF without a CR before it in text from from up to end, or
+// kNoPlace: the places where a CR makes the line ends CR LF.
+constexpr size_t NextLoneLineFeed(std::string_view text, size_t from, size_t end) {
+    for (size_t at = text.find(kLineFeed, from); at < end; at = text.find(kLineFeed, at + 1)) {
+        if (IsLoneLineFeed(text, at)) return at;
+    }
+    return kNoPlace;
 }
 // Whether text[at] is the last byte of an editor's line end.
 constexpr bool EndsEditorLine(std::string_view text, size_t at) {

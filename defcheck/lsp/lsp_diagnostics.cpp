@@ -88,7 +88,7 @@ Finding CharacterFinding(const Server& server, const SjisDocument& text, const T
         said.Other.Assign(std::string_view(written, size));
         char sjis[4];
         size_t made = text.Table->Convert ? text.Table->Convert(written, size, sjis, sizeof sjis) : 0;
-        if (made > 0) AddFix(said, said.Range, {sjis, made});
+        if (made > 0) AddFix(said, said.Range, {sjis, made}, Applicability::EditorOnly);
     } else if (IsUserDefined(problem.CodePoint)) {
         said.What = Message::NotShiftJisUserDefined;
     }
@@ -117,6 +117,10 @@ void AddCharacterFindings(const Server& server, Document& doc) {
         characters.push_back(UntoldFinding(Message::LspMoreCharacters, characters.back().Range, untold));
     }
     doc.Findings.insert(doc.Findings.begin(), characters.begin(), characters.end());
+    // Among the check's, which are in the order of their places, at their own.
+    std::stable_sort(doc.Findings.begin(), doc.Findings.end(), [](const Finding& a, const Finding& b) {
+        return a.Range.Start.Offset < b.Range.Start.Offset;
+    });
 }
 
 json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, const Finding& finding) {
