@@ -102,13 +102,17 @@ function markKept() {
   document.body.dataset.kept = String(history.done.length);
 }
 
-// Replaces bytes [start, end) of the DEF, as one edit to undo.
+// Replaces bytes [start, end) of the DEF, as one edit to undo; how long it
+// took to show is kept for the benchmark.
 function replaceBytes(start, end, bytes, what, row) {
+  const started = performance.now();
   const edit = { start, removed: doc.def.slice(start, end), inserted: Uint8Array.from(bytes), what, row };
   if (edit.removed.length === 0 && edit.inserted.length === 0) return;
   recordEdit(history, edit);
   applyEdit(start, end - start, edit.inserted);
   afterEdit();
+  timing.editMs = performance.now() - started;
+  window.pageTiming = { ...timing };
 }
 
 function replaceWhole(next, what) {
@@ -461,7 +465,7 @@ function saveDef() {
 
 // How long the last file took, from the picker to its first rows drawn
 // (the benchmark reads it).
-const timing = { readMs: 0, shownMs: 0 };
+const timing = { readMs: 0, shownMs: 0, editMs: 0 };
 
 async function openFile(file) {
   if (!mayDropEdits()) return;

@@ -352,3 +352,45 @@ test("the page's own words: its buttons in findings, fixes that say what they do
   await shot(page, "words-ja.png");
   await page.context().close();
 });
+
+test("a million entries: the last row reached by scrolling and by its number, and edited", async () => {
+  const entries = 1000000;
+  const one = Buffer.from("Entry\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n");
+  const def = Buffer.alloc(one.length * entries);
+  for (let at = 0; at < def.length; at += one.length) one.copy(def, at);
+  const file = fileNamed("PELODRIN.DEF", def);
+  const page = await openPage("en-US", { width: 1280, height: 800 });
+  await openFile(page, file);
+  assert.match(await page.locator("#summary").textContent(), /1000000 entries, 0 errors, 0 warnings/);
+  // Scrolled to the bottom: the last entry is drawn, in view.
+  await page.evaluate(() => {
+    const scroller = document.getElementById("table-scroll");
+    scroller.scrollTop = scroller.scrollHeight;
+  });
+  await page.waitForSelector(`#table-body [data-row="${entries - 1}"]`);
+  const inView = await page.evaluate((row) => {
+    const box = document.querySelector(`#table-body [data-row="${row}"]`).getBoundingClientRect();
+    const view = document.getElementById("table-scroll").getBoundingClientRect();
+    return box.top >= view.top && box.bottom <= view.bottom + 1;
+  }, entries - 1);
+  assert.ok(inView);
+  // Half way down, the rows drawn are the middle ones.
+  await page.evaluate(() => {
+    const scroller = document.getElementById("table-scroll");
+    scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
+  });
+  const middle = await page.evaluate(() => Number(document.querySelector("#table-body .row").dataset.row));
+  assert.ok(Math.abs(middle - entries / 2) < 100, `row ${middle} at the middle`);
+  await page.fill("#go-to", String(entries));
+  await page.press("#go-to", "Enter");
+  assert.deepEqual(await page.evaluate(() => Number(document.activeElement.closest("[data-row]").dataset.row)), entries - 1);
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Control+a");
+  await page.keyboard.type("3O");
+  await page.keyboard.press("Enter");
+  assert.equal(await cell(page, entries - 1, 1).locator(".value").textContent(), "3O");
+  assert.deepEqual((await pageFindings(page)).map((line) => line.replace(/: .*\[/, ": [")),
+    [`${6 * entries - 4}:1: [letter-o-for-zero]`]);
+  await page.context().close();
+});
