@@ -285,6 +285,16 @@ test("the layout at 1280 and 390 pixels: every column shown or the header aligne
       await openFile(page, path.join(FIXTURES, "mistakes.def"));
       let at = await columns(page);
       assert.deepEqual(at.head, at.row, `${width}: the header over its columns`);
+      // Scrolled down, the header stays on top of the rows.
+      await openFile(page, fileNamed("PELODRIN.DEF", defOf(Array(50).fill(["Entry", "1", "TRUE", "FALSE", "2", "3"]))));
+      const headAtTop = await page.evaluate(() => {
+        const scroller = document.getElementById("table-scroll");
+        scroller.scrollTop = 60;
+        const top = Math.round(document.querySelector("#table .row.head").getBoundingClientRect().top - scroller.getBoundingClientRect().top);
+        scroller.scrollTop = 0;
+        return top;
+      });
+      assert.ok(headAtTop >= 0 && headAtTop <= 2, `${width}: the header ${headAtTop} px below the top`);
       if (width === 1280) {
         assert.ok(at.scrollWidth <= at.clientWidth, `${width}: ${at.scrollWidth} > ${at.clientWidth}`);
       } else {
@@ -379,8 +389,10 @@ test("a million entries: the last row reached by scrolling and by its number, an
     const scroller = document.getElementById("table-scroll");
     scroller.scrollTop = (scroller.scrollHeight - scroller.clientHeight) / 2;
   });
-  const middle = await page.evaluate(() => Number(document.querySelector("#table-body .row").dataset.row));
-  assert.ok(Math.abs(middle - entries / 2) < 100, `row ${middle} at the middle`);
+  await page.waitForFunction((entries) => {
+    const first = Number(document.querySelector("#table-body .row")?.dataset.row);
+    return Math.abs(first - entries / 2) < 100;
+  }, entries, { timeout: 5000 });
   await page.fill("#go-to", String(entries));
   await page.press("#go-to", "Enter");
   assert.deepEqual(await page.evaluate(() => Number(document.activeElement.closest("[data-row]").dataset.row)), entries - 1);
