@@ -96,6 +96,12 @@ test("Fix all mends the DEF as defcheck --fix does, and says what it changed or 
     // UTF-8 with a ♥ and a U+FEFF starting a later line, neither with a Shift-JIS
     // form: nothing is changed, not even the 3O.
     { fixture: "mend-refused.def", locale: "en-US", lang: "en" },
+    // UTF-8 with the seven characters systems convert differently (〜 ¢ £ ¬ — ‖ −):
+    // the same bytes as defcheck --fix, each told.
+    { fixture: "mend-look-alikes.def", locale: "en-US", lang: "en" },
+    { fixture: "mend-look-alikes.def", locale: "ja-JP", lang: "ja" },
+    // A ¥, which the browser would write as \: refused, as defcheck --fix refuses it.
+    { fixture: "mend-yen.def", locale: "en-US", lang: "en" },
   ];
   for (const { fixture, locale, lang } of cases) {
     const file = path.join(FIXTURES, fixture);
