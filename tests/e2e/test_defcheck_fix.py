@@ -437,6 +437,35 @@ PELODRIN.DEF: not mended; the file is left as it is
                       b"the text before value lines: def2cfg fails here, and deleting the lines would let it complete without the "
                       b"entries after the Ctrl-Z; remove the Ctrl-Z if they belong to the file [after-last-entry]\n", out)
 
+    def test_the_characters_systems_convert_differently_give_the_same_bytes_everywhere(self):
+        """〜 ¢ £ ¬ — ‖ − are written as their JIS X 0208 characters on every system, each told; ¥ and ‾ are refused
+        on every system. The expected bytes are the same here and under Wine."""
+        look_alikes = "〜¢£¬—‖−"
+        data = lf([(look_alikes + " 音").encode(), *GOOD[1:]])
+        self.put("PELODRIN.DEF", data)
+        status, out = self.fix()
+        self.assertEqual(status, 0, out)
+        self.assertEqual(self.get("PELODRIN.DEF"),
+                         def_lines(b"\x81\x60\x81\x91\x81\x92\x81\xca\x81\x5c\x81\x61\x81\x7c \x89\xb9", *GOOD[1:]))
+        told = [line for line in out.split(b"\n") if line.endswith(b"[look-alike]")]
+        self.assertEqual(len(told), 7, out)
+        if not WINDOWS:
+            self.assertEqual(told[0], 'PELODRIN.DEF:1:1: fixed: "〜" (U+301C) written as the Shift-JIS character that reads back as '
+                                      '"～" (U+FF5E) [look-alike]'.encode())
+            # Before --fix, the summary counts what --fix mends here.
+            status, out = self.run_program("defcheck", args=["PELODRIN.DEF.bak"], env={**os.environ, "LC_ALL": "C.UTF-8"})
+            self.assertTrue(out.endswith(b"; 2 can be mended with --fix\n"), out)
+        for apart in ["¥100", "‾"]:
+            with self.subTest(apart):
+                for f in self.files():
+                    os.remove(self.path(f))
+                data = lf([apart.encode(), *GOOD[1:]])
+                self.put("PELODRIN.DEF", data)
+                status, out = self.fix()
+                self.assertEqual(status, 1, out)
+                self.assertIn(b"has no Shift-JIS form, so the file cannot be made Shift-JIS: nothing is written", out)
+                self.assert_untouched(data)
+
     def test_a_cfg_file_is_not_mended(self):
         self.put("PELODRIN.CFG", b"")
         status, out = self.fix("PELODRIN.CFG")

@@ -61,6 +61,40 @@ TEST(Mend, MakesTheWholeFileRightBeforeItsValues) {
     EXPECT_EQ(again.Text, mended.Text);
 }
 
+// A system that converts every character, to あ: what it does with the
+// characters systems convert differently does not count.
+size_t ConvertAnything(const char* utf8, size_t size, char* out, size_t room) {
+    std::string made;
+    for (size_t at = 0; at < size; ++at) {
+        unsigned char byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) made += utf8[at];
+        else if (byte >= 0xC0) made += "\x82\xA0";
+    }
+    if (made.size() > room) return kOsNoConversion;
+    made.copy(out, made.size());
+    return made.size();
+}
+
+// The seven look-alikes as JIS X 0208 has them, each told; ¥ and ‾ refused,
+// whatever the system would make of them.
+TEST(Mend, ConvertsTheCharactersSystemsDifferOnTheSameEverywhere) {
+    MendResult mended = MendDef(Entry("\xE3\x80\x9C\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x80\x94\xE2\x80\x96\xE2\x88\x92\xE9\x9F\xB3"), ConvertAnything);
+    ASSERT_TRUE(mended.Refusals.empty());
+    EXPECT_EQ(mended.Text, Entry("\x81\x60\x81\x91\x81\x92\x81\xCA\x81\x5C\x81\x61\x81\x7C\x82\xA0"));
+    std::vector<std::pair<int64_t, int64_t>> told;
+    for (const Finding& change : mended.Changes) {
+        if (CodeOf(change.What) == "look-alike") told.push_back({change.Numbers.CodePoint, change.Numbers.LookAlike});
+    }
+    EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{0x301C, 0xFF5E}, {0xA2, 0xFFE0}, {0xA3, 0xFFE1}, {0xAC, 0xFFE2},
+                                                              {0x2014, 0x2015}, {0x2016, 0x2225}, {0x2212, 0xFF0D}}));
+    for (const char* apart : {"\xC2\xA5" "100", "\xE2\x80\xBE"}) {
+        MendResult refused = MendDef(Entry(apart), ConvertAnything);
+        ASSERT_EQ(refused.Refusals.size(), 1u) << apart;
+        EXPECT_EQ(CodeOf(refused.Refusals[0].What), "not-shift-jis");
+        EXPECT_EQ(refused.Text, Entry(apart));
+    }
+}
+
 TEST(Mend, FollowsAFixThatShowsTheNext) {
     // A full-width space and semicolon after a flag.
     MendResult mended = MendDef(Entry("Entry", "TRUE\x81@\x81G x"), FakeConvert);
