@@ -586,6 +586,7 @@ function start() {
 // Without the module nothing can be read: the page says so, in both
 // languages, and offers nothing to pick.
 function startFailed(error) {
+  renderTexts();
   $("file").disabled = true;
   const reason = String(error && error.message ? error.message : error);
   const said = ["en", "ja"].map((each) => {
