@@ -433,6 +433,11 @@ test("after a chain of random edits, moves, adds, deletes and undos the page sho
       const file = fileNamed("PELODRIN.DEF", def);
       assert.deepEqual(await pageFindings(page), defcheckFindings(file, "en"), `step ${step}`);
       assert.ok((await save(page, "#save-cfg")).equals(def2cfg(def)), `step ${step}`);
+      // The text's lines, moved edit by edit, are the lines of the bytes.
+      assert.ok(await page.evaluate(() => {
+        const fresh = lineStarts(doc.def);
+        return fresh.count === doc.lines.count && fresh.starts.subarray(0, fresh.count).every((start, at) => start === doc.lines.starts[at]);
+      }), `step ${step}`);
     }
   }
   await page.context().close();
