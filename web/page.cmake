@@ -26,7 +26,8 @@ set(sources
   common/os_wasm.cpp
   defcheck/check/check_cfg.cpp defcheck/check/check_def.cpp defcheck/check/def_profile.cpp
   defcheck/check/def_values.cpp defcheck/check/realign.cpp defcheck/check/value_hints.cpp
-  defcheck/messages/messages.cpp defcheck/messages/gnu_printer.cpp defcheck/lsp/lsp_text.cpp
+  defcheck/messages/messages.cpp defcheck/messages/gnu_printer.cpp defcheck/messages/finding_words.cpp
+  defcheck/lsp/lsp_text.cpp
   defcheck/check/mend.cpp
   web/page.cpp)
 list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -237,20 +237,24 @@ bool Mendable(const Finding& finding, MendConverter convert, std::string_view te
         return convert && convert(value.data(), value.size(), out, sizeof out) != kOsNoConversion;
     }
     if (finding.FixCount != 1) return false;
-    // What the fix deletes is in the finding's value where the fix is on
-    // the value's line, else in the text where it is given.
-    const Fix& fix = finding.Fixes[0];
+    std::string_view deleted;
+    if (!ReplacedBytes(finding, finding.Fixes[0], text, deleted)) return false;  // not known here: not promised
+    return deleted.find(';') == std::string_view::npos;
+}
+
+// What the fix replaces is in the finding's value where the fix is on the
+// value's line, else in the text where it is given.
+bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text, std::string_view& replaced) {
     uint64_t lineStart = finding.Range.Start.Offset - static_cast<uint64_t>(finding.Range.Start.Column - 1);
     std::string_view value = finding.Value.View();
-    std::string_view deleted;
     if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
-        deleted = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
+        replaced = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
     } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
-        deleted = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
+        replaced = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
     } else {
-        return false;  // not known here: not promised
+        return false;
     }
-    return deleted.find(';') == std::string_view::npos;
+    return true;
 }
 
 MendResult MendDef(std::string_view original, MendConverter convert) {
