@@ -1,10 +1,18 @@
 // Preloaded into a program under test: makes the Nth call of one libc file
 // function fail. PELODRIN_FAULT="function:N:errno" with function one of open,
-// read, write, close, fstat, fsync, link, rename. Only calls on files count, not those on standard
-// input, output and error. errno 0 makes a write store half its bytes
-// instead of failing.
+// read, write, close, fstat, fsync, link, rename; N 0 fails every call, as
+// on a file system without that operation; several faults are separated by
+// commas ("link:0:1,rename:1:5"). Only calls on files count, not those on
+// standard input, output and error. errno 0 makes a write store half its
+// bytes instead of failing.
+//
+// PELODRIN_STOP="fsync:N:note" stops the program (SIGSTOP) at its Nth fsync,
+// before the flush, once it has written the path of what it flushes to the
+// file named note: the test looks at the folder while the program waits, then
+// lets it go on (SIGCONT).
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,28 +31,80 @@ struct Fault {
     long seen = 0;
 };
 
-Fault& TheFault() {
-    static Fault fault = [] {
-        Fault f;
-        const char* setting = getenv("PELODRIN_FAULT");
-        if (!setting) return f;
-        const char* colon = strchr(setting, ':');
-        if (!colon || colon - setting >= static_cast<long>(sizeof f.function)) return f;
-        memcpy(f.function, setting, static_cast<size_t>(colon - setting));
-        char* rest;
-        f.call = strtol(colon + 1, &rest, 10);
-        if (*rest == ':') f.error = static_cast<int>(strtol(rest + 1, nullptr, 10));
-        return f;
-    }();
-    return fault;
+constexpr int kMaxFaults = 4;
+
+struct Faults {
+    Fault list[kMaxFaults];
+    int count = 0;
+    int error = 0;  // the errno of the fault that struck last
+};
+
+// One "function:N:errno" from text, up to its end or a comma; false when
+// it names no function that fits.
+bool ParseFault(const char* text, Fault& f) {
+    const char* colon = strchr(text, ':');
+    if (!colon || colon - text >= static_cast<long>(sizeof f.function)) return false;
+    memcpy(f.function, text, static_cast<size_t>(colon - text));
+    char* rest;
+    f.call = strtol(colon + 1, &rest, 10);
+    if (*rest == ':') f.error = static_cast<int>(strtol(rest + 1, nullptr, 10));
+    return true;
 }
 
-// True when this call is the one to fail.
+Faults& TheFaults() {
+    static Faults faults = [] {
+        Faults all;
+        const char* setting = getenv("PELODRIN_FAULT");
+        while (setting && *setting && all.count < kMaxFaults) {
+            if (ParseFault(setting, all.list[all.count])) ++all.count;
+            setting = strchr(setting, ',');
+            if (setting) ++setting;
+        }
+        return all;
+    }();
+    return faults;
+}
+
+// True when this call is one to fail; its errno is then TheFaults().error.
 bool Strikes(const char* function, int fd) {
-    Fault& fault = TheFault();
     if (fd >= 0 && fd <= 2) return false;
-    if (strcmp(fault.function, function) != 0) return false;
-    return ++fault.seen == fault.call;
+    Faults& faults = TheFaults();
+    for (int i = 0; i < faults.count; ++i) {
+        Fault& fault = faults.list[i];
+        if (strcmp(fault.function, function) != 0) continue;
+        ++fault.seen;
+        if (fault.call == 0 || fault.seen == fault.call) {
+            faults.error = fault.error;
+            return true;
+        }
+    }
+    return false;
+}
+
+int StruckError() {
+    return TheFaults().error;
+}
+
+// PELODRIN_STOP's fsync: notes the path of what descriptor fd names, then
+// stops the program until it is told to go on.
+void StopAtFsync(int fd) {
+    static long seen = 0;
+    const char* setting = getenv("PELODRIN_STOP");
+    if (!setting || strncmp(setting, "fsync:", 6) != 0) return;
+    char* rest;
+    long call = strtol(setting + 6, &rest, 10);
+    if (*rest != ':' || ++seen != call) return;
+    char link[64];
+    char path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t size = readlink(link, path, sizeof path - 1);
+    if (size < 0) size = 0;
+    path[size++] = '\n';
+    FILE* note = fopen(rest + 1, "w");
+    if (!note) return;
+    fwrite(path, 1, static_cast<size_t>(size), note);
+    fclose(note);
+    raise(SIGSTOP);
 }
 
 template <typename F>
@@ -65,7 +125,7 @@ int open(const char* path, int flags, ...) {
         va_end(args);
     }
     if (Strikes("open", -1)) {
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return Real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
@@ -73,7 +133,7 @@ int open(const char* path, int flags, ...) {
 
 ssize_t read(int fd, void* buffer, size_t size) {
     if (Strikes("read", fd)) {
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return Real<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
@@ -82,8 +142,8 @@ ssize_t read(int fd, void* buffer, size_t size) {
 ssize_t write(int fd, const void* buffer, size_t size) {
     auto real = Real<ssize_t (*)(int, const void*, size_t)>("write");
     if (Strikes("write", fd)) {
-        if (TheFault().error == 0) return real(fd, buffer, size / 2);
-        errno = TheFault().error;
+        if (StruckError() == 0) return real(fd, buffer, size / 2);
+        errno = StruckError();
         return -1;
     }
     return real(fd, buffer, size);
@@ -93,15 +153,16 @@ int close(int fd) {
     auto real = Real<int (*)(int)>("close");
     if (Strikes("close", fd)) {
         real(fd);
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return real(fd);
 }
 
 int fsync(int fd) {
+    StopAtFsync(fd);
     if (Strikes("fsync", fd)) {
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return Real<int (*)(int)>("fsync")(fd);
@@ -109,7 +170,7 @@ int fsync(int fd) {
 
 int link(const char* from, const char* to) {
     if (Strikes("link", -1)) {
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return Real<int (*)(const char*, const char*)>("link")(from, to);
@@ -117,7 +178,7 @@ int link(const char* from, const char* to) {
 
 int rename(const char* from, const char* to) noexcept {
     if (Strikes("rename", -1)) {
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return Real<int (*)(const char*, const char*)>("rename")(from, to);
@@ -125,7 +186,7 @@ int rename(const char* from, const char* to) noexcept {
 
 int fstat(int fd, struct stat* info) {
     if (Strikes("fstat", fd)) {
-        errno = TheFault().error;
+        errno = StruckError();
         return -1;
     }
     return Real<int (*)(int, struct stat*)>("fstat")(fd, info);

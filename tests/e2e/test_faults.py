@@ -1,12 +1,14 @@
 """Every file operation of both programs fails once, through a preloaded shim."""
 import os
+import signal
 import subprocess
+import time
 import unittest
 
-from harness import CFG_DONE, DEF_DONE, MISSING, ProgramTest, bad_value, def_lines, entry, runtime_error
+from harness import CFG_DONE, DEF_DONE, MISSING, PROGRAMS, ProgramTest, bad_value, def_lines, entry, runtime_error
 
 SHIM = os.environ.get("FAULT_SHIM", "")
-EIO, EINTR, EBADF, EACCES, ENOSPC, EROFS = 5, 4, 9, 13, 28, 30
+EPERM, EIO, EINTR, EBADF, EACCES, EXDEV, ENOSPC, EROFS = 1, 5, 4, 9, 13, 18, 28, 30
 
 
 def def_entry(i):
@@ -133,6 +135,100 @@ class FaultTest(ProgramTest):
         self.put("PELODRIN.CFG", BIG_CFG)
         self.assertEqual(self.faulty("defcheck", f"read:2:{EIO}", args=["PELODRIN.CFG"], stderr=subprocess.PIPE),
                          (2, b"", b"defcheck: PELODRIN.CFG: Input/output error\n"))
+
+
+    def with_mode(self, name):
+        return self.get(name), os.stat(self.path(name)).st_mode & 0o7777
+
+    def test_defcheck_fix(self):
+        """The mended file keeps its mode and the old one is kept, with or without hard links; a failure
+        keeps the file as it was."""
+        old = def_lines(b"Entry 1", b"1", b"TRUE", b"FALSE", b"3O", b"300")
+        new = old.replace(b"3O", b"30")
+        mended = b"PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak\n"
+        kept = b"PELODRIN.DEF: not mended; the file is left as it was\n"
+        io_error = b"defcheck: PELODRIN.DEF: Input/output error\n"
+        before = {"PELODRIN.DEF": (old, 0o640)}
+        earlier = {"PELODRIN.DEF": (old, 0o640), "PELODRIN.DEF.bak": (b"older", 0o604)}
+        no_links = f"link:0:{EPERM}"  # every link fails, as on a file system without hard links
+        cases = [
+            ("", before, 0, mended, b"", {"PELODRIN.DEF": (new, 0o640), "PELODRIN.DEF.bak": (old, 0o640)}),
+            (no_links, before, 0, mended, b"", {"PELODRIN.DEF": (new, 0o640), "PELODRIN.DEF.bak": (old, 0o640)}),
+            (f"link:0:{EXDEV}", {"PELODRIN.DEF": (old, 0o4755)}, 0, mended, b"",
+             {"PELODRIN.DEF": (new, 0o4755), "PELODRIN.DEF.bak": (old, 0o4755)}),
+            (no_links, earlier, 0,
+             b"PELODRIN.DEF: PELODRIN.DEF.bak holds an earlier backup and is left as it is\n"
+             b"PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.2.bak\n", b"",
+             {"PELODRIN.DEF": (new, 0o640), "PELODRIN.DEF.bak": (b"older", 0o604), "PELODRIN.DEF.2.bak": (old, 0o640)}),
+            # The old file cannot move to its backup name; then the new one cannot take its place, and the
+            # old one goes back.
+            (f"{no_links},rename:1:{EIO}", before, 2, kept, io_error, before),
+            (f"{no_links},rename:2:{EIO}", before, 2, kept, io_error, before),
+            (f"{no_links},rename:2:{EIO}", earlier, 2, kept, io_error, earlier),
+        ]
+        for fault, inputs, status, outcome, stderr, outputs in cases:
+            with self.subTest(fault, inputs=sorted(inputs)):
+                for name in self.files():
+                    os.remove(self.path(name))
+                for name, (data, mode) in inputs.items():
+                    self.put(name, data, mode)
+                got, out, err = self.faulty("defcheck", fault, args=["--fix"], stderr=subprocess.PIPE)
+                self.assertEqual((got, err), (status, stderr), out)
+                self.assertIn(outcome, out)
+                found = {name: self.with_mode(name) for name in self.files()}
+                self.assertEqual(found, outputs)
+
+    def stopped_at_fsync(self, call, folder, target, look):
+        """Runs defcheck --fix on target in folder, stopped at its call-th fsync: look(flushed path) sees
+        the files while it waits."""
+        note = self.path("flushed")
+        env = dict(os.environ, LD_PRELOAD=SHIM, PELODRIN_STOP=f"fsync:{call}:{note}", LC_ALL="C")
+        proc = subprocess.Popen([PROGRAMS["defcheck"], "--fix", target], cwd=folder, env=env,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and proc.poll() is None:
+                with open(f"/proc/{proc.pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "T" and os.path.exists(note):
+                        break
+                time.sleep(0.01)
+            self.assertIsNone(proc.poll(), "defcheck should be stopped at the fsync")
+            with open(note) as f:
+                look(f.read().rstrip("\n"))
+        finally:
+            proc.send_signal(signal.SIGCONT)
+            out, err = proc.communicate(timeout=60)
+        self.assertEqual((proc.returncode, err), (0, b""), out)
+        os.remove(note)
+
+    def test_defcheck_fix_flushes(self):
+        """The new file is private until it takes the old one's place and is on the disk before it does;
+        then the folder that holds the file is flushed, with the new name in it."""
+        old = def_lines(b"Entry 1", b"1", b"TRUE", b"FALSE", b"3O", b"300")
+        new = old.replace(b"3O", b"30")
+        sub = os.path.realpath(self.path("sub"))
+
+        def listing():
+            return {name: self.with_mode(os.path.join("sub", name)) for name in os.listdir(sub)}
+
+        def new_file_flushed(path):
+            self.assertEqual(os.path.dirname(path), sub)
+            found = listing()
+            self.assertEqual(found.pop(os.path.basename(path)), (new, 0o600))
+            self.assertEqual(found, {"PELODRIN.DEF": (old, 0o644)})
+
+        def folder_flushed(path):
+            self.assertEqual(path, sub)
+            self.assertEqual(listing(), {"PELODRIN.DEF": (new, 0o644), "PELODRIN.DEF.bak": (old, 0o644)})
+
+        os.mkdir(sub)
+        for folder, target in [(sub, "PELODRIN.DEF"), (self.dir, "sub/PELODRIN.DEF"), ("/", sub + "/PELODRIN.DEF")]:
+            for call, look in [(1, new_file_flushed), (2, folder_flushed)]:
+                with self.subTest(target, fsync=call):
+                    for name in os.listdir(sub):
+                        os.remove(os.path.join(sub, name))
+                    self.put("sub/PELODRIN.DEF", old, 0o644)
+                    self.stopped_at_fsync(call, folder, target, look)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,30 @@
+// The check of one file, printed with its summary.
+#pragma once
+
+#include "check_def.h"
+#include "finding.h"
+#include "mend.h"
+#include "options.h"
+#include "os.h"
+#include "tally.h"
+
+#include <cstdint>
+
+extern DefCheckRoom Room;  // the check's state and the one block every file is read in
+
+// What a check of one file counts as it prints.
+struct FileRun {
+    Tally Counts;
+    uint64_t Mendable = 0;
+    MendConverter Convert = nullptr;
+};
+
+void CountAndPrint(void* context, const Finding& finding);
+MendConverter Converter();
+bool Failing(const Tally& tally, bool warningsAsErrors);
+
+// "-" is standard input, as for other tools.
+OsResult OpenToCheck(const char* name);
+
+// Checks one file into the tally; false when it cannot be opened.
+bool CheckFile(const char* name, FormOption kind, Tally& tally);

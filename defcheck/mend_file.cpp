@@ -1,0 +1,126 @@
+#include "mend_file.h"
+
+#include "check_file.h"
+#include "line_diff.h"
+#include "mend.h"
+#include "report.h"
+#include "safe_write.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The whole file, in blocks; false (with the reason told) when it cannot be read.
+bool ReadWhole(const char* name, std::string& bytes) {
+    OsResult opened = OpenToCheck(name);
+    if (opened.Error) {
+        Complain(name, ": ", OsLastErrorText());
+        return false;
+    }
+    OsFile file = OsFileOf(opened);
+    bool standardInput = std::string_view(name) == "-";
+    for (;;) {
+        OsResult got = OsRead(file, Room.Block, sizeof Room.Block);
+        if (got.Error) {
+            Complain(name, ": ", OsLastErrorText());
+            if (!standardInput) OsClose(file);
+            return false;
+        }
+        if (got.Value == 0) break;
+        bytes.append(Room.Block, static_cast<size_t>(got.Value));
+    }
+    if (!standardInput) OsClose(file);
+    return true;
+}
+
+// The checks of the mended text, printed, with its summary.
+Tally CheckMended(const std::string& text) {
+    FileRun run;
+    run.Convert = Converter();
+    DefCheckOutput output;
+    output.Findings = {CountAndPrint, &run};
+    run.Counts.Entries = CheckDefBytes(Room, text, output).Entries;
+    PrintSummary(Printer, run.Counts, run.Mendable);
+    return run.Counts;
+}
+
+void PrintChanges(const MendResult& mended) {
+    for (const Finding& change : mended.Changes) PrintChange(Printer, change);
+}
+
+void PrintRefusals(const MendResult& mended) {
+    for (const Finding& refusal : mended.Refusals) PrintFinding(Printer, refusal);
+    PrintText(Printer, Message::FixRefused);
+}
+
+int StatusOf(const Tally& tally, const Options& options) {
+    return Failing(tally, options.WarningsAsErrors) ? kStatusFindings : kStatusClean;
+}
+
+// --fix -: the mended text on standard output, the rest on standard error.
+int MendStream(const Options& options) {
+    FlushPrinter(Printer);
+    StartPrinter(Printer, ToStderr, Style);
+    StartFile(Printer, "-", FileForm::Def);
+    std::string original;
+    if (!ReadWhole("-", original)) return kStatusTrouble;
+    MendResult mended = MendDef(original, Converter());
+    if (!mended.Refusals.empty()) {
+        PrintRefusals(mended);
+        FlushPrinter(Printer);
+        StartPrinter(Printer, ToStdout, Style);
+        return kStatusFindings;
+    }
+    PrintChanges(mended);
+    Tally tally = CheckMended(mended.Text);
+    FlushPrinter(Printer);
+    WriteOrQuit(OsStandardOutput(), mended.Text);
+    StartPrinter(Printer, ToStdout, Style);
+    return StatusOf(tally, options);
+}
+
+}  // namespace
+
+int MendFile(const char* name, const Options& options) {
+    CurrentName = name;
+    StartFile(Printer, name, FormOf(name, options.Kind));
+    if (FormOf(name, options.Kind) == FileForm::Cfg) {
+        PrintText(Printer, Message::FixCfg);
+        Tally tally;
+        if (!CheckFile(name, options.Kind, tally)) return kStatusTrouble;
+        return StatusOf(tally, options);
+    }
+    if (std::string_view(name) == "-" && options.Fixing == FixMode::Fix) return MendStream(options);
+    std::string original;
+    if (!ReadWhole(name, original)) return kStatusTrouble;
+    MendResult mended = MendDef(original, Converter());
+    if (!mended.Refusals.empty()) {
+        PrintRefusals(mended);
+        return kStatusFindings;
+    }
+    if (options.Fixing == FixMode::Diff) {
+        std::string diff = UnifiedDiff(original, mended.Text, name);
+        FlushPrinter(Printer);
+        WriteOrQuit(OsStandardOutput(), diff);
+        FileRun quiet;
+        DefCheckOutput output;
+        output.Findings = {[](void* context, const Finding& finding) { Count(*static_cast<Tally*>(context), finding); }, &quiet.Counts};
+        CheckDefBytes(Room, mended.Text, output);
+        return StatusOf(quiet.Counts, options);
+    }
+    if (mended.Changes.empty()) {
+        PrintText(Printer, Message::FixNothing);
+        return StatusOf(CheckMended(original), options);
+    }
+    std::string backup;
+    if (!WriteInPlace(name, mended.Text, backup)) {
+        PrintText(Printer, Message::FixUnchanged);
+        return kStatusTrouble;
+    }
+    PrintChanges(mended);
+    std::string first = std::string(name) + ".bak";
+    if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
+    PrintText(Printer, Message::FixBackup, backup);
+    return StatusOf(CheckMended(mended.Text), options);
+}

@@ -1,0 +1,56 @@
+#include "options.h"
+
+#include "language.h"
+#include "report.h"
+
+#include <string_view>
+
+Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
+    Options options;
+    int at = 1;
+    for (; at < argc; ++at) {
+        std::string_view arg = argv[at];
+        if (arg == "--") {
+            ++at;
+            break;
+        }
+        if (arg.size() < 2 || arg[0] != '-') break;
+        if (arg == "--help") ShowAndExit(Message::Help, style);
+        if (arg == "--version") ShowAndExit(Message::Version, style);
+        if (arg == "--def") options.Kind = FormOption::Def;
+        else if (arg == "--cfg") options.Kind = FormOption::Cfg;
+        else if (arg == "--warnings-as-errors") options.WarningsAsErrors = true;
+        else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
+        else if (arg == "--lang") CheckLanguageName(argv[++at], style);
+        else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
+        else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--fix") options.Fixing = FixMode::Fix;
+        else if (arg == "--diff") options.Fixing = FixMode::Diff;
+        else if (arg == "--stdio") continue;
+        else if (arg[1] == '-') UsageError(Message::UsageUnrecognized, arg, style);
+        else {
+            for (char letter : arg.substr(1)) {
+                if (letter == 'd') options.Kind = FormOption::Def;
+                else if (letter == 'c') options.Kind = FormOption::Cfg;
+                else if (letter == 'W') options.WarningsAsErrors = true;
+                else UsageError(Message::UsageInvalid, {&letter, 1}, style);
+            }
+        }
+    }
+    options.FirstFile = at;
+    return options;
+}
+
+namespace {
+
+bool NamesCfg(std::string_view name) {
+    if (name.size() < 4) return false;
+    std::string_view suffix = name.substr(name.size() - 4);
+    return suffix[0] == '.' && (suffix[1] | 0x20) == 'c' && (suffix[2] | 0x20) == 'f' && (suffix[3] | 0x20) == 'g';
+}
+
+}  // namespace
+
+FileForm FormOf(const char* name, FormOption kind) {
+    return kind == FormOption::Cfg || (kind == FormOption::ByName && NamesCfg(name)) ? FileForm::Cfg : FileForm::Def;
+}

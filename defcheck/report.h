@@ -1,0 +1,32 @@
+// What defcheck's command line tells the user: the exit statuses, the
+// printer of the findings, the program's own texts and its complaints on
+// standard error.
+#pragma once
+
+#include "console.h"
+#include "gnu_printer.h"
+#include "messages.h"
+#include "os.h"
+
+#include <cstddef>
+#include <string_view>
+
+constexpr int kStatusClean = 0;
+constexpr int kStatusFindings = 1;
+constexpr int kStatusTrouble = 2;  // a file that cannot be read, a wrong command line, a broken output
+
+extern GnuPrinter Printer;
+extern MessageStyle Style;
+extern std::string_view CurrentName;  // of the file being read, for a read failure
+
+void WriteOrQuit(OsFile file, std::string_view text);
+void ToStdout(const char* bytes, size_t size);
+void ToStderr(const char* bytes, size_t size);
+
+// "defcheck: " and the pieces, on standard error.
+void Complain(std::string_view a, std::string_view b = {}, std::string_view c = {});
+
+[[noreturn]] void ReportReadFailure(int, Place);
+
+[[noreturn]] void UsageError(Message what, std::string_view option, const MessageStyle& style);
+[[noreturn]] void ShowAndExit(Message what, const MessageStyle& style);
