@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 // The value as JSON text, bytes that are no UTF-8 each as U+FFFD.
 void PutJson(GnuPrinter& out, const json& value);

@@ -27,8 +27,8 @@ struct FindingPrinter {
     std::vector<std::string> Summaries;  // SARIF: one a file, written after the results
 };
 
-void StartPrinter(FindingPrinter& printer, PrinterSink sink, const MessageStyle& style, OutputFormat format,
-                  MendConverter convert);
+void StartPrinter(FindingPrinter& printer, PrinterSink sink, const MessageStyle& style,
+                  OutputFormat format = OutputFormat::Gnu, MendConverter convert = nullptr);
 void StartFile(FindingPrinter& printer, std::string_view name, FileForm form);
 void PrintFinding(FindingPrinter& printer, const Finding& finding);
 void PrintChange(FindingPrinter& printer, const Finding& finding);

@@ -27,24 +27,48 @@ std::string UriOf(std::string_view name) {
     return uri;
 }
 
-// A rule a code, in the order of the codes' first messages in the catalog;
-// each message's rule is its code's.
+// A rule a code of the findings' messages, in the order of the codes' first
+// messages in the catalog; each message's rule is its code's.
 void FillRuleIndex(FindingPrinter& printer) {
     uint16_t rules = 0;
     for (size_t at = 0; at < kMessageCount; ++at) {
         Message what = static_cast<Message>(at);
+        if (SeverityOf(what) == Severity::None) continue;
         size_t before = 0;
-        while (before < at && CodeOf(static_cast<Message>(before)) != CodeOf(what)) ++before;
+        auto sameRule = [&](size_t other) {
+            Message earlier = static_cast<Message>(other);
+            return SeverityOf(earlier) != Severity::None && CodeOf(earlier) == CodeOf(what);
+        };
+        while (before < at && !sameRule(before)) ++before;
         printer.RuleIndex[at] = before < at ? printer.RuleIndex[before] : rules++;
     }
+}
+
+// A template as a pattern to read: each placeholder "{entry}" as "<entry>",
+// a plural's forms left out.
+std::string PatternOf(std::string_view text) {
+    std::string pattern;
+    bool inside = false, forms = false;
+    for (char byte : text) {
+        if (byte == '{' || byte == '}') {
+            inside = byte == '{';
+            forms = false;
+            pattern += inside ? '<' : '>';
+        } else if (inside && (byte == '|' || byte == ':')) {
+            forms = true;
+        } else if (!forms) {
+            pattern += byte;
+        }
+    }
+    return pattern;
 }
 
 json RulesJson(const FindingPrinter& printer) {
     json rules = json::array();
     for (size_t at = 0; at < kMessageCount; ++at) {
         Message what = static_cast<Message>(at);
-        if (printer.RuleIndex[at] < rules.size()) continue;
-        std::string text(TemplateOf(what, printer.Out.Style.Lang));
+        if (SeverityOf(what) == Severity::None || printer.RuleIndex[at] < rules.size()) continue;
+        std::string text = PatternOf(TemplateOf(what, printer.Out.Style.Lang));
         rules.push_back({{"id", CodeOf(what)},
                          {"shortDescription", {{"text", text}}},
                          {"fullDescription", {{"text", text}}},
