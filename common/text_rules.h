@@ -245,6 +245,14 @@ constexpr bool IsEditorLineBreak(char byte) {
 constexpr bool IsLoneLineFeed(std::string_view text, size_t at) {
     return text[at] == kLineFeed && (at == 0 || text[at - 1] != kCarriageReturn);
 }
+// The first LF without a CR before it in text from from up to end, or
+// kNoPlace: the places where a CR makes the line ends CR LF.
+constexpr size_t NextLoneLineFeed(std::string_view text, size_t from, size_t end) {
+    for (size_t at = text.find(kLineFeed, from); at < end; at = text.find(kLineFeed, at + 1)) {
+        if (IsLoneLineFeed(text, at)) return at;
+    }
+    return kNoPlace;
+}
 // Whether text[at] is the last byte of an editor's line end.
 constexpr bool EndsEditorLine(std::string_view text, size_t at) {
     return text[at] == kLineFeed || (text[at] == kCarriageReturn && (at + 1 == text.size() || text[at + 1] != kLineFeed));

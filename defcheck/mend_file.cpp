@@ -34,15 +34,23 @@ bool ReadWhole(const char* name, std::string& bytes) {
     return true;
 }
 
-// The checks of the mended text, printed, with its summary.
-Tally CheckMended(const std::string& text) {
+// The findings of the mended text, as mending's last round checked it,
+// printed, with their summary.
+Tally PrintMended(const MendResult& mended) {
     FileRun run;
     run.Convert = Converter();
-    DefCheckOutput output;
-    output.Findings = {CountAndPrint, &run};
-    run.Counts.Entries = CheckDefBytes(Room, text, output).Entries;
+    for (const Finding& finding : mended.Findings) CountAndPrint(&run, finding);
+    run.Counts.Entries = mended.Entries;
     PrintSummary(Printer, run.Counts, run.Mendable);
     return run.Counts;
+}
+
+// The same, only counted.
+Tally CountMended(const MendResult& mended) {
+    Tally tally;
+    for (const Finding& finding : mended.Findings) Count(tally, finding);
+    tally.Entries = mended.Entries;
+    return tally;
 }
 
 void PrintChanges(const MendResult& mended) {
@@ -73,7 +81,7 @@ int MendStream(const Options& options) {
         return kStatusFindings;
     }
     PrintChanges(mended);
-    Tally tally = CheckMended(mended.Text);
+    Tally tally = PrintMended(mended);
     FlushPrinter(Printer);
     WriteOrQuit(OsStandardOutput(), mended.Text);
     StartPrinter(Printer, ToStdout, Style);
@@ -103,15 +111,11 @@ int MendFile(const char* name, const Options& options) {
         std::string diff = UnifiedDiff(original, mended.Text, name);
         FlushPrinter(Printer);
         WriteOrQuit(OsStandardOutput(), diff);
-        FileRun quiet;
-        DefCheckOutput output;
-        output.Findings = {[](void* context, const Finding& finding) { Count(*static_cast<Tally*>(context), finding); }, &quiet.Counts};
-        CheckDefBytes(Room, mended.Text, output);
-        return StatusOf(quiet.Counts, options);
+        return StatusOf(CountMended(mended), options);
     }
     if (mended.Changes.empty()) {
         PrintText(Printer, Message::FixNothing);
-        return StatusOf(CheckMended(original), options);
+        return StatusOf(PrintMended(mended), options);
     }
     std::string backup;
     if (!WriteInPlace(name, mended.Text, backup)) {
@@ -122,5 +126,5 @@ int MendFile(const char* name, const Options& options) {
     std::string first = std::string(name) + ".bak";
     if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
     PrintText(Printer, Message::FixBackup, backup);
-    return StatusOf(CheckMended(mended.Text), options);
+    return StatusOf(PrintMended(mended), options);
 }

@@ -188,9 +188,13 @@ void TakeFinding(void*, const Finding& finding) {
     out += ",\"field\":";
     PutNumber(out, finding.Field);
     out += ",\"fixes\":[";
+    bool first = true;
     for (uint8_t at = 0; at < finding.FixCount; ++at) {
         const Fix& fix = finding.Fixes[at];
-        out += at ? ",{\"at\":[" : "{\"at\":[";
+        // A whole-file edit is the page's "fix all", not a button.
+        if (fix.Applies == Applicability::WholeFile) continue;
+        out += first ? "{\"at\":[" : ",{\"at\":[";
+        first = false;
         PutNumber(out, static_cast<int64_t>(fix.Range.Start.Offset));
         out += ',';
         PutNumber(out, static_cast<int64_t>(fix.Range.End.Offset));

@@ -47,7 +47,9 @@ void HandLineWarningsOf(ValueStream& values, const LineFacts& line, const char* 
     if (lineFeed) {
         size_t lf = view.find(kLineFeed);
         if (lf == std::string_view::npos) lf = kMaxLineBytes + line.DroppedLineFeed - 1;
-        Hand(values.Sink, LineFinding(Message::LfLineEnd, line, lf, lf + 1));
+        Finding finding = LineFinding(Message::LfLineEnd, line, lf, lf + 1);
+        AddWholeFileFix(finding, WholeFileEdit::CrLf, Message::LfLineEndFixed);
+        Hand(values.Sink, finding);
     }
     if ((line.Warnings & kLongLine) && !(values.Utf8Told && FitsOnceConverted(values, line, view))) {
         Finding finding = LineFinding(LongLineMessage(line), line, kMaxLineBytes, kMaxLineBytes + line.DroppedBytes);

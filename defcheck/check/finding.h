@@ -43,10 +43,33 @@ struct FileRange {
 
 constexpr size_t kMaxFixBytes = kMaxLineBytes;
 
-// Replace the bytes of Range by Bytes.
+// How a fix may be applied, decided where the finding is made.
+enum class Applicability : uint8_t {
+    Safe,         // --fix makes it, as the editors' fix-all does: it loses nothing
+    SafeByText,   // --fix makes it where the text shows that what it deletes, off
+                  // the finding's value, holds no comment (;); a count of the
+                  // findings made without the text does not promise it
+    EditorOnly,   // offered in editors for the user to choose: one of two, or one
+                  // that may drop a comment
+    WholeFile,    // an edit of the whole text (Edit says which), made before the
+                  // fixes of values
+};
+
+// The edits of the whole text, each made by one routine of the mending.
+enum class WholeFileEdit : uint8_t {
+    None,
+    CrLf,          // a CR before every LF that has none
+    ShiftJis,      // every UTF-8 line of the file converted to Shift-JIS
+    ShiftJisText,  // the UTF-8 of the fix's range converted to Shift-JIS
+};
+
+// Replace the bytes of Range by Bytes, or for a whole-file fix make Edit.
 struct Fix {
     FileRange Range;
     CountedString<kMaxFixBytes> Bytes;
+    Applicability Applies = Applicability::EditorOnly;
+    WholeFileEdit Edit = WholeFileEdit::None;
+    Message Fixed{};  // what --fix says it made: the "/fixed" message, or the finding's own
 };
 
 // The numbers a message is written from, each of one meaning; the catalog
@@ -131,11 +154,26 @@ std::string_view KeyOf(Message message);
 // The message whose key is key; false where there is none.
 bool FindMessage(std::string_view key, Message& message);
 
-inline void AddFix(Finding& finding, const FileRange& range, std::string_view bytes) {
+// A fix of the finding, told by fixed once made; of a finding with two
+// fixes, neither is made without the user's choice.
+inline void AddFix(Finding& finding, const FileRange& range, std::string_view bytes, Applicability applies, Message fixed) {
     if (finding.FixCount == kMaxFixes) return;
     Fix& fix = finding.Fixes[finding.FixCount++];
     fix.Range = range;
     fix.Bytes.Assign(bytes);
+    fix.Applies = applies;
+    fix.Fixed = fixed;
+    if (finding.FixCount < 2) return;
+    for (uint8_t at = 0; at < finding.FixCount; ++at) finding.Fixes[at].Applies = Applicability::EditorOnly;
+}
+inline void AddFix(Finding& finding, const FileRange& range, std::string_view bytes, Applicability applies) {
+    AddFix(finding, range, bytes, applies, finding.What);
+}
+// The finding's edit of the whole text, over its range.
+inline void AddWholeFileFix(Finding& finding, WholeFileEdit edit, Message fixed) {
+    if (finding.FixCount == kMaxFixes) return;
+    AddFix(finding, finding.Range, {}, Applicability::WholeFile, fixed);
+    finding.Fixes[finding.FixCount - 1].Edit = edit;
 }
 inline AttachedNote& AddNote(Finding& finding, Message what, const FileRange& range) {
     AttachedNote& note = finding.Notes[finding.NoteCount < kMaxNotes ? finding.NoteCount++ : kMaxNotes - 1];

@@ -26,23 +26,19 @@ void Collect(void* context, const Finding& finding) {
     static_cast<std::vector<Finding>*>(context)->push_back(finding);
 }
 
-std::vector<Finding> FindingsOf(std::string_view text) {
-    std::vector<Finding> findings;
+// The check of a round: its findings, and the entries read whole.
+struct RoundCheck {
+    std::vector<Finding> Findings;
+    uint64_t Entries = 0;
+};
+
+RoundCheck CheckOf(std::string_view text) {
+    RoundCheck check;
     DefCheckOutput output;
-    output.Findings = {Collect, &findings};
+    output.Findings = {Collect, &check.Findings};
     auto room = std::make_unique<DefCheckRoom>();
-    CheckDefBytes(*room, text, output);
-    return findings;
-}
-
-bool IsLineEndFinding(Message what) {
-    return what == Message::LfLineEnds || what == Message::MixedLineEnds || what == Message::LfLineEnd;
-}
-
-Message FixedLineEnds(Message what) {
-    if (what == Message::LfLineEnds) return Message::LfLineEndsFixed;
-    if (what == Message::MixedLineEnds) return Message::MixedLineEndsFixed;
-    return Message::LfLineEndFixed;
+    check.Entries = CheckDefBytes(*room, text, output).Entries;
+    return check;
 }
 
 // The text def2cfg reads: up to the first Ctrl-Z. What follows it stays as it is.
@@ -135,8 +131,7 @@ void ConvertText(std::string_view text, const Finding& finding, MendConverter co
 int64_t EndLinesInCrLf(std::string_view text, std::vector<Edit>& edits) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
-    for (size_t at = text.find(kLineFeed); at < end; at = text.find(kLineFeed, at + 1)) {
-        if (!IsLoneLineFeed(text, at)) continue;
+    for (size_t at = NextLoneLineFeed(text, 0, end); at != kNoPlace; at = NextLoneLineFeed(text, at + 1, end)) {
         edits.push_back({at, at, "\r"});
         ++lines;
     }
@@ -187,35 +182,43 @@ bool Grows(const Edit& edit) {
     return edit.Bytes.size() > edit.To - edit.From && edit.Bytes != "\r";
 }
 
+bool HasWholeFileFix(const Finding& finding) {
+    return finding.FixCount == 1 && finding.Fixes[0].Applies == Applicability::WholeFile;
+}
+
+// The finding's edit of the whole text, as edits of its bytes; false where
+// it is no change: it cannot be made, or the line ends are made CR LF
+// already this round (a finding of each line with an LF alone asks for it).
+bool WholeFileEdits(std::string_view text, Finding& change, MendConverter convert, MendResult& result, std::vector<Edit>& edits,
+                    bool& lineEndsMade) {
+    WholeFileEdit edit = change.Fixes[0].Edit;
+    if (edit == WholeFileEdit::CrLf) {
+        if (lineEndsMade) return false;
+        change.Numbers.Lines = EndLinesInCrLf(text, edits);
+        lineEndsMade = true;
+        return true;
+    }
+    if (!convert) {
+        Finding refusal = change;
+        refusal.What = Message::FixNoConversion;
+        result.Refusals.push_back(refusal);
+        return false;
+    }
+    if (edit == WholeFileEdit::ShiftJis) ConvertFile(text, convert, result, edits, change);
+    else ConvertText(text, change, convert, result, edits);
+    return true;
+}
+
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
 std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
     std::vector<Edit> edits;
-    bool wholeFile = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
-        return IsLineEndFinding(f.What) || f.What == Message::Utf8File || f.What == Message::Utf8Text;
-    });
-    bool lineEndsDone = false;
+    bool wholeFile = std::any_of(findings.begin(), findings.end(), HasWholeFileFix);
+    bool lineEndsMade = false;
     for (const Finding& finding : findings) {
-        if (IsLineEndFinding(finding.What) && !lineEndsDone) {
+        if (HasWholeFileFix(finding)) {
             Finding change = finding;
-            change.What = FixedLineEnds(finding.What);
-            change.Numbers.Lines = EndLinesInCrLf(text, edits);
-            change.FixCount = 0;
-            result.Changes.push_back(change);
-            lineEndsDone = true;
-        } else if (finding.What == Message::Utf8File || finding.What == Message::Utf8Text) {
-            if (!convert) {
-                Finding refusal = finding;
-                refusal.What = Message::FixNoConversion;
-                result.Refusals.push_back(refusal);
-                continue;
-            }
-            Finding change = finding;
-            change.What = finding.What == Message::Utf8File ? Message::Utf8FileFixed : Message::Utf8TextFixed;
-            change.FixCount = 0;
-            if (finding.What == Message::Utf8File) ConvertFile(text, convert, result, edits, change);
-            else ConvertText(text, finding, convert, result, edits);
-            result.Changes.push_back(change);
+            if (WholeFileEdits(text, change, convert, result, edits, lineEndsMade)) result.Changes.push_back(change);
         } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
             const Fix& fix = finding.Fixes[0];
             edits.push_back({fix.Range.Start.Offset, fix.Range.End.Offset, std::string(fix.Bytes.View())});
@@ -227,19 +230,36 @@ std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>
 
 }  // namespace
 
-bool Mendable(const Finding& finding, MendConverter convert, std::string_view text) {
-    if (IsLineEndFinding(finding.What)) return true;
-    if (finding.What == Message::Utf8File) return convert != nullptr;
-    if (finding.What == Message::Utf8Text) {
-        char out[kMaxLineBytes];
-        std::string_view value = finding.Value.View();
-        value.remove_prefix(ByteOrderMarkSize(value));
-        return convert && convert(value.data(), value.size(), out, sizeof out) != kOsNoConversion;
-    }
-    if (finding.FixCount != 1) return false;
+namespace {
+
+bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, MendConverter convert) {
+    if (edit == WholeFileEdit::CrLf) return true;
+    if (edit == WholeFileEdit::ShiftJis) return convert != nullptr;
+    char out[kMaxLineBytes];
+    std::string_view value = finding.Value.View();
+    value.remove_prefix(ByteOrderMarkSize(value));
+    return convert && convert(value.data(), value.size(), out, sizeof out) != kOsNoConversion;
+}
+
+// What the fix deletes holds no comment.
+bool DropsNoComment(const Finding& finding, std::string_view text) {
     std::string_view deleted;
     if (!ReplacedBytes(finding, finding.Fixes[0], text, deleted)) return false;  // not known here: not promised
     return deleted.find(';') == std::string_view::npos;
+}
+
+}  // namespace
+
+bool Mendable(const Finding& finding, MendConverter convert, std::string_view text) {
+    if (finding.FixCount != 1) return false;
+    const Fix& fix = finding.Fixes[0];
+    switch (fix.Applies) {
+    case Applicability::Safe: return true;
+    case Applicability::SafeByText: return DropsNoComment(finding, text);
+    case Applicability::EditorOnly: return false;
+    case Applicability::WholeFile: return WholeFileEditWorks(finding, fix.Edit, convert);
+    }
+    return false;
 }
 
 // What the fix replaces is in the finding's value where the fix is on the
@@ -260,9 +280,9 @@ bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text
 MendResult MendDef(std::string_view original, MendConverter convert) {
     MendResult result;
     std::string text(original);
-    std::vector<Finding> findings = FindingsOf(text);
+    RoundCheck check = CheckOf(text);
     for (int round = 0; round < kMaxRounds; ++round) {
-        std::vector<Edit> edits = RoundOfEdits(text, findings, convert, result);
+        std::vector<Edit> edits = RoundOfEdits(text, check.Findings, convert, result);
         if (!result.Refusals.empty()) {
             result.Text = std::string(original);
             return result;
@@ -270,15 +290,17 @@ MendResult MendDef(std::string_view original, MendConverter convert) {
         if (edits.empty()) break;
         bool grows = std::any_of(edits.begin(), edits.end(), Grows);
         std::string mended = Applied(text, edits);
-        std::vector<Finding> after = FindingsOf(mended);
-        if (grows) RefuseNewCuts(findings, after, result);
+        RoundCheck after = CheckOf(mended);
+        if (grows) RefuseNewCuts(check.Findings, after.Findings, result);
         if (!result.Refusals.empty()) {
             result.Text = std::string(original);
             return result;
         }
         text = std::move(mended);
-        findings = std::move(after);
+        check = std::move(after);
     }
     result.Text = std::move(text);
+    result.Findings = std::move(check.Findings);
+    result.Entries = check.Entries;
     return result;
 }

@@ -22,6 +22,10 @@ struct MendResult {
     std::vector<Finding> Changes;
     // What makes mending lose something: while any, nothing may be written.
     std::vector<Finding> Refusals;
+    // The last round's check, of Text as it is returned where nothing is
+    // refused: its findings in file order and the entries it read whole.
+    std::vector<Finding> Findings;
+    uint64_t Entries = 0;
 };
 
 // convert may be null where no conversion is at hand: a file that needs one

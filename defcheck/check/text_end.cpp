@@ -33,7 +33,7 @@ void HandEnd(DefCheck& check) {
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
         FilePlace after{last.NextLineStart, last.LineNo + 1, 1};
-        AddFix(finding, {after, finding.Range.End}, {});
+        AddFix(finding, {after, finding.Range.End}, {}, Applicability::SafeByText);
         if (last.LineNo + 1 < endLine) AddNote(finding, Message::AfterLastEntryStart, {after, after});
     } else {
         finding.What = EndInsideEntry(check);

@@ -56,6 +56,7 @@ std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
     if (LooksLikeUtf8(rest)) {
         Finding finding = ValueFinding(Message::Utf8Text, check.Entry, value, kTextField);
         finding.ValueForm = TextForm::Utf8;
+        AddWholeFileFix(finding, WholeFileEdit::ShiftJisText, Message::Utf8TextFixed);
         Hand(check, finding);
     } else if (size_t broken = FirstBrokenSjis(rest); broken != kNoPlace) {
         broken += static_cast<size_t>(rest.data() - text.data());
@@ -91,6 +92,10 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
     Finding finding = ValueFinding(hint.What, entry, value, field);
     finding.Other = hint.Other;
     finding.Numbers.WideKinds = hint.WideKinds;
-    if (hint.HasFix) AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View());
+    if (!hint.HasFix) return finding;
+    // A fix that would drop a comment is the user's to make.
+    std::string_view deleted = value.Bytes.substr(hint.FixFrom, hint.FixTo - hint.FixFrom);
+    Applicability applies = deleted.find(';') == std::string_view::npos ? Applicability::Safe : Applicability::EditorOnly;
+    AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View(), applies);
     return finding;
 }

@@ -19,15 +19,17 @@ void HandByteOrderMark(DefCheck& check, std::string_view start) {
     bool alone = ValueOfLine(line) == kByteOrderMark;
     Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());
     finding.Value.Assign(kByteOrderMark);  // what the fix deletes
-    AddFix(finding, finding.Range, {});
+    AddFix(finding, finding.Range, {}, Applicability::Safe, alone ? Message::ByteOrderMarkValueFixed : Message::ByteOrderMarkFixed);
     Hand(check, finding);
 }
 
 void HandLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
     uint64_t lf = profile.FirstLoneLineFeed;
-    Finding finding = FileFinding(profile.CarriageReturns ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
-    if (profile.CarriageReturns) finding.Numbers.Line = finding.Range.Start.Line;
+    bool mixed = profile.CarriageReturns;
+    Finding finding = FileFinding(mixed ? Message::MixedLineEnds : Message::LfLineEnds, start, lf, lf + 1);
+    if (mixed) finding.Numbers.Line = finding.Range.Start.Line;
     else finding.Numbers.Lines = EditorLineCount(start);
+    AddWholeFileFix(finding, WholeFileEdit::CrLf, mixed ? Message::MixedLineEndsFixed : Message::LfLineEndsFixed);
     Hand(check, finding);
     check.Values.LineFeedsTold = true;
 }
@@ -65,7 +67,9 @@ void HandWholeFile(DefCheck& check, int64_t fileSize) {
     check.File.LinesHoldValues = profile.EditorValues;
     if (profile.LoneLineFeeds) HandLineEnds(check, start, profile);
     if (profile.Utf8) {
-        Hand(check, FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1));
+        Finding utf8 = FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1);
+        AddWholeFileFix(utf8, WholeFileEdit::ShiftJis, Message::Utf8FileFixed);
+        Hand(check, utf8);
         check.File.Utf8Told = check.Values.Utf8Told = true;
     }
     int64_t ctrlZ = text.CtrlZOffset;

@@ -88,7 +88,7 @@ Finding CharacterFinding(const Server& server, const SjisDocument& text, const T
         said.Other.Assign(std::string_view(written, size));
         char sjis[4];
         size_t made = text.Table->Convert ? text.Table->Convert(written, size, sjis, sizeof sjis) : 0;
-        if (made > 0) AddFix(said, said.Range, {sjis, made});
+        if (made > 0) AddFix(said, said.Range, {sjis, made}, Applicability::EditorOnly);
     } else if (IsUserDefined(problem.CodePoint)) {
         said.What = Message::NotShiftJisUserDefined;
     }

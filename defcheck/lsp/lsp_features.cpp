@@ -22,12 +22,16 @@ bool Overlaps(const json& range, const json& other) {
 // The text with a CR before each LF that has none, as the whole-text edit
 // that makes it.
 json CrLfEdit(const Server& server, const SjisDocument& text) {
+    std::string_view utf8 = text.Utf8;
     std::string converted;
-    converted.reserve(text.Utf8.size() + text.Utf8.size() / 16);
-    for (size_t at = 0; at < text.Utf8.size(); ++at) {
-        if (IsLoneLineFeed(text.Utf8, at)) converted.push_back(kCarriageReturn);
-        converted.push_back(text.Utf8[at]);
+    converted.reserve(utf8.size() + utf8.size() / 16);
+    size_t copied = 0;
+    for (size_t at = NextLoneLineFeed(utf8, 0, utf8.size()); at != kNoPlace; at = NextLoneLineFeed(utf8, at + 1, utf8.size())) {
+        converted.append(utf8.substr(copied, at - copied));
+        converted.push_back(kCarriageReturn);
+        copied = at;
     }
+    converted.append(utf8.substr(copied));
     json end = PositionJson(PositionOfUtf8(text, text.Utf8.size(), server.Encoding));
     return json::array({{{"range", {{"start", PositionJson({0, 0})}, {"end", end}}}, {"newText", converted}}});
 }
@@ -45,11 +49,6 @@ json ConvertLineEndsAction(const Server& server, const Document& doc, const std:
         action["edit"] = {{"changes", {{uri, CrLfEdit(server, doc.Text)}}}};
     }
     return action;
-}
-
-// The findings of the line ends, which the conversion of the whole text fixes.
-bool IsLineEndFinding(Message what) {
-    return what == Message::LfLineEnd || what == Message::LfLineEnds || what == Message::MixedLineEnds;
 }
 
 // "Fix all" (source.fixAll) makes the edits defcheck --fix makes, as one
@@ -94,17 +93,23 @@ json CodeActions(const Server& server, const Document& doc, const std::string& u
     json lineEndFindings = json::array();
     for (const Finding& finding : doc.Findings) {
         if (!Overlaps(RangeOf(server, doc, finding.Range), range)) continue;
-        if (finding.FixCount == 0 && !IsLineEndFinding(finding.What)) continue;
+        if (finding.FixCount == 0) continue;
         json diagnostic = DiagnosticOf(server, uri, doc, finding);
         for (size_t f = 0; f < finding.FixCount; ++f) {
-            json fix = FixJson(server, doc, finding.Fixes[f]);
+            const Fix& made = finding.Fixes[f];
+            // Of the whole-file edits, an editor makes the line ends CR LF;
+            // the conversion from UTF-8 is the editor's own (its encoding).
+            if (made.Applies == Applicability::WholeFile) {
+                if (made.Edit == WholeFileEdit::CrLf) lineEndFindings.push_back(diagnostic);
+                continue;
+            }
+            json fix = FixJson(server, doc, made);
             actions.push_back({{"title", fix.at("title")},
                                {"kind", "quickfix"},
                                {"isPreferred", finding.FixCount == 1},
                                {"diagnostics", json::array({diagnostic})},
                                {"edit", {{"changes", {{uri, fix.at("edits")}}}}}});
         }
-        if (IsLineEndFinding(finding.What)) lineEndFindings.push_back(diagnostic);
     }
     if (!lineEndFindings.empty()) actions.push_back(ConvertLineEndsAction(server, doc, uri, lineEndFindings));
     if (WantsFixAll(params)) AddFixAll(server, doc, uri, actions);

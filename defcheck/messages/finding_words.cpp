@@ -18,15 +18,24 @@ std::string_view SeverityName(Severity severity) {
     return "note";
 }
 
-std::string_view ApplicabilityName(FixApplicability applicability) {
-    return applicability == FixApplicability::Safe ? "safe" : "editor-only";
+std::string_view ApplicabilityName(Applicability applicability) {
+    switch (applicability) {
+    case Applicability::Safe: return "safe";
+    case Applicability::SafeByText: return "safe-by-text";
+    case Applicability::EditorOnly: break;
+    case Applicability::WholeFile: return "whole-file";
+    }
+    return "editor-only";
 }
 
-// --fix applies a finding's fix where the finding has that one fix and it
-// is safe (Mendable).
-FixApplicability ApplicabilityOf(const Finding& finding, const Fix& fix, MendConverter convert) {
-    bool only = finding.FixCount == 1 && &fix == &finding.Fixes[0];
-    return only && Mendable(finding, convert) ? FixApplicability::Safe : FixApplicability::EditorOnly;
+std::string_view WholeFileEditName(WholeFileEdit edit) {
+    switch (edit) {
+    case WholeFileEdit::None: break;
+    case WholeFileEdit::CrLf: return "crlf";
+    case WholeFileEdit::ShiftJis: return "shift-jis";
+    case WholeFileEdit::ShiftJisText: return "shift-jis-text";
+    }
+    return "";
 }
 
 void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, const MessageStyle& style) {
@@ -34,7 +43,12 @@ void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, c
     bool known = ReplacedBytes(finding, fix, {}, replaced);
     Finding said{};
     said.ValueForm = finding.ValueForm;
-    if (!fix.Bytes.View().empty()) {
+    if (fix.Applies == Applicability::WholeFile) {
+        said.What = fix.Edit == WholeFileEdit::CrLf       ? Message::LspConvertLineEnds
+                    : fix.Edit == WholeFileEdit::ShiftJis ? Message::FixTitleShiftJis
+                                                          : Message::FixTitleShiftJisText;
+        said.Value.Assign(finding.Value.View());
+    } else if (!fix.Bytes.View().empty()) {
         said.What = fix.Range.Start.Offset == fix.Range.End.Offset ? Message::LspFixInsert : Message::LspFixReplace;
         said.Value.Assign(fix.Bytes.View());
     } else if (known) {
@@ -62,6 +76,14 @@ std::string NoteText(const Finding& finding, const AttachedNote& note, const Mes
 std::string FixTitleText(const Finding& finding, const Fix& fix, const MessageStyle& style) {
     std::string text;
     WriteFixTitle({Append, &text}, finding, fix, style);
+    return text;
+}
+
+std::string SummaryText(const Tally& tally, uint64_t mendable, const MessageStyle& style) {
+    MessageNumbers counts{.Entries = static_cast<int64_t>(tally.Entries), .Errors = static_cast<int64_t>(tally.Errors),
+                          .Warnings = static_cast<int64_t>(tally.Warnings), .Mendable = static_cast<int64_t>(mendable)};
+    std::string text = ProgramText(mendable > 0 ? Message::SummaryMendable : Message::Summary, counts, style);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
 

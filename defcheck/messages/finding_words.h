@@ -5,6 +5,7 @@
 #include "finding.h"
 #include "mend.h"
 #include "messages.h"
+#include "tally.h"
 
 #include <string>
 #include <string_view>
@@ -12,14 +13,13 @@
 // "error", "warning" or "note", as the GNU lines and the other formats name them.
 std::string_view SeverityName(Severity severity);
 
-// How a fix may be applied: by --fix (and the editors), or only where a
-// person chooses it in an editor.
-enum class FixApplicability : uint8_t { Safe, EditorOnly };
+// "safe", "safe-by-text", "editor-only", "whole-file".
+std::string_view ApplicabilityName(Applicability applicability);
+// "crlf", "shift-jis", "shift-jis-text" for a whole-file fix, else "".
+std::string_view WholeFileEditName(WholeFileEdit edit);
 
-std::string_view ApplicabilityName(FixApplicability applicability);
-FixApplicability ApplicabilityOf(const Finding& finding, const Fix& fix, MendConverter convert);
-
-// "Replace with "30"", "Delete " "", "Insert ..." in the style's language.
+// "Replace with "30"", "Delete " "", "Insert ...", "Convert line ends to CR
+// LF" in the style's language.
 void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, const MessageStyle& style);
 
 // A finding's message, a note's and a fix's title, whole, for the formats
@@ -28,3 +28,5 @@ std::string FindingText(const Finding& finding, const MessageStyle& style);
 std::string NoteText(const Finding& finding, const AttachedNote& note, const MessageStyle& style);
 std::string FixTitleText(const Finding& finding, const Fix& fix, const MessageStyle& style);
 std::string ProgramText(Message what, const MessageNumbers& numbers, const MessageStyle& style);
+// The summary line of a file, without its line end.
+std::string SummaryText(const Tally& tally, uint64_t mendable, const MessageStyle& style);

@@ -81,17 +81,10 @@ void PrintFinding(GnuPrinter& printer, const Finding& finding) {
 void PrintChange(GnuPrinter& printer, const Finding& finding) {
     PutPlace(printer, finding.Range.Start);
     Put(printer, ": fixed: ");
-    // A finding's message says what is wrong; where the catalog has words
-    // for what mending did, those are shown.
+    // A finding's message says what is wrong; the fix made says what
+    // mending did.
     Finding done = finding;
-    std::string_view key = KeyOf(finding.What);
-    char doneKey[64];
-    constexpr std::string_view kDone = "/fixed";
-    if (key.size() + kDone.size() <= sizeof doneKey) {
-        key.copy(doneKey, key.size());
-        kDone.copy(doneKey + key.size(), kDone.size());
-        FindMessage({doneKey, key.size() + kDone.size()}, done.What);
-    }
+    if (finding.FixCount > 0) done.What = finding.Fixes[0].Fixed;
     WriteFindingMessage(OutOf(printer), done, printer.Style);
     PutCode(printer, finding.What);
 }

@@ -17,13 +17,19 @@ json RangeJson(const FindingPrinter& printer, const FileRange& range) {
     return {{"start", PlaceJson(printer, range.Start)}, {"end", PlaceJson(printer, range.End)}};
 }
 
+// An edit of bytes, or an edit of the whole text named by its kind (over
+// the range it converts, for a text's conversion).
 json FixJson(const FindingPrinter& printer, const Finding& finding, const Fix& fix) {
     std::string_view bytes = fix.Bytes.View();
     json made = {{"title", FixTitleText(finding, fix, printer.Out.Style)},
-                 {"applicability", ApplicabilityName(ApplicabilityOf(finding, fix, printer.Convert))},
+                 {"applicability", ApplicabilityName(fix.Applies)},
                  {"start", fix.Range.Start.Offset},
-                 {"end", fix.Range.End.Offset},
-                 {"bytes", HexOf(bytes)}};
+                 {"end", fix.Range.End.Offset}};
+    if (fix.Applies == Applicability::WholeFile) {
+        made["edit"] = WholeFileEditName(fix.Edit);
+        return made;
+    }
+    made["bytes"] = HexOf(bytes);
     if (IsAscii(bytes)) made["text"] = bytes;
     return made;
 }
@@ -72,10 +78,7 @@ void JsonFinding(FindingPrinter& printer, const Finding& finding) {
 }
 
 void JsonSummary(FindingPrinter& printer, const Tally& tally, uint64_t mendable) {
-    MessageNumbers counts{.Entries = static_cast<int64_t>(tally.Entries), .Errors = static_cast<int64_t>(tally.Errors),
-                          .Warnings = static_cast<int64_t>(tally.Warnings), .Mendable = static_cast<int64_t>(mendable)};
-    std::string text = ProgramText(mendable > 0 ? Message::SummaryMendable : Message::Summary, counts, printer.Out.Style);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::string text = SummaryText(tally, mendable, printer.Out.Style);
     json summary = {{"entries", tally.Entries}, {"errors", tally.Errors}, {"warnings", tally.Warnings},
                     {"mendable", mendable}, {"text", text}};
     PutBytes(printer.Out, printer.FindingsInFile > 0 ? "\n], \"summary\": " : "], \"summary\": ");

@@ -110,7 +110,7 @@ json FixJson(const FindingPrinter& printer, const Finding& finding, const Fix& f
             {"artifactChanges",
              json::array({{{"artifactLocation", {{"uri", UriOf(printer.Out.Style.FileName)}}},
                            {"replacements", json::array({replacement})}}})},
-            {"properties", {{"applicability", ApplicabilityName(ApplicabilityOf(finding, fix, printer.Convert))}}}};
+            {"properties", {{"applicability", ApplicabilityName(fix.Applies)}}}};
 }
 
 }  // namespace
@@ -146,21 +146,20 @@ void SarifFinding(FindingPrinter& printer, const Finding& finding) {
         }
         result["relatedLocations"] = related;
     }
-    if (finding.FixCount > 0) {
-        json fixes = json::array();
-        for (uint8_t at = 0; at < finding.FixCount; ++at) fixes.push_back(FixJson(printer, finding, finding.Fixes[at]));
-        result["fixes"] = fixes;
+    // An edit of the whole text is no replacement of bytes: the result's
+    // "mendable" tells that --fix makes it.
+    json fixes = json::array();
+    for (uint8_t at = 0; at < finding.FixCount; ++at) {
+        if (finding.Fixes[at].Applies != Applicability::WholeFile) fixes.push_back(FixJson(printer, finding, finding.Fixes[at]));
     }
+    if (!fixes.empty()) result["fixes"] = fixes;
     result["properties"] = {{"mendable", Mendable(finding, printer.Convert)}};
     PutBytes(printer.Out, printer.FindingsInAll > 0 ? ",\n" : "\n");
     PutJson(printer.Out, result);
 }
 
 void SarifSummary(FindingPrinter& printer, const Tally& tally, uint64_t mendable) {
-    MessageNumbers counts{.Entries = static_cast<int64_t>(tally.Entries), .Errors = static_cast<int64_t>(tally.Errors),
-                          .Warnings = static_cast<int64_t>(tally.Warnings), .Mendable = static_cast<int64_t>(mendable)};
-    std::string text = ProgramText(mendable > 0 ? Message::SummaryMendable : Message::Summary, counts, printer.Out.Style);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::string text = SummaryText(tally, mendable, printer.Out.Style);
     json summary = {{"file", printer.Out.Style.FileName}, {"form", printer.Out.Form == FileForm::Cfg ? "cfg" : "def"},
                     {"entries", tally.Entries}, {"errors", tally.Errors}, {"warnings", tally.Warnings},
                     {"mendable", mendable}, {"text", text}};

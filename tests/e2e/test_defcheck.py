@@ -384,6 +384,31 @@ class DefcheckTest(ProgramTest):
             ("a del in a text", definition(values(1, b"A" * 39 + b"\x7fBC"), values(2, b"\x82\xa0\x7f")), 0, [
                 b'1:41: warning: entry 1, Text: "' + b"A" * 39 + b'\\x7fBC" is 42 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x7f" [text-cut]',
              ], b'2 entries, 0 errors, 1 warning'),
+            # Full-width letters are 3 bytes in UTF-8 and 2 in Shift-JIS: 21 of them are cut once converted.
+            ("a utf-8 text cut once converted", definition(values(1, "ａ".encode() * 21)), 1, [
+                b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
+                b'1:61: warning: entry 1, Text: "' + "ａ".encode() * 21 + b'" is 42 bytes long, and only its first 40 are stored: "' + "ａ".encode() * 20 + b'" [text-cut]',
+             ], b'1 entry, 0 errors, 2 warnings; 1 can be mended with --fix'),
+            # The first block, which tells of the whole file, ends with the last byte of the character.
+            ("a utf-8 character at the end of the first block", padded_to(b"", BLOCK - 5) + definition(values(1, "Café".encode())), 1, [
+                b"2:4: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
+             ], b'1 entry, 0 errors, 1 warning; 1 can be mended with --fix'),
+            ("a utf-8 character across the first block's end", padded_to(b"", BLOCK - 4) + definition(values(1, "Café".encode())), 1, [
+                b'2:1: warning: entry 1, Text: "Caf\xc3\xa9" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
+             ], b'1 entry, 0 errors, 1 warning'),
+            # The lines LF line ends made one are a text over 40 bytes, told of with the line ends.
+            ("lf line ends of four entries", definition(*[values(i) for i in range(1, 5)]).replace(b"\r\n", b"\n"), 1, [
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 24 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+             ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
+            ("a text line alone", b"Entry 1\r\n", 1, [
+                b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
+             ], b'0 entries, 1 error, 0 warnings'),
+            # What follows the Ctrl-Z on its comment line is comment too.
+            ("ctrl-z in a comment", b"; c\x1a x", 1, [
+                b'1:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 2 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+             ], b'0 entries, 1 error, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
             with self.subTest(name):

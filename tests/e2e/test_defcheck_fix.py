@@ -102,6 +102,18 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertEqual(self.run_program("defcheck", args=["--diff"])[0], 1)
         self.assert_untouched(data)
 
+    def test_a_refusal_names_each_character_at_its_place(self):
+        """Code points of four and six digits, each at its own line and column."""
+        refusal = ' has no Shift-JIS form, so the file cannot be made Shift-JIS: nothing is written; replace or delete the ' \
+                  'character, then run defcheck --fix again [not-shift-jis]'
+        data = lf(["音楽".encode(), *GOOD[1:], "\U00100001 x\uffff".encode(), *GOOD[1:]])
+        self.put("PELODRIN.DEF", data)
+        self.assertEqual(self.fix(), (1, "\n".join([
+            'PELODRIN.DEF:7:1: error: "\U00100001" (U+100001)' + refusal,
+            'PELODRIN.DEF:7:7: error: "\uffff" (U+FFFF)' + refusal,
+            "PELODRIN.DEF: not mended; the file is left as it is", ""]).encode()))
+        self.assert_untouched(data)
+
     def test_comments_after_the_last_entry_are_kept(self):
         data = def_lines(*GOOD, b"; the end")
         self.put("PELODRIN.DEF", data)
@@ -117,6 +129,20 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertIn(b"[text-cut]\n", out)
         self.assertEqual(self.get("PELODRIN.DEF"), def_lines(b"A" * 45, *GOOD[1:]))
 
+    def test_lf_line_ends_past_the_first_block_are_one_change(self):
+        # Each line with an LF alone past the first 64 KiB is a finding of
+        # its own; making every line end CR LF is one change, told once.
+        first = def_lines(*GOOD) * 3000
+        data = first + lf(GOOD[:1]) + def_lines(*GOOD[1:3]) + lf(GOOD[3:4]) + def_lines(*GOOD[4:])
+        self.put("PELODRIN.DEF", data)
+        status, out = self.fix()
+        self.assertEqual((status, out), (0, b"".join([
+            b"PELODRIN.DEF:18001:8: fixed: every line end made CR LF (2 lines ended in LF alone) [lf-line-end]\n",
+            b"PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak\n",
+            b"PELODRIN.DEF: 3001 entries, 0 errors, 0 warnings\n",
+        ])))
+        self.assertEqual(self.get("PELODRIN.DEF"), first + def_lines(*GOOD))
+
     def test_a_cfg_under_the_def_name_is_left_as_it_is(self):
         data = bytes(49) * 2
         self.put("PELODRIN.DEF", data)
@@ -131,6 +157,10 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertEqual(self.run_program("defcheck", args=["--diff"]), (0, b"--- PELODRIN.DEF\n+++ PELODRIN.DEF\n@@ -2,7 +2,7 @@\n"
                          b" 1\r\n TRUE\r\n FALSE\r\n-3O\r\n+30\r\n 300\r\n Entry 1\r\n 1\r\n"))
         self.assert_untouched(data)
+        # Two changes six lines apart share one hunk, with three lines of context around each.
+        self.put("PELODRIN.DEF", def_lines(*with_line(4, b"3O"), *with_line(4, b"3O")))
+        self.assertEqual(self.run_program("defcheck", args=["--diff"]), (0, b"--- PELODRIN.DEF\n+++ PELODRIN.DEF\n@@ -2,11 +2,11 @@\n"
+                         b" 1\r\n TRUE\r\n FALSE\r\n-3O\r\n+30\r\n 300\r\n Entry 1\r\n 1\r\n TRUE\r\n FALSE\r\n-3O\r\n+30\r\n 300\r\n"))
         # The last line without its line end, and lines dropped at the end.
         self.put("PELODRIN.DEF", def_lines(*GOOD) + b"\r\n\r\n")
         self.assertEqual(self.run_program("defcheck", args=["--diff"]), (0, b"--- PELODRIN.DEF\n+++ PELODRIN.DEF\n@@ -4,5 +4,3 @@\n"

@@ -207,14 +207,14 @@ class FormatTest(ProgramTest):
         self.assertEqual(file["summary"], {"entries": 4, "errors": 2, "warnings": 1, "mendable": 2,
                                            "text": "PELODRIN.DEF: 4 entries, 2 errors, 1 warning; 2 can be mended with --fix"})
 
-    def test_a_fix_that_deletes_a_comment_is_offered_to_editors_only(self):
+    def test_a_fix_whose_bytes_the_finding_does_not_show_is_not_counted(self):
         self.put("PELODRIN.DEF", FIXTURES["after the last entry"][1])
         status, text, _ = self.run_format(["PELODRIN.DEF"], "json", "en")
         finding, = json.loads(text)["files"][0]["findings"]
         self.assertFalse(finding["mendable"])
         fix, = finding["fixes"]
         self.assertEqual((fix["applicability"], fix["title"], fix["start"], fix["end"]),
-                         ("editor-only", "Delete 9 bytes", 34, 43))
+                         ("safe-by-text", "Delete 9 bytes", 34, 43))
 
     @unittest.skipIf(WINDOWS, "the locale is a POSIX matter")
     def test_the_machine_formats_are_utf8_in_any_locale(self):

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,84 @@ TEST(Mend, KeepsCommentsAndWhatFollowsACtrlZ) {
     EXPECT_TRUE(MendDef(commented, FakeConvert).Changes.empty());
     std::string after = Entry("Entry") + "\x1a" + "junk\nmore\n";
     EXPECT_EQ(MendDef(after, FakeConvert).Text, after);
+}
+
+std::vector<Finding> FindingsOf(const std::string& text, uint64_t* entries = nullptr) {
+    std::vector<Finding> findings;
+    auto room = std::make_unique<DefCheckRoom>();
+    DefCheckOutput output;
+    output.Findings = {[](void* list, const Finding& finding) { static_cast<std::vector<Finding>*>(list)->push_back(finding); }, &findings};
+    uint64_t read = CheckDefBytes(*room, text, output).Entries;
+    if (entries) *entries = read;
+    return findings;
+}
+
+TEST(Mend, ReturnsTheFindingsOfTheTextItMended) {
+    // Two rounds (the line ends, then the letter O), and a text too long,
+    // which no fix mends.
+    std::string original = Entry(std::string(45, 'A'), "TRUE", "3O", "\n") + Entry("B");
+    MendResult mended = MendDef(original, FakeConvert);
+    ASSERT_TRUE(mended.Refusals.empty());
+    uint64_t entries = 0;
+    std::vector<Finding> fresh = FindingsOf(mended.Text, &entries);
+    EXPECT_EQ(mended.Entries, entries);
+    EXPECT_EQ(entries, 2u);
+    ASSERT_EQ(mended.Findings.size(), fresh.size());
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_EQ(mended.Findings[0].What, Message::TextCut);
+    EXPECT_EQ(mended.Findings[0].Range.Start.Offset, fresh[0].Range.Start.Offset);
+    // Nothing to mend: the findings of the text as it is.
+    MendResult clean = MendDef(Entry("C"), FakeConvert);
+    EXPECT_TRUE(clean.Findings.empty());
+    EXPECT_EQ(clean.Entries, 1u);
+}
+
+// Each fix says, where its finding is made, how it may be applied and what
+// --fix says once it is made.
+TEST(Mend, EachFixSaysHowItMayBeApplied) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        Message What;
+        Applicability Applies;
+        WholeFileEdit Edit;
+        Message Fixed;
+    };
+    std::string two = Entry("A") + Entry("B");
+    const Case cases[] = {
+        {"a letter O", Entry("A", "TRUE", "3O"), Message::LetterOForZero, Applicability::Safe, WholeFileEdit::None,
+         Message::LetterOForZero},
+        {"a byte-order mark", "\xEF\xBB\xBF" + two, Message::ByteOrderMark, Applicability::Safe, WholeFileEdit::None,
+         Message::ByteOrderMarkFixed},
+        {"lf line ends", Entry("A", "TRUE", "-1", "\n"), Message::LfLineEnds, Applicability::WholeFile, WholeFileEdit::CrLf,
+         Message::LfLineEndsFixed},
+        {"a utf-8 file", Entry("\xE9\x9F\xB3"), Message::Utf8File, Applicability::WholeFile, WholeFileEdit::ShiftJis,
+         Message::Utf8FileFixed},
+        {"a blank line after the last entry", two + "\r\n", Message::AfterLastEntry, Applicability::SafeByText,
+         WholeFileEdit::None, Message::AfterLastEntry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<Finding> findings = FindingsOf(c.Bytes);
+        auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding& f) { return f.What == c.What; });
+        ASSERT_NE(found, findings.end());
+        ASSERT_EQ(found->FixCount, 1u);
+        EXPECT_EQ(found->Fixes[0].Applies, c.Applies);
+        EXPECT_EQ(found->Fixes[0].Edit, c.Edit);
+        EXPECT_EQ(found->Fixes[0].Fixed, c.Fixed);
+        EXPECT_TRUE(Mendable(*found, FakeConvert, c.Bytes));
+    }
+    // Of two fixes, neither is made without the user's choice.
+    Finding two_fixes{};
+    AddFix(two_fixes, {}, "a", Applicability::Safe);
+    AddFix(two_fixes, {}, "b", Applicability::Safe);
+    EXPECT_EQ(two_fixes.Fixes[0].Applies, Applicability::EditorOnly);
+    EXPECT_EQ(two_fixes.Fixes[1].Applies, Applicability::EditorOnly);
+    EXPECT_FALSE(Mendable(two_fixes, FakeConvert, ""));
+    // A fix off its finding's value is promised only where the text shows it.
+    std::vector<Finding> after = FindingsOf(two + "\r\n");
+    EXPECT_FALSE(Mendable(after.back(), FakeConvert));
+    EXPECT_FALSE(Mendable(FindingsOf(two + "; the end\r\n").back(), FakeConvert, two + "; the end\r\n"));
 }
 
 TEST(LineDiff, ShowsChangedLinesWithTheirContext) {
