@@ -135,6 +135,16 @@ def github_findings(text):
     return findings, summaries
 
 
+def decoded(output):
+    """The output as text. The machine formats are UTF-8 everywhere; the GNU
+    lines show the file's Shift-JIS as it is where the terminal is not
+    UTF-8, as on Windows on a pipe."""
+    try:
+        return output.decode("utf-8")
+    except UnicodeDecodeError:
+        return output.decode("cp932")
+
+
 def validator_installed():
     return os.path.isdir(os.path.join(VALIDATOR, "node_modules", "ajv"))
 
@@ -144,7 +154,7 @@ class FormatTest(ProgramTest):
         env = {**os.environ, "LC_ALL": locale, "LANGUAGE": ""}
         done = self.run_program("defcheck", args=[f"--format={fmt}", f"--lang={lang}", *args], env=env,
                                 stderr=subprocess.PIPE)
-        return done[0], done[1].decode("utf-8"), done[2]
+        return done[0], decoded(done[1]) if fmt == "gnu" else done[1].decode("utf-8"), done[2]
 
     def outputs(self, args, lang):
         """{format: (status, text)} for one run of each format, the GNU one in a UTF-8 locale."""
