@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "check_file.h"
+
 namespace {
 
 constexpr std::string_view kVersion = "defcheck (pelodrin-tools) 1.0.0\n";
@@ -60,6 +62,8 @@ void Complain(std::string_view a, std::string_view b, std::string_view c) {
 }
 
 [[noreturn]] void ReportReadFailure(int, Place) {
+    // The findings of the lines read before it, still held for their order.
+    FlushOrder(Room.Check.Order);
     FlushPrinter(Printer);
     Complain(CurrentName, ": ", OsLastErrorText());
     OsExit(kStatusTrouble);

@@ -17,6 +17,7 @@ namespace {
 void Sift(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
     WholeFile& file = check.File;
+    FindingSink ordered{TakeInOrder, &check.Order};
     if (file.Utf8Told && finding.What == Message::Utf8Text) return;
     // Of a file that is no text, only that is told, where def2cfg fails.
     if (file.Binary) {
@@ -25,14 +26,14 @@ void Sift(void* context, const Finding& finding) {
         Finding binary{};
         binary.What = Message::BinaryFile;
         binary.Range = finding.Range;
-        return Hand(check.Output->Findings, binary);
+        return Hand(ordered, binary);
     }
     if (file.Utf8Told && finding.ValueForm == TextForm::Sjis) {
         Finding utf8 = finding;
         utf8.ValueForm = TextForm::Utf8;
-        return Hand(check.Output->Findings, utf8);
+        return Hand(ordered, utf8);
     }
-    Hand(check.Output->Findings, finding);
+    Hand(ordered, finding);
 }
 
 }  // namespace
@@ -151,12 +152,14 @@ DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const 
     check.Entry = {};
     check.Result = {};
     check.File = {};
+    StartOrder(check.Order, output.Findings);
     StartValues(check.Values, text, {Sift, &check});
     HandWholeFile(check, fileSize);
     CheckEntries(check);
     if (check.File.CtrlZLine == 0) HandCtrlZ(check.Values, fileSize);
     else HandPendingFindings(check.Values);
-    if (check.File.Binary && !check.File.ErrorTold) Hand(output.Findings, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
+    if (check.File.Binary && !check.File.ErrorTold) TakeInOrder(&check.Order, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
+    FlushOrder(check.Order);
     return check.Result;
 }
 

@@ -6,6 +6,7 @@
 #include "def_text.h"
 #include "def_values.h"
 #include "finding.h"
+#include "finding_order.h"
 
 #include <cstdint>
 
@@ -55,6 +56,7 @@ struct WholeFile {
 struct DefCheck {
     ValueStream Values;
     const DefCheckOutput* Output;
+    FindingOrder Order;  // between the checks and Output's sink
     EntryState Entry;
     DefCheckResult Result;
     WholeFile File;

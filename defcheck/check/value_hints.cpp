@@ -317,6 +317,26 @@ bool WideInputHint(Message what, std::string_view value, bool integer, ValueHint
     return true;
 }
 
+// A value typed in full-width mode whose zeros are the letter O, full-width
+// or not ("３Ｏ", "3Ｏ", "３O", "１Ｏ０"): one finding for both slips and
+// one fix that mends them all. The comment after a full-width semicolon
+// keeps its letters.
+bool WideLetterOHint(std::string_view value, ValueHint& hint) {
+    char mended[kMaxLineBytes];
+    int64_t kinds;
+    size_t length = NarrowedInput(value, true, mended, kinds);
+    size_t letters = 0;
+    for (size_t at = 0; at < length && mended[at] != ';'; ++at) {
+        if (mended[at] != 'O' && mended[at] != 'o') continue;
+        mended[at] = '0';
+        ++letters;
+    }
+    std::string_view narrowed(mended, length);
+    if (kinds == 0 || letters == 0 || !AcceptsInteger(ValueOfLine(narrowed))) return false;
+    hint = Rewrite(Message::FullWidthInputLetterO, value, narrowed);
+    return true;
+}
+
 // "50 # key": a "#" after the value, meant to start its comment.
 bool HashAfterValueHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
     size_t hash = value.find('#');
@@ -353,7 +373,7 @@ ValueHint HintForInteger(std::string_view value) {
     if (StartsWithHash(value)) return Hint(Message::HashComment);
     if (HashAfterValueHint(Message::HashComment, value, AcceptsInteger, hint)) return hint;
     if (value[0] == '\t') return RemoveLeadingBlanks(Message::TabBeforeInteger, value);
-    if (WideInputHint(Message::FullWidthInput, value, true, hint)) return hint;
+    if (WideInputHint(Message::FullWidthInput, value, true, hint) || WideLetterOHint(value, hint)) return hint;
     if (WideSemicolonHint(Message::FullWidthSemicolon, value, AcceptsInteger, hint)) return hint;
     if (WideDigitsHint(value, hint) || WideSpaceIntegerHint(value, hint) || CHexPrefixHint(value, hint)) return hint;
     if (LetterOHint(value, hint)) return hint;

@@ -117,6 +117,10 @@ void AddCharacterFindings(const Server& server, Document& doc) {
         characters.push_back(UntoldFinding(Message::LspMoreCharacters, characters.back().Range, untold));
     }
     doc.Findings.insert(doc.Findings.begin(), characters.begin(), characters.end());
+    // Among the check's, which are in the order of their places, at their own.
+    std::stable_sort(doc.Findings.begin(), doc.Findings.end(), [](const Finding& a, const Finding& b) {
+        return a.Range.Start.Offset < b.Range.Start.Offset;
+    });
 }
 
 json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, const Finding& finding) {

@@ -128,12 +128,12 @@ class DefcheckTest(ProgramTest):
              ], b'2 entries, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends after an 80-byte first line", b"Screen" + b" " * 63 + b"; in frames\n" + definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lines made one by an lf alone", definition(values(1)) + b"Entry 2\n" + definition(values(2)[1:]), 1, [
                 b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
@@ -155,8 +155,8 @@ class DefcheckTest(ProgramTest):
                 b'1:1: warning: the file holds NUL bytes and no CR LF: it looks like a CFG file, not a DEF file, though def2cfg reads entries from it; check it with defcheck --cfg PELODRIN.DEF [binary-file]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("a ctrl-z inside an entry", definition(values(1), values(2)[:3]) + b"\x1a" + definition(values(2)[3:], values(3)), 1, [
-                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'9:1: error: a Ctrl-Z on line 10 ends the text inside entry 2, after its Bool1 value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
+                b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 1 error, 1 warning'),
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
@@ -258,20 +258,20 @@ class DefcheckTest(ProgramTest):
              ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             # The causes, where a finding only guessed at them.
             ("comments first and lf line ends", (b"; the menu\r\n" + definition(values(1))).replace(b"\r\n", b"\n"), 1, [
-                b"1:11: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file holds no entry as def2cfg reads it, and def2cfg fails on it: its lines end in LF alone, and def2cfg reads them as one line, which holds no value; convert the line ends first [no-entry]',
+                b"1:11: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("comments only with lf line ends", b"; one\n; two\n", 1, [
-                b"1:6: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 2 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b"1:6: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 2 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends, the last line without one", definition(values(1)).replace(b"\r\n", b"\n")[:-1], 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a ctrl-z inside a text", definition(values(1), [b"Ent\x1ary 2"], values(2)[1:], values(3)), 1, [
-                b'7:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 65 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'7:1: error: a Ctrl-Z on line 7 ends the text inside entry 2, after its Text value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
+                b'7:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 65 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 1 error, 1 warning'),
             # Quoted as UTF-8, measured as Shift-JIS: the 84-byte line is 56 bytes once converted.
             ("a utf-8 file with full-width digits and long texts", definition(values(1, "ああああああああああああああああああああaa".encode()),
@@ -370,8 +370,8 @@ class DefcheckTest(ProgramTest):
                 b'1:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 34 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'0 entries, 1 error, 1 warning'),
             ("a ctrl-z after a last line of more than 80 bytes", definition(values(1))[:-2] + b" " * 90 + b"\x1ajunk", 1, [
-                b'6:94: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
                 b'6:81: warning: the line is 93 bytes long and def2cfg reads only its first 80: the blanks after them are ignored [long-line-blanks]',
+                b'6:94: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 2 warnings'),
             ("a ctrl-z inside a line of a later block", definition(*[values(i) for i in range(1, 3001)])[:-2] + b" ; c\x1ajunk", 0, [
                 b'18000:8: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
@@ -398,16 +398,16 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 0 errors, 1 warning'),
             # The lines LF line ends made one are a text over 40 bytes, told of with the line ends.
             ("lf line ends of four entries", definition(*[values(i) for i in range(1, 5)]).replace(b"\r\n", b"\n"), 1, [
-                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 24 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
                 b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 24 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a text line alone", b"Entry 1\r\n", 1, [
                 b'1:1: error: the file ends inside entry 1, after its Text value: def2cfg fails here; add the missing value lines (Int1, Bool1, Bool2, Int2, Int3) [ends-inside-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             # What follows the Ctrl-Z on its comment line is comment too.
             ("ctrl-z in a comment", b"; c\x1a x", 1, [
-                b'1:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 2 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
                 b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'1:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 2 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'0 entries, 1 error, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:

@@ -77,8 +77,8 @@ class FixTest(ProgramTest):
         self.put("PELODRIN.DEF", data)
         self.assertEqual(self.fix(), (0, "\n".join([
             "PELODRIN.DEF:1:1: fixed: the byte-order mark removed [byte-order-mark]",
-            "PELODRIN.DEF:1:12: fixed: every line end made CR LF (7 lines ended in LF alone) [lf-line-ends]",
             "PELODRIN.DEF:1:6: fixed: the file converted from UTF-8 to Shift-JIS (3 lines held UTF-8) [utf8-file]",
+            "PELODRIN.DEF:1:12: fixed: every line end made CR LF (7 lines ended in LF alone) [lf-line-ends]",
             'PELODRIN.DEF:3:1: fixed: entry 1, Int1: "８０；幅" is not an integer; digits and a semicolon typed in full-width mode, '
             'which def2cfg does not read: write "80;幅" [full-width-input]',
             'PELODRIN.DEF:7:1: fixed: entry 1, Int3: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',

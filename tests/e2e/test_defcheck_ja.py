@@ -20,11 +20,11 @@ ENGLISH = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "3O" is not an integer; the
            b" [letter-o-for-zero]\nPELODRIN.DEF: 1 entry, 1 error, 0 warnings; 1 can be mended with --fix\n")
 
 SHORT_JAPANESE = "\n".join([
+    LETTER_O_LINE,
     "PELODRIN.DEF:7:8: warning: CR LF で終わる行と LF だけで終わる行が混在しています（この行は LF だけです）。"
     "def2cfg は LF だけの改行を行の一部として読むため、7 行目以降、ここに示す行番号（def2cfg の数え方）は"
     "エディターの行番号より小さくなります。"
     "defcheck --fix PELODRIN.DEF で直してください。 [mixed-line-ends]",
-    LETTER_O_LINE,
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
     "行が抜けているか、1 行余分ではありませんか？ [flag-for-integer]",
     "PELODRIN.DEF:8:1: note: 7 行目に CR の付かない LF があり、def2cfg はそれを行の一部として読みます。"

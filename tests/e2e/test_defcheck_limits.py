@@ -105,10 +105,11 @@ class WarnedRunsTest(ProgramTest):
             lines[at:at] = [line for line, _ in run]
             warned = [(at + 1 + i, code) for i, (_, code) in enumerate(run)]
             data = def_lines(*lines)
-            # LF line ends seen in the first block are told once, first, for the whole file.
+            # LF line ends seen in the first block are told once for the whole file, on the first of them.
             lone = [line_no for line_no, code in warned if code == b"lf-line-end"]
             if lone and first_lone_line_feed(data) < 64 * 1024:
-                warned = [(lone[0], b"mixed-line-ends")] + [item for item in warned if item[1] != b"lf-line-end"]
+                warned = sorted([(lone[0], b"mixed-line-ends")] + [item for item in warned if item[1] != b"lf-line-end"],
+                                key=lambda item: item[0])
             with self.subTest(trial=trial, slip=slip, entries=entries, at=at, run=len(run)):
                 status, checked = self.run_defcheck(data)
                 _, converted = self.run_program("def2cfg")

@@ -167,8 +167,8 @@ test('a Ctrl-Z before the end: the bytes it leaves unread counted as the file ho
     [['ctrl-z-before-end', { line: 6, character: 0 }, unread]]);
   const inside = (await server.change(uri, '名前\x1aあい\r\n', 2)).diagnostics;
   assert.deepEqual(inside.map((d) => [d.code, d.range.start]),
-    [['ctrl-z-before-end', { line: 0, character: 2 }], ['ends-inside-entry', { line: 0, character: 0 }]]);
-  assert.equal(inside[0].message, unread);
+    [['ends-inside-entry', { line: 0, character: 0 }], ['ctrl-z-before-end', { line: 0, character: 2 }]]);
+  assert.equal(inside[1].message, unread);
   assert.equal(await server.stop(), 0);
 });
 
@@ -192,8 +192,12 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   }]);
   const many = (await server.change('file:///work/PELODRIN.DEF', entry('😀'.repeat(150)), 3)).diagnostics;
   assert.equal(many.filter((d) => d.code === 'not-shift-jis').length, 100);
-  assert.deepEqual([many[100].code, many[100].severity, many[100].message, many[100].range],
-    ['lsp-more-characters', 3, '50 more characters that Shift-JIS cannot hold are not listed', many[99].range]);
+  // In the order of the places, the count right after the last character listed, at its place.
+  const more = many.findIndex((d) => d.code === 'lsp-more-characters');
+  assert.deepEqual([many[more].severity, many[more].message, many[more].range, many[more - 1].code],
+    [3, '50 more characters that Shift-JIS cannot hold are not listed', many[more - 1].range, 'not-shift-jis']);
+  const starts = many.map((d) => [d.range.start.line, d.range.start.character]);
+  assert.deepEqual(starts, [...starts].sort((a, b) => a[0] - b[0] || a[1] - b[1]));
   assert.equal(await server.stop(), 0);
 });
 
@@ -345,6 +349,8 @@ test('fix all: the edits defcheck --fix makes, asked for as a source action', as
   assert.equal(all.title, 'Mend all that defcheck --fix mends');
   const fixed = applyEdits(text, all.edit.changes[uri]);
   assert.equal(fixed, '名前\r\n5\r\nTRUE\r\nFALSE\r\n10\r\n2\r\n');
+  // One edit, from the first change to the end of the last: a CR before the last LF, which it keeps.
+  assert.deepEqual(all.edit.changes[uri].map((e) => e.range), [{ start: { line: 0, character: 2 }, end: { line: 5, character: 1 } }]);
   assert.deepEqual((await server.change(uri, fixed, 2)).diagnostics, []);
   const none = await server.request('textDocument/codeAction', {
     textDocument: { uri }, range, context: { diagnostics: [], only: ['source'] },
@@ -585,6 +591,52 @@ test('deep nesting, positions out of range and a NUL byte: answered, and the ser
   assert.equal(session.answer(11).result, null);
   assert.equal(session.stderr.match(/a version that is no integer/g).length, 3);
   assert.equal(session.stderr.match(/a position that is no pair of integers from 0 to 2147483647/g).length, 5);
+});
+
+// The protocol's edges, one session: ids of any integer, a response where a
+// request belongs, params nested past what is read, a save of a document
+// never opened, a URI's escapes, a # line before the first entry, a text
+// that stores only blanks, and a message of the longest length read.
+test('the protocol\'s edges: each answered as the protocol says, and the server goes on', async () => {
+  const uri = 'file:///work/PELODRIN.DEF';
+  const blanks = 'file:///work/BLANKS.DEF';
+  const escaped = 'file:///work/A%0AB.DEF';
+  const never = 'file:///work/NEVER.DEF';
+  const longest = 64 * 1024 * 1024;
+  const shutdown = '{"jsonrpc":"2.0","id":99,"method":"shutdown"';
+  const session = await rawSession([
+    rpcBody(1, 'initialize', { capabilities: {} }),
+    rpcBody(undefined, 'initialized', {}),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri, version: 1, text: `# note\r\n${entry('名前', '1O')}` } }),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri: blanks, version: 1, text: entry(`${' '.repeat(40)}x`) } }),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri: escaped, version: 1, text: 'a\n1\nTRUE\nFALSE\n1\n2\n' } }),
+    rpcBody(undefined, 'textDocument/didSave', { textDocument: { uri: never }, text: entry('x', '1O') }),
+    rpcBody(-5, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    rpcBody(2, 'textDocument/hover', { textDocument: { uri }, position: { line: 0, character: 1 } }),
+    rpcBody(3, 'textDocument/documentSymbol', { textDocument: { uri: blanks } }),
+    rpcBody(4, 'textDocument/documentSymbol', { textDocument: { uri: never } }),
+    JSON.stringify({ jsonrpc: '2.0', result: 1 }),
+    rpcBody(5, 'textDocument/hover', { textDocument: { uri }, position: { line: 2, character: 0 }, deeper: JSON.parse(nested(70)) }),
+    shutdown + ' '.repeat(longest - shutdown.length - 1) + '}',
+    rpcBody(undefined, 'exit'),
+  ]);
+  assert.equal(session.code, 0, session.stderr);
+  const published = Object.fromEntries(session.messages.filter((m) => m.method === 'textDocument/publishDiagnostics')
+    .map((m) => [m.params.uri, m.params.diagnostics]));
+  assert.deepEqual(Object.keys(published).sort(), [escaped, blanks, uri].sort(), 'a save of a document never opened checks nothing');
+  // The # line is entry 1's text as def2cfg reads it; the check takes it for a comment, and entry 1 starts after it.
+  assert.deepEqual(published[uri].map((d) => [d.code, d.range.start.line, d.relatedInformation?.length]),
+    [['malformed-integer', 1, 1], ['letter-o-for-zero', 2, undefined]]);
+  assert.ok(!('relatedInformation' in published[uri][1]), 'no empty relatedInformation');
+  assert.deepEqual(session.answer(-5).result.map((s) => [s.name, s.range.start.line, s.range.end.line]), [['名前', 1, 7]]);
+  assert.equal(session.answer(2).result, null, 'the # line is no value line');
+  assert.deepEqual(session.answer(3).result.map((s) => s.name), ['entry 1'], 'a text stored as blanks is named by its entry');
+  assert.deepEqual(session.answer(4).result, []);
+  assert.match(published[escaped].find((d) => d.code === 'lf-line-ends').message, /defcheck --fix 'A\nB\.DEF'$/);
+  assert.deepEqual(session.messages.filter((m) => m.id === null).map((m) => m.error.code), [-32600]);
+  assert.equal(session.answer(5).result.contents.value, 'entry 1, Int1 (integer): not an integer, def2cfg fails here');
+  assert.equal(session.answer(99).result, null, 'a message of 64 MiB is read');
+  assert.match(session.stderr, /no open document file:\/\/\/work\/NEVER\.DEF/);
 });
 
 // The client's locale first; without one --lang, then the environment, as

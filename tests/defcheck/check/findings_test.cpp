@@ -1,4 +1,5 @@
 #include "check_def.h"
+#include "finding_order.h"
 #include "messages.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -223,6 +225,58 @@ TEST(FindingRanges, ShiftNoteRange) {
     uint64_t start = first.size() + 3;
     ExpectPlace(note.Range.Start, start, 8, 1);
     ExpectPlace(note.Range.End, start + 7, 8, 8);  // "Entry 2"
+}
+
+// Findings come in the order of their places, line then column, those about
+// the whole file among them where they stand; of one place, in the order
+// the checks made them.
+TEST(FindingOrder, ByLineThenColumn) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::vector<std::pair<int64_t, int64_t>> Places;
+    } cases[] = {
+        // The mark at 1:1, the first LF alone at 1:13, the end of the one line def2cfg reads at 1:1.
+        {"a byte-order mark and LF line ends", "\xEF\xBB\xBF" "Entry 1 ; c\n3O\nTRUE\nFALSE\n1\n2\n", {{1, 1}, {1, 1}, {1, 15}}},
+        // The Ctrl-Z at 7:4 ends the text of entry 2, whose end is told at its line's start.
+        {"a Ctrl-Z inside a text", Entry(1) + "Ent\x1Ary 2\r\n" + Entry(3), {{7, 1}, {7, 4}}},
+        // An error on line 2 before the mixed line ends first seen on line 7.
+        {"an error before mixed line ends", Entry(1, 1, "3O") + "Entry 2\n1\r\nTRUE\r\nFALSE\r\n-1\r\n300\r\n", {{2, 1}, {7, 8}, {8, 1}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        std::vector<std::pair<int64_t, int64_t>> places;
+        for (const Finding& finding : Check(test.Bytes)) places.emplace_back(finding.Range.Start.Line, finding.Range.Start.Column);
+        EXPECT_EQ(places, test.Places);
+    }
+}
+
+// More findings of one line than are held at once: none lost, and those
+// held still in order.
+TEST(FindingOrder, MoreOfOneLineThanItHolds) {
+    std::vector<Finding> out;
+    FindingOrder order;
+    StartOrder(order, {[](void* context, const Finding& finding) { static_cast<std::vector<Finding>*>(context)->push_back(finding); }, &out});
+    Finding finding{};
+    for (int64_t column = 2 * kMaxHeldFindings; column > 0; --column) {
+        finding.Range.Start = {static_cast<uint64_t>(column), 5, column};
+        finding.EntryNo = column;
+        TakeInOrder(&order, finding);
+    }
+    finding.Range.Start = {100, 6, 1};
+    finding.EntryNo = 0;
+    TakeInOrder(&order, finding);
+    FlushOrder(order);
+    ASSERT_EQ(out.size(), 2 * kMaxHeldFindings + 1);
+    std::vector<int64_t> entries;
+    for (const Finding& told : out) entries.push_back(told.EntryNo);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(std::adjacent_find(entries.begin(), entries.end()), entries.end());
+    // Each handed on to make room was the first held; those held at the end go in order.
+    for (size_t at = kMaxHeldFindings; at + 2 < out.size(); ++at) {
+        EXPECT_LT(out[at].Range.Start.Column, out[at + 1].Range.Start.Column);
+    }
+    EXPECT_EQ(out.back().Range.Start.Line, 6);
 }
 
 }  // namespace

@@ -48,10 +48,11 @@ TEST(Mend, MakesTheWholeFileRightBeforeItsValues) {
     EXPECT_TRUE(mended.Refusals.empty());
     EXPECT_EQ(mended.Text, Entry("\x89\xB9", "TRUE", "30"));
     ASSERT_EQ(mended.Changes.size(), 4u);
+    // In the order of the places of the findings: the mark, the first UTF-8, the first LF.
     EXPECT_EQ(CodeOf(mended.Changes[0].What), "byte-order-mark");
-    EXPECT_EQ(CodeOf(mended.Changes[1].What), "lf-line-ends");
-    EXPECT_EQ(mended.Changes[1].Numbers.Lines, 6);
-    EXPECT_EQ(CodeOf(mended.Changes[2].What), "utf8-file");
+    EXPECT_EQ(CodeOf(mended.Changes[1].What), "utf8-file");
+    EXPECT_EQ(CodeOf(mended.Changes[2].What), "lf-line-ends");
+    EXPECT_EQ(mended.Changes[2].Numbers.Lines, 6);
     EXPECT_EQ(CodeOf(mended.Changes[3].What), "letter-o-for-zero");
     // Once mended, nothing more.
     MendResult again = MendDef(mended.Text, FakeConvert);

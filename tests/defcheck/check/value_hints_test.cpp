@@ -85,6 +85,15 @@ TEST(HintForInteger, NamesTheSlipAndItsFix) {
         {Wide("64;"), Message::FullWidthInput, "64;", "64;"},
         {Wide(" ") + "64" + Wide(";"), Message::FullWidthInput, "64;", "64;"},
         {Wide("-$1F ;") + Wide(";"), Message::FullWidthInput, "-$1F  ;" + Wide(";"), "-$1F  ;" + Wide(";")},
+        // Full-width characters and the letter O for a zero, in any order: one hint naming both, one fix; the
+        // comment after a full-width semicolon keeps its letters.
+        {Wide("3O"), Message::FullWidthInputLetterO, "30", "30"},
+        {"3" + Wide("O"), Message::FullWidthInputLetterO, "30", "30"},
+        {Wide("3") + "O", Message::FullWidthInputLetterO, "30", "30"},
+        {Wide("1O0"), Message::FullWidthInputLetterO, "100", "100"},
+        {"o" + Wide("1"), Message::FullWidthInputLetterO, "01", "01"},
+        {Wide("-3o "), Message::FullWidthInputLetterO, "-30", "-30"},
+        {Wide("3O;") + "OK", Message::FullWidthInputLetterO, "30;OK", "30;OK"},
         {"$1F" + Wide(";") + Wide(";"), Message::FullWidthSemicolon, "$1F", "$1F;" + Wide(";")},
         {Wide(" ") + "64", Message::FullWidthSpace, "64", "64"},
         {"64" + Wide(" "), Message::FullWidthSpace, "64", "64"},
@@ -117,6 +126,8 @@ TEST(HintForInteger, GivesNoHintWhereTheFixWouldNotMakeAnInteger) {
         {Wide("6 4"), Message::MalformedInteger, "", std::nullopt},
         {Wide("64x"), Message::MalformedInteger, "", std::nullopt},
         {Wide("1F"), Message::MalformedInteger, "", std::nullopt},  // hexadecimal letters without a $
+        {Wide("3OX"), Message::MalformedInteger, "", std::nullopt},
+        {Wide(";") + "3O", Message::MalformedInteger, "", std::nullopt},
         {Wide("--1"), Message::MalformedInteger, "", std::nullopt},
         {Wide("4294967296"), Message::MalformedInteger, "", std::nullopt},
         {Wide(";") + "64", Message::MalformedInteger, "", std::nullopt},

@@ -159,7 +159,11 @@ TEST(LspClient, NamesTheFileByTheLastPartOfItsUri) {
         Session session = RunOf({kInitialize, kInitialized, Open(test.Uri, "a\\n1\\nTRUE\\nFALSE\\n1\\n2\\n"), kShutdown, kExit});
         std::vector<json> published = Published(session, test.Uri);
         ASSERT_EQ(published.size(), 1u) << test.Uri;
-        std::string message = published[0][0]["message"];
+        // The finding of the file's line ends, which names the command.
+        std::string message;
+        for (const json& diagnostic : published[0]) {
+            if (diagnostic["code"] == "lf-line-ends") message = diagnostic["message"];
+        }
         std::string shown = test.Shown;
         std::string command = "defcheck --fix " + shown;
         EXPECT_EQ(message.substr(message.size() - std::min(message.size(), command.size())), command) << test.Uri << ": " << message;
@@ -340,7 +344,10 @@ TEST(LspClient, ListsTheFirstHundredCharactersTheFileCannotHold) {
         EXPECT_EQ(more["message"], "1 more character that Shift-JIS cannot hold is not listed");
         EXPECT_EQ(more["severity"], 3);
         EXPECT_EQ(more["range"], last["range"]);
-        EXPECT_EQ(published[0][100], more);
+        // Among the check's findings by place: right after the last listed.
+        size_t at = 0;
+        while (published[0][at] != more) ++at;
+        EXPECT_EQ(published[0][at - 1], last);
     }
 }
 

@@ -1,0 +1,116 @@
+// The page's WebAssembly module under Node, as the page's script calls it:
+// the findings, the rows of the table and the summary it gives of a DEF or
+// a CFG, what it says of a character, and the integers it reads as typed.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+
+const sjis = new TextDecoder("shift_jis");
+const outputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4 };
+const lang = { en: 0, ja: 1 };
+
+let exports;
+const memory = () => new Uint8Array(exports.memory.buffer);
+const { instance } = await WebAssembly.instantiate(fs.readFileSync(process.env.PAGE_WASM), {
+  page: {
+    SjisToUtf8(bytes, size, out) {
+      const text = sjis.decode(memory().subarray(bytes, bytes + size));
+      if (text.includes("\ufffd")) return 0;
+      const encoded = new TextEncoder().encode(text);
+      memory().set(encoded, out);
+      return encoded.length;
+    },
+    Utf8ToSjis: () => -1,
+  },
+});
+exports = instance.exports;
+exports._initialize();
+
+function output(which) {
+  const at = exports.PageOutput(which);
+  return Buffer.from(memory().slice(at, at + exports.PageOutputSize(which)));
+}
+
+// One row of the table, by its fields' names.
+function rowsOf(bytes) {
+  const numbers = new Int32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+  const rows = [];
+  for (let at = 0; at < numbers.length; at += 20) {
+    const row = numbers.slice(at, at + 20);
+    rows.push({
+      starts: [...row.slice(0, 6)], lengths: [...row.slice(6, 12)], bad: row[12] & 0x3f, pastStop: (row[12] & 0x100) !== 0,
+      line: row[17], end: row[18], start: row[19],
+    });
+  }
+  return rows;
+}
+
+function read(kind, bytes) {
+  const at = exports.PageInput(bytes.length);
+  memory().set(bytes, at);
+  if (kind === "def") exports.PageReadDef(lang.en); else exports.PageReadCfg(lang.en);
+  return {
+    findings: JSON.parse(output(outputs.findings)),
+    rows: rowsOf(output(outputs.rows)),
+    summary: JSON.parse(output(outputs.said)),
+  };
+}
+
+const lines = (...values) => Buffer.from(values.map((value) => `${value}\r\n`).join(""), "latin1");
+const entry = (text, int1 = "1") => [text, int1, "TRUE", "FALSE", "-1", "300"];
+
+// The 49 stored bytes of one entry.
+function stored(text, { bool1 = 1, bool2 = 0 } = {}) {
+  const bytes = Buffer.alloc(49);
+  bytes[0] = text.length;
+  Buffer.from(text, "latin1").copy(bytes, 1);
+  bytes[41] = 1;
+  bytes[43] = bool1;
+  bytes[44] = bool2;
+  return bytes;
+}
+
+test("a DEF's rows: each value's place from the file's first byte, a missing value's slot -1, the entries before the stop inside the CFG", () => {
+  const { rows, summary } = read("def", Buffer.concat([lines(...entry("A"), ...entry("B", "1O")), lines("C", "3")]));
+  assert.equal(summary.stopLine, 8);
+  assert.deepEqual(rows.map((row) => [row.starts, row.bad, row.pastStop, row.line, row.start, row.end]), [
+    [[0, 3, 6, 12, 19, 23], 0, false, 1, 0, 28],
+    [[28, 31, 35, 41, 48, 52], 0b10, true, 7, 28, 57],
+    [[57, 60, -1, -1, -1, -1], 0b111100, true, 13, 57, 63],
+  ]);
+});
+
+test("the summary: warnings counted as warnings, and the line it gives", () => {
+  const { summary } = read("def", lines(...entry("A", "40000"), ...entry("B", "$10000")));
+  assert.deepEqual([summary.entries, summary.errors, summary.warnings, summary.summary],
+    [2, 0, 2, "PELODRIN.DEF: 2 entries, 0 errors, 2 warnings\n"]);
+});
+
+test("a CFG's findings mark the byte itself; a DEF read after a CFG is placed by line and column", () => {
+  const cfg = Buffer.concat([stored("AB", { bool1: 2 }), stored("A\rB")]);
+  const { findings } = read("cfg", cfg);
+  assert.deepEqual(findings.map((f) => [f.code, f.at, f.line, f.column]), [
+    ["cfg-flag-byte", [43, 44], 1, 43],
+    ["cfg-text-cr", [51, 52], 2, 51],
+  ]);
+  const def = read("def", lines(...entry("A", "1O")));
+  assert.deepEqual(def.findings.map((f) => [f.code, f.at, f.line, f.column]), [["letter-o-for-zero", [3, 5], 2, 1]]);
+});
+
+test("a character is named as it is, with its code point", () => {
+  for (const [codePoint, shown] of [[0x2460, '"①" (U+2460)'], [0x1f600, '"😀" (U+1F600)'], [0xe9, '"é" (U+00E9)']]) {
+    exports.PageSayCharacter(codePoint, 0, lang.en);
+    assert.ok(output(outputs.said).toString().startsWith(`${shown} has no Shift-JIS form`), output(outputs.said).toString());
+  }
+});
+
+test("an integer as typed: read up to the 80 bytes def2cfg reads of a line", () => {
+  const typed = (text) => {
+    memory().set(Buffer.from(text, "latin1"), exports.PageTypedRoom());
+    return exports.PageReadInteger(text.length) ? JSON.parse(output(outputs.said)) : null;
+  };
+  assert.deepEqual(typed(`${" ".repeat(79)}1`), { stored: 1, read: 1 });
+  assert.deepEqual(typed("$FFFF ; all"), { stored: -1, read: 65535 });
+  assert.equal(typed(`${" ".repeat(80)}1`), null);
+  assert.equal(typed("1O"), null);
+});
