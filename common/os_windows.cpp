@@ -8,8 +8,10 @@
 
 namespace {
 
-// Win32 error codes are DOS numbers already; device errors and a full disk
-// are told apart as the DOS tools did.
+// DOS error numbers: device errors and a full disk told apart. Win32 error
+// codes up to 255 are those numbers already; the device errors (write
+// protected to general failure) become 150 to 162, a full disk the short
+// write, and a code of 0 or past 255 a general failure (162).
 DWORD LastSystemError = 0;
 
 int DosError(DWORD error) {

@@ -48,6 +48,27 @@ size_t SjisSizeAt(std::string_view text, size_t at) {
 
 }  // namespace
 
+namespace {
+
+// Each character with the look-alike it reads back as.
+struct LookAlike {
+    uint32_t CodePoint;
+    uint32_t Written;
+};
+constexpr LookAlike kLookAlikes[] = {
+    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+    {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
+};
+
+}  // namespace
+
+uint32_t LookAlikeOf(uint32_t codePoint) {
+    for (const LookAlike& pair : kLookAlikes) {
+        if (pair.CodePoint == codePoint) return pair.Written;
+    }
+    return 0;
+}
+
 size_t SjisSizeOfUtf8(std::string_view text) {
     size_t size = 0;
     for (size_t at = 0; at < text.size(); ++at) size += SjisSizeAt(text, at);

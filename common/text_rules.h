@@ -111,6 +111,11 @@ constexpr SjisCharacter SjisCharacterAt(std::string_view text, size_t at) {
 
 // The place of the first character that is not whole, or kNoPlace.
 size_t FirstBrokenSjis(std::string_view text);
+// The look-alike that code page 932 writes for a character a writer that
+// keeps to its table both ways has no form for, 0 for none: such a writer
+// (iconv-lite, or a Shift-JIS table made by reading every character back)
+// has no form for these.
+uint32_t LookAlikeOf(uint32_t codePoint);
 // Whether keeping the first cut bytes of text splits a double-byte character.
 bool CutSplitsCharacter(std::string_view text, size_t cut);
 

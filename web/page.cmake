@@ -29,7 +29,6 @@ set(sources
   defcheck/check/byte_source.cpp defcheck/check/shift_notes.cpp defcheck/check/text_end.cpp
   defcheck/check/value_checks.cpp defcheck/check/whole_file.cpp defcheck/check/finding_order.cpp
   defcheck/messages/messages.cpp defcheck/messages/gnu_printer.cpp defcheck/messages/finding_words.cpp
-  defcheck/lsp/lsp_text.cpp
   defcheck/check/mend.cpp
   web/page.cpp)
 list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
@@ -39,7 +38,7 @@ add_custom_command(OUTPUT ${module}
   COMMAND ${PELODRIN_WASM_CXX} --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -mexec-model=reactor
     -Wall -Wextra -Wpedantic -Werror
     -I${PROJECT_SOURCE_DIR}/common -I${PROJECT_SOURCE_DIR}/defcheck/check -I${PROJECT_SOURCE_DIR}/defcheck/messages
-    -I${PROJECT_SOURCE_DIR}/defcheck/lsp -I${PROJECT_BINARY_DIR}/generated
+    -I${PROJECT_BINARY_DIR}/generated
     ${sources} -Wl,--strip-all -o ${module}
   DEPENDS ${sources} ${headers} ${message_table} VERBATIM)
 set(page ${PROJECT_BINARY_DIR}/web/index.html)

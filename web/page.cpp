@@ -12,7 +12,6 @@
 #include "def_profile.h"
 #include "def_text.h"
 #include "entry_fields.h"
-#include "lsp_text.h"
 #include "mend.h"
 #include "messages.h"
 #include "os.h"

@@ -147,12 +147,12 @@ inline Severity SeverityOf(Message message) {
 // A warning of a CFG file that would hold other bytes than meant, or of a
 // DEF file that would not come back whole: it counts for the exit status as
 // an error does, so that "defcheck && def2cfg" stops.
-bool Blocks(Message message);
-// The finding's stable code: its key up to any "/".
-std::string_view CodeOf(Message message);
-std::string_view KeyOf(Message message);
-// The message whose key is key; false where there is none.
-bool FindMessage(std::string_view key, Message& message);
+#define DEFCHECK_BLOCKS_ROW(name, key, severity, english, japanese, blocks) blocks,
+inline constexpr bool kBlocks[] = {DEFCHECK_MESSAGES(DEFCHECK_BLOCKS_ROW)};
+#undef DEFCHECK_BLOCKS_ROW
+inline bool Blocks(Message message) {
+    return kBlocks[static_cast<size_t>(message)];
+}
 
 // A fix of the finding, told by fixed once made; of a finding with two
 // fixes, neither is made without the user's choice.

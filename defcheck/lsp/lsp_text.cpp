@@ -11,27 +11,6 @@
 
 namespace {
 
-// Each character with the look-alike it reads back as.
-struct LookAlike {
-    uint32_t CodePoint;
-    uint32_t Written;
-};
-constexpr LookAlike kLookAlikes[] = {
-    {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
-    {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x301C, 0xFF5E},
-};
-
-}  // namespace
-
-uint32_t LookAlikeOf(uint32_t codePoint) {
-    for (const LookAlike& pair : kLookAlikes) {
-        if (pair.CodePoint == codePoint) return pair.Written;
-    }
-    return 0;
-}
-
-namespace {
-
 constexpr uint32_t kReplacementCharacter = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 constexpr size_t kPlaneSize = 0x10000;

@@ -55,12 +55,6 @@ struct SjisTable {
 
 void StartSjisTable(SjisTable& table, SjisConverter convert, WriterForm writer = nullptr);
 
-// The look-alike that code page 932 writes for a character a writer that
-// keeps to its table both ways has no form for, 0 for none: such a writer
-// (iconv-lite, or a Shift-JIS table made by reading every character back)
-// has no form for these.
-uint32_t LookAlikeOf(uint32_t codePoint);
-
 // A document's text is a small multiple of its lines apart: where every
 // kLinesPerMark-th line starts, in the text and in its Shift-JIS form.
 constexpr size_t kLinesPerMark = 16;

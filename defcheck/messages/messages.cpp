@@ -15,10 +15,9 @@ struct CatalogRow {
     Severity Level;
     std::string_view English;
     std::string_view Japanese;
-    bool Blocks;
 };
 
-#define DEFCHECK_CATALOG_ROW(name, key, severity, english, japanese, blocks) {key, Severity::severity, english, japanese, blocks},
+#define DEFCHECK_CATALOG_ROW(name, key, severity, english, japanese, blocks) {key, Severity::severity, english, japanese},
 constexpr CatalogRow kCatalog[] = {
 #include "messages.inc"
     DEFCHECK_MESSAGES(DEFCHECK_CATALOG_ROW)
@@ -331,10 +330,6 @@ size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyl
 
 bool PlaceholderKnown(std::string_view placeholder) {
     return PlaceholderOf(placeholder) != nullptr;
-}
-
-bool Blocks(Message message) {
-    return RowOf(message).Blocks;
 }
 
 std::string_view KeyOf(Message message) {

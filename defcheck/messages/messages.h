@@ -8,6 +8,12 @@
 
 enum class Language : uint8_t { English, Japanese };
 
+// The finding's stable code: its key up to any "/".
+std::string_view CodeOf(Message message);
+std::string_view KeyOf(Message message);
+// The message whose key is key; false where there is none.
+bool FindMessage(std::string_view key, Message& message);
+
 // Where written text goes, piece by piece.
 struct TextOut {
     void (*Write)(void* context, std::string_view bytes);

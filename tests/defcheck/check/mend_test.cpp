@@ -1,6 +1,7 @@
 #include "check_def.h"
 #include "line_diff.h"
 #include "mend.h"
+#include "messages.h"
 #include "os.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "value_hints.h"
 
 #include "def_format.h"
+#include "messages.h"
 
 #include <gtest/gtest.h>
 
