@@ -389,6 +389,52 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertEqual((done.returncode, done.stdout), (1, data))
         self.assertTrue(done.stderr.endswith(b"[not-shift-jis]\n-: not mended; the input is written out as it is\n"), done.stderr)
 
+    def test_a_ctrl_z_before_value_lines_is_what_is_mended(self):
+        """Where a Ctrl-Z ends the text before value lines and the text fails there, the lines before it stay:
+        the Ctrl-Z goes where what follows reads as whole entries, else nothing is written. def2cfg then
+        converts every entry, never fewer."""
+        example = open(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "PELODRIN.DEF"), "rb").read()
+        lines = example.split(b"\r\n")
+
+        def with_ctrl_z(line_no, after=lambda rest: rest):
+            at = len(b"\r\n".join(lines[:line_no - 1])) + 2
+            return example[:at] + b"\x1a" + after(example[at:])
+
+        before_comment = with_ctrl_z(27)  # the comment line before entry 3
+        inside_entry = with_ctrl_z(29)    # before entry 3's Int1
+        failing_after = with_ctrl_z(27, lambda rest: rest.replace(b"64", b"6x", 1))
+        cases = [
+            (before_comment, 0, b"PELODRIN.DEF:27:1: fixed: the Ctrl-Z removed: the 487 bytes after it read as whole entries "
+                                b"without errors [ctrl-z-before-end]\n", example),
+            (inside_entry, 0, b"PELODRIN.DEF:29:1: fixed: the Ctrl-Z removed: the 400 bytes after it read as whole entries "
+                              b"without errors [ctrl-z-before-end]\n", example),
+            (failing_after, 1, b"PELODRIN.DEF:27:1: error: the Ctrl-Z on line 27 ends the text before value lines, and without it "
+                               b"the file still has errors: nothing is written; mend the lines after the Ctrl-Z, or delete them, "
+                               b"then run defcheck --fix again [fix-ctrl-z]\nPELODRIN.DEF: not mended; the file is left as it is\n",
+             failing_after),
+        ]
+        for data, status, said, mended in cases:
+            with self.subTest(said.split(b": ")[0]):
+                for f in self.files():
+                    os.remove(self.path(f))
+                self.put("PELODRIN.DEF", data)
+                got, out = self.fix()
+                self.assertEqual(got, status, out)
+                self.assertTrue(out.startswith(said), out)
+                self.assertEqual(self.get("PELODRIN.DEF"), mended)
+                def2cfg_status, _ = self.run_program("def2cfg")
+                if status == 0:
+                    self.assertEqual((def2cfg_status, len(self.get("PELODRIN.CFG"))), (0, 5 * 49))
+                else:
+                    self.assertEqual(def2cfg_status, 1)
+                    self.assertFalse(os.path.exists(self.path("PELODRIN.DEF.bak")))
+        # The finding that blamed the lines before the Ctrl-Z names it, with no fix of its own.
+        self.put("PELODRIN.DEF", before_comment)
+        status, out = self.run_program("defcheck", env={**os.environ, "LC_ALL": "C"})
+        self.assertIn(b"PELODRIN.DEF:26:1: error: blank or comment lines after the last entry, then the Ctrl-Z on line 27 that ends "
+                      b"the text before value lines: def2cfg fails here, and deleting the lines would let it complete without the "
+                      b"entries after the Ctrl-Z; remove the Ctrl-Z if they belong to the file [after-last-entry]\n", out)
+
     def test_a_cfg_file_is_not_mended(self):
         self.put("PELODRIN.CFG", b"")
         status, out = self.fix("PELODRIN.CFG")
