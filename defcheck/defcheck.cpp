@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     Style = style;
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
+    // The fields have one form, the GNU printer's.
+    if (options.Fields) options.Format = OutputFormat::Gnu;
     if (options.Format != OutputFormat::Gnu) Style = style = MachineStyleFor(style.Lang);
     SetIoFailureReport(ReportReadFailure);
     StartPrinter(Printer, ToStdout, style, options.Format, Converter());

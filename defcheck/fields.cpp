@@ -16,10 +16,10 @@ struct FieldsRun {
 };
 
 void PrintHints(const FieldHints& hints) {
-    PrintFieldHint(Printer, {hints.Start, hints.LineNo, 1}, false, FieldLabel(hints));
+    PrintFieldHint(Printer.Out, {hints.Start, hints.LineNo, 1}, false, FieldLabel(hints));
     Finding said;
     if (!AfterLabel(hints, said)) return;
-    PrintFieldHint(Printer, {hints.End, hints.LineNo, static_cast<int64_t>(hints.End - hints.Start) + 1}, true, said);
+    PrintFieldHint(Printer.Out, {hints.End, hints.LineNo, static_cast<int64_t>(hints.End - hints.Start) + 1}, true, said);
 }
 
 void TakeValue(void* context, const ValueReading& reading) {
@@ -41,9 +41,9 @@ void IgnoreFinding(void*, const Finding&) {}
 
 bool PrintFields(const char* name, FormOption kind) {
     CurrentName = name;
-    StartFile(Printer, name, FileForm::Def);
+    StartFile(Printer.Out, name, FileForm::Def);
     if (FormOf(name, kind) == FileForm::Cfg) {
-        PrintText(Printer, Message::FieldsCfg);
+        PrintText(Printer.Out, Message::FieldsCfg);
         return true;
     }
     OsResult opened = OpenToCheck(name);

@@ -5,5 +5,6 @@
 
 #include "options.h"
 
-// Prints the hints of one file; false when it cannot be opened.
+// Prints the hints of one file, in the GNU form whatever --format asks;
+// false when it cannot be opened.
 bool PrintFields(const char* name, FormOption kind);
