@@ -247,11 +247,17 @@ function tableAction(row, col) {
   else if (action === 2) deleteEntry(row);
 }
 
-// An entry as a spreadsheet row: its six values, tab-separated.
-function copyRow(row) {
-  if (row >= rowCount(doc)) return "";
-  say(t("copied", { n: row + 1 }));
-  return kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
+// Entries as spreadsheet rows: six values a row, tab-separated.
+function copyRows(first, last) {
+  const count = rowCount(doc);
+  if (first >= count) return "";
+  last = Math.min(last, count - 1);
+  say(first === last ? t("copied", { n: first + 1 }) : t("copiedRows", { first: first + 1, last: last + 1 }));
+  let text = "";
+  for (let row = first; row <= last; ++row) {
+    text += kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
+  }
+  return text;
 }
 
 // Rows pasted from a spreadsheet, one entry a row, each value checked as
@@ -569,7 +575,7 @@ function start() {
     commit: commitValue,
     flag: toggleFlag,
     action: tableAction,
-    copy: copyRow,
+    copy: copyRows,
     paste: pasteRows,
     focusRow: (row) => {
       doc.selected = entrySpan(doc, row);

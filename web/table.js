@@ -76,7 +76,8 @@ function sjisNodes(bytes) {
 }
 
 function makeTable(scroller, body, doc, hooks) {
-  const table = { doc, hooks, row: 0, col: 0, list: null, scroller, body };
+  // anchor: where a selection of rows made with Shift and the arrows starts.
+  const table = { doc, hooks, row: 0, col: 0, anchor: null, list: null, scroller, body };
   table.list = makeList(scroller, body, kRowHeight, (row) => drawTableRow(table, row), kRowHeight);
   body.addEventListener("keydown", (event) => tableKey(table, event));
   body.addEventListener("click", (event) => tableClick(table, event));
@@ -87,7 +88,8 @@ function makeTable(scroller, body, doc, hooks) {
   body.addEventListener("copy", (event) => {
     if (event.target.closest("input.editor")) return;
     event.preventDefault();
-    event.clipboardData.setData("text/plain", hooks.copy(table.row));
+    const [first, last] = selectedRows(table);
+    event.clipboardData.setData("text/plain", hooks.copy(first, last));
   });
   body.addEventListener("paste", (event) => {
     if (event.target.closest("input.editor")) return;
@@ -96,6 +98,24 @@ function makeTable(scroller, body, doc, hooks) {
   });
   scroller.addEventListener("scroll", () => renderList(table.list, false), { passive: true });
   return table;
+}
+
+// The rows selected, first and last: the row in focus where none are.
+function selectedRows(table) {
+  const anchor = table.anchor ?? table.row;
+  return [Math.min(anchor, table.row), Math.max(anchor, table.row)];
+}
+
+function isSelected(table, row) {
+  const [first, last] = selectedRows(table);
+  return table.anchor !== null && row >= first && row <= last;
+}
+
+function markSelected(table) {
+  for (const line of table.body.querySelectorAll(".row")) {
+    const row = Number(line.dataset.row);
+    line.classList.toggle("selected", isSelected(table, row));
+  }
 }
 
 function cellPlace(target) {
@@ -143,6 +163,10 @@ function goToCell(table, row, col) {
 
 function tableClick(table, event) {
   const place = cellPlace(event.target);
+  if (table.anchor !== null) {
+    table.anchor = null;
+    markSelected(table);
+  }
   if (!place || place.cell.querySelector("input.editor")) return;
   const kind = kFieldKinds[place.col];
   if (place.col >= kFields.length) table.hooks.action(place.row, place.col);
@@ -162,7 +186,10 @@ function tableKey(table, event) {
   };
   if (moves[event.key] && !event.altKey) {
     event.preventDefault();
+    // Shift with a move selects the rows from where it started.
+    table.anchor = event.shiftKey ? table.anchor ?? row : null;
     goToCell(table, ...moves[event.key]);
+    markSelected(table);
   } else if (event.key === "Enter" || event.key === "F2" || (event.key === " " && col >= 2)) {
     event.preventDefault();
     if (col >= kFields.length) table.hooks.action(row, col);
@@ -216,7 +243,7 @@ function drawTableRow(table, row) {
   const findings = rowFindings(doc, row);
   const severity = findings.some((f) => f.severity === "error") ? " has-error" : findings.some((f) => f.severity === "warning") ? " has-warning" : "";
   const line = element("div", {
-    class: `row${past ? " past-stop" : ""}${severity}${row === table.row ? " current" : ""}`,
+    class: `row${past ? " past-stop" : ""}${severity}${row === table.row ? " current" : ""}${isSelected(table, row) ? " selected" : ""}`,
     role: "row", "aria-rowindex": row + 2, "data-row": row,
   });
   line.append(element("div", { class: "cell number", role: "rowheader", text: String(row + 1), title: past ? t("pastStop") : "" }));

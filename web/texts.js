@@ -60,7 +60,7 @@ const kTexts = {
     brokenByte: "the byte {hex}: no Shift-JIS character",
     dropped: "Not pasted: {what}",
     fixed: "1 fix made.|{n} fixes made.",
-    editHelp: "Arrows move between cells, Enter or F2 edits, Enter keeps the change, Escape drops it, Tab keeps it and edits the next cell. Ctrl+Z undoes, Ctrl+Y redoes; Ctrl+C copies the entry, Ctrl+V pastes rows copied from a spreadsheet.",
+    editHelp: "Arrows move between cells, Enter or F2 edits, Enter keeps the change, Escape drops it, Tab keeps it and edits the next cell. Ctrl+Z undoes, Ctrl+Y redoes; Shift with the arrows selects entries, Ctrl+C copies them, Ctrl+V pastes rows copied from a spreadsheet.",
     readAs: "Read as",
     byName: "by its name, as defcheck",
     asDef: "DEF",
@@ -93,6 +93,7 @@ const kTexts = {
     pasteRefused: "Nothing pasted: row {row}, {field}: {why}",
     pasteShape: "Nothing pasted: row {row} has {n} values; an entry is six (Text, Int1, Bool1, Bool2, Int2, Int3), separated by tabs.",
     copied: "Entry {n} copied as one row of six values, separated by tabs.",
+    copiedRows: "Entries {first} to {last} copied, one row an entry, six values separated by tabs.",
     goToRange: "There is no entry {n}: the file has {entries}.",
     fixTitles: {
       "byte-order-mark": "Remove the byte-order mark",
@@ -157,7 +158,7 @@ const kTexts = {
     brokenByte: "バイト {hex}（Shift-JIS の文字ではありません）",
     dropped: "貼り付けませんでした：{what}",
     fixed: "{n} か所を修正しました。",
-    editHelp: "矢印キーでセルを移動、Enter か F2 で編集、Enter で確定、Escape で取り消し、Tab で確定して次のセルを編集します。Ctrl+Z で元に戻し、Ctrl+Y でやり直します。Ctrl+C でエントリをコピー、Ctrl+V で表計算ソフトからコピーした行を貼り付けます。",
+    editHelp: "矢印キーでセルを移動、Enter か F2 で編集、Enter で確定、Escape で取り消し、Tab で確定して次のセルを編集します。Ctrl+Z で元に戻し、Ctrl+Y でやり直します。Shift と矢印キーでエントリを選び、Ctrl+C でコピー、Ctrl+V で表計算ソフトからコピーした行を貼り付けます。",
     readAs: "読み方",
     byName: "名前から判断（defcheck と同じ）",
     asDef: "DEF",
@@ -190,6 +191,7 @@ const kTexts = {
     pasteRefused: "貼り付けませんでした。{row} 行目の {field}：{why}",
     pasteShape: "貼り付けませんでした。{row} 行目の値は {n} 個です。エントリはタブで区切った 6 個の値（Text、Int1、Bool1、Bool2、Int2、Int3）です。",
     copied: "エントリ {n} を、タブで区切った 6 個の値の 1 行としてコピーしました。",
+    copiedRows: "エントリ {first} から {last} までを、1 エントリを 1 行、タブで区切った 6 個の値としてコピーしました。",
     goToRange: "エントリ {n} はありません。このファイルは {entries}です。",
     fixTitles: {
       "byte-order-mark": "バイトオーダーマークを削除",

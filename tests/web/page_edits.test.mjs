@@ -262,6 +262,17 @@ test("three rows pasted from a spreadsheet become three entries; a bad value pas
     return data.getData("text/plain");
   });
   assert.equal(copied, "Row B\t2\tfalse\ttrue\t20\t0\r\n");
+  // Rows selected with Shift and the arrows, copied as the rows pasted.
+  await cell(page, 2, 0).focus();
+  await page.keyboard.press("Shift+ArrowDown");
+  await page.keyboard.press("Shift+ArrowDown");
+  assert.equal(await page.locator("#table-body .row.selected").count(), 3);
+  const rows = await page.evaluate(() => {
+    const data = new DataTransfer();
+    document.activeElement.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    return data.getData("text/plain");
+  });
+  assert.equal(rows, "Row A\t1\tTRUE\tFALSE\t$10\t-1\r\nRow B\t2\tfalse\ttrue\t20\t0\r\nRow C\t3\tFALSE\tFALSE\t30\t4\r\n");
   await page.context().close();
 });
 
