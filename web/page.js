@@ -428,9 +428,10 @@ function drawLine(index) {
   if (selected && selected[0] < end && (selected[1] > start || (selected[0] === selected[1] && selected[0] >= start))) {
     const from = Math.max(selected[0], start) - start;
     const to = Math.min(Math.max(selected[1], selected[0] + 1), end) - start;
-    text.append(show(bytes.subarray(0, from)), element("mark", { class: "place" }, show(bytes.subarray(from, to)) || " "), show(bytes.subarray(to)));
+    text.append(...lookAlikeNodes(show(bytes.subarray(0, from))), element("mark", { class: "place" }, ...lookAlikeNodes(show(bytes.subarray(from, to)) || " ")),
+      ...lookAlikeNodes(show(bytes.subarray(to))));
   } else {
-    text.append(show(bytes));
+    text.append(...lookAlikeNodes(show(bytes)));
   }
   line.append(text);
   return line;

@@ -57,6 +57,20 @@ function element(tag, attributes = {}, ...children) {
   return made;
 }
 
+// A text with the letters that pass for digits beside a digit (3O, l0)
+// marked, where a font draws them alike.
+function lookAlikeNodes(text) {
+  const nodes = [];
+  let at = 0;
+  for (const found of text.matchAll(/(?<=[0-9])[OoIl]|[OoIl](?=[0-9])/g)) {
+    if (found.index > at) nodes.push(text.slice(at, found.index));
+    nodes.push(element("span", { class: "letter", title: t("letterNotDigit", { c: found[0] }), text: found[0] }));
+    at = found.index + 1;
+  }
+  if (at < text.length || nodes.length === 0) nodes.push(text.slice(at));
+  return nodes;
+}
+
 // Shift-JIS bytes as text, a byte that is no character shown as its code.
 function sjisNodes(bytes) {
   const nodes = [];
@@ -66,12 +80,12 @@ function sjisNodes(bytes) {
       run += character.text;
       continue;
     }
-    if (run) nodes.push(run);
+    if (run) nodes.push(...lookAlikeNodes(run));
     run = "";
     const hex = hexByte(character.bytes[0]);
     nodes.push(element("span", { class: "broken", title: t("brokenByte", { hex }), text: hex }));
   }
-  if (run || nodes.length === 0) nodes.push(run);
+  if (run || nodes.length === 0) nodes.push(...lookAlikeNodes(run));
   return nodes;
 }
 

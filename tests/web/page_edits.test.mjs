@@ -326,6 +326,10 @@ test("the layout at 1280 and 390 pixels: every column shown or the header aligne
       assert.ok(fits, `${width}: 20 full-width characters fit`);
       await page.evaluate(() => { document.getElementById("table-scroll").scrollLeft = 0; });
       await openFile(page, path.join(FIXTURES, "mistakes.def"));
+      // The letter O of "8O" marked, in the cell and in the text, where a font draws it as 0.
+      assert.equal(await cell(page, 0, 1).locator(".value .letter").textContent(), "O");
+      await page.locator("#findings > li").first().locator("button.place").click();
+      assert.equal(await page.locator("#text-body mark.place .letter").textContent(), "O");
       await page.locator("#table").scrollIntoViewIfNeeded();
       await shot(page, `layout-${name}-${locale.slice(0, 2)}.png`);
       await page.context().close();
