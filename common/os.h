@@ -14,10 +14,21 @@
 //   150  write-protected medium
 //   152  drive not ready (no such device)
 //   162  any other device or system failure
+//   170  not a regular file (a FIFO, a device, a folder, a socket): not mended
+//   171  the file changed after it was read: not replaced
+//   172  the file's owner or group cannot be given to its replacement
+//   173  the file is read-only: not mended
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// What ends a folder's part of a path.
+#if defined(_WIN32)
+constexpr const char* kOsPathSeparators = "/\\:";
+#else
+constexpr const char* kOsPathSeparators = "/";
+#endif
 
 struct OsFile {
     intptr_t Handle;
@@ -31,6 +42,10 @@ struct OsResult {
 constexpr int kErrorPartialRead = 100;
 constexpr int kErrorShortWrite = 101;
 constexpr int kErrorFileExists = 80;
+constexpr int kErrorNotRegular = 170;
+constexpr int kErrorChanged = 171;
+constexpr int kErrorOwner = 172;
+constexpr int kErrorReadOnly = 173;
 
 // Ctrl-C ends the run at once with status 255; a broken standard output never
 // ends it. Called first thing in main.
@@ -58,16 +73,37 @@ void OsResolveName(const char* upperName, char* out);
 OsResult OsOpenInput(const char* name, bool writeAccess);
 OsResult OsCreate(const char* name);
 OsFile OsFileOf(const OsResult& opened);
-// Creates a file that must not exist yet (kErrorFileExists if it does), for
-// writing.
-OsResult OsCreateNew(const char* name);
 // Waits until what was written to the file is on the disk.
 int OsFlushToDisk(OsFile file);
+
+// What a file is when it is read, to tell later whether it is still so.
+struct OsFileIdentity {
+    uint64_t Device;
+    uint64_t Node;
+    int64_t Size;
+    int64_t Modified;  // in the system's own units
+};
+
+// Opens the file that is to be replaced by a mended one, for reading. A
+// symbolic link is followed, and the path of the file it names goes to
+// target (room bytes; name itself where it is no link), so that the link
+// stays. Anything but a regular file is refused at once, before it is
+// opened (kErrorNotRegular: a FIFO without a writer does not block), and so
+// is a read-only file (kErrorReadOnly), the same on every system.
+OsResult OsOpenToReplace(const char* name, char* target, size_t room, OsFileIdentity& identity);
+// Creates a new file in name's folder, under a name of its own written to
+// path (room bytes) that no earlier run's leftover blocks, for writing.
+// Until it is renamed or removed (OsReplaceKeepingBackup, OsRemove), an
+// interrupt (Ctrl-C, SIGTERM, SIGHUP, Ctrl-Break) removes it.
+OsResult OsCreateTemporary(const char* name, char* path, size_t room);
 // Puts the file replacement in the place of name in one step, name's own
 // file then going by the name backup (which must not exist:
-// kErrorFileExists). replacement takes name's permissions. On a failure
-// name is as it was and backup is not made.
-int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup);
+// kErrorFileExists). First name is checked to be the file identity tells
+// (kErrorChanged where its size, time or identity differ), and replacement
+// takes name's owner and group (kErrorOwner where the process may not give
+// them), permissions, ACLs and extended attributes. On a failure name is
+// as it was and backup is not made.
+int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup, const OsFileIdentity& identity);
 int OsRemove(const char* name);
 
 // Reads up to size bytes; 0 means end of file.

@@ -12,7 +12,12 @@
 #endif
 #include <signal.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
+
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -46,12 +51,32 @@ static OsResult Failed(int error) {
 static const OsInterruptOutput* volatile InterruptOutput = nullptr;
 static volatile sig_atomic_t Flushing = 0;
 
+// The new file of OsCreateTemporary while it has its own name.
+static char TemporaryPath[PATH_MAX];
+static volatile sig_atomic_t HasTemporary = 0;
+
+static void RemoveTemporary() {
+    if (HasTemporary) unlink(TemporaryPath);
+    HasTemporary = 0;
+}
+
 // Runs on the interrupted thread: while a flush of its own is under way the
 // run's bytes are already on their way out.
 static void EndOnInterrupt(int) {
+    RemoveTemporary();
     const OsInterruptOutput* output = InterruptOutput;
     if (output && !Flushing) OsWriteAll(output->File, output->Buffer, *output->Size);
     _exit(255);
+}
+
+// SIGTERM and SIGHUP end the run as they would have, the new file gone.
+static void EndOnTermination(int signal) {
+    RemoveTemporary();
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    raise(signal);
 }
 
 void OsSetInterruptOutput(const OsInterruptOutput* output) {
@@ -126,15 +151,96 @@ OsResult OsCreate(const char* name) {
     return Opened(fd);
 }
 
-OsResult OsCreateNew(const char* name) {
-    int fd;
-    do fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
-    while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno == EEXIST) {
-        LastSystemError = EEXIST;
-        return {0, kErrorFileExists};
+// The folder part of name ("." where it has none), in folder (room bytes);
+// false where it does not fit.
+static bool FolderOf(const char* name, char* folder, size_t room) {
+    const char* slash = strrchr(name, '/');
+    size_t size = !slash ? 0 : slash == name ? 1 : static_cast<size_t>(slash - name);
+    if (size + 2 > room) return false;
+    if (size == 0) folder[size++] = '.';
+    else memcpy(folder, name, size);
+    folder[size] = '\0';
+    return true;
+}
+
+static bool IsReadOnly(const struct stat& info) {
+    return (info.st_mode & S_IWUSR) == 0;
+}
+
+OsResult OsOpenToReplace(const char* name, char* target, size_t room, OsFileIdentity& identity) {
+    struct stat info;
+    if (lstat(name, &info) != 0) return Failed(errno);
+    const char* path = name;
+    char resolved[PATH_MAX];
+    if (S_ISLNK(info.st_mode)) {
+        if (!realpath(name, resolved)) return Failed(errno);
+        path = resolved;
+        if (stat(path, &info) != 0) return Failed(errno);
     }
-    return Opened(fd);
+    if (strlen(path) >= room) return Failed(ENAMETOOLONG);
+    strcpy(target, path);
+    if (!S_ISREG(info.st_mode)) {
+        LastSystemError = EINVAL;
+        return {0, kErrorNotRegular};
+    }
+    if (IsReadOnly(info)) {
+        LastSystemError = EACCES;
+        return {0, kErrorReadOnly};
+    }
+    // Should the name have become a FIFO since, the open does not wait for a writer.
+    int fd;
+    do fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Failed(errno);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        int error = errno;
+        close(fd);
+        if (S_ISREG(info.st_mode)) return Failed(error);
+        LastSystemError = EINVAL;
+        return {0, kErrorNotRegular};
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), info.st_size,
+                static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+    return {fd, 0};
+}
+
+// A name made of the process number and a count: a leftover of an earlier
+// run, whose number was another, is passed by.
+OsResult OsCreateTemporary(const char* name, char* path, size_t room) {
+    char folder[PATH_MAX];
+    if (!FolderOf(name, folder, sizeof folder)) return Failed(ENAMETOOLONG);
+    for (unsigned count = 1; count <= 1000; ++count) {
+        int size = snprintf(path, room, "%s/defcheck-fix-%ld-%u.tmp", folder, static_cast<long>(getpid()), count);
+        if (size < 0 || static_cast<size_t>(size) >= room || static_cast<size_t>(size) >= sizeof TemporaryPath) {
+            return Failed(ENAMETOOLONG);
+        }
+        // The name is known to the interrupts before the file has it: an
+        // interrupt that comes meanwhile waits until the file is made.
+        sigset_t all, before;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, &before);
+        memcpy(TemporaryPath, path, static_cast<size_t>(size) + 1);
+        int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        int error = errno;
+        HasTemporary = fd >= 0;
+        struct sigaction action = {};
+        action.sa_handler = EndOnTermination;
+        sigemptyset(&action.sa_mask);
+        if (fd >= 0) sigaction(SIGTERM, &action, nullptr);
+        if (fd >= 0) sigaction(SIGHUP, &action, nullptr);
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (fd >= 0) return {fd, 0};
+        if (error == EEXIST) continue;
+        return Failed(error);
+    }
+    return Failed(EEXIST);
+}
+
+// The temporary name is given up before the system is asked, so that an
+// interrupt never removes a name that another file may by then have.
+static void ForgetTemporary(const char* name) {
+    if (HasTemporary && strcmp(name, TemporaryPath) == 0) HasTemporary = 0;
 }
 
 int OsFlushToDisk(OsFile file) {
@@ -147,26 +253,76 @@ int OsFlushToDisk(OsFile file) {
 
 // The folder's entries reach the disk too, so that the rename holds.
 static void FlushFolderOf(const char* name) {
-    char folder[4096] = ".";
-    if (const char* slash = strrchr(name, '/')) {
-        size_t size = slash == name ? 1 : static_cast<size_t>(slash - name);
-        if (size >= sizeof folder) return;
-        memcpy(folder, name, size);
-        folder[size] = '\0';
-    }
+    char folder[PATH_MAX];
+    if (!FolderOf(name, folder, sizeof folder)) return;
     int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
 }
 
+static bool SameFile(const struct stat& info, const OsFileIdentity& identity) {
+    int64_t modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return static_cast<uint64_t>(info.st_dev) == identity.Device && static_cast<uint64_t>(info.st_ino) == identity.Node &&
+           info.st_size == identity.Size && modified == identity.Modified;
+}
+
+// The owner and group first: a change of owner clears the set-user-ID bits
+// that the permissions then set.
+static int KeepOwnerAndMode(const char* replacement, const struct stat& info) {
+    struct stat made;
+    if (stat(replacement, &made) != 0) return DosError(errno);
+    if ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) && chown(replacement, info.st_uid, info.st_gid) != 0) {
+        LastSystemError = errno;
+        return kErrorOwner;
+    }
+    if (chmod(replacement, info.st_mode & 07777) != 0) return DosError(errno);
+    return 0;
+}
+
+#if defined(__linux__)
+static char AttributeNames[XATTR_LIST_MAX];
+static char AttributeValue[XATTR_SIZE_MAX];
+static char MadeValue[XATTR_SIZE_MAX];
+
+// Every extended attribute, the access ACL among them. One the new file
+// has already with the same value (a security label given by the folder)
+// needs no setting, which the process may not be allowed.
+static int KeepAttributes(const char* name, const char* replacement) {
+    ssize_t listed = listxattr(name, AttributeNames, sizeof AttributeNames);
+    if (listed < 0) return errno == ENOTSUP ? 0 : DosError(errno);
+    for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(strlen(AttributeNames + at)) + 1) {
+        const char* key = AttributeNames + at;
+        ssize_t size = getxattr(name, key, AttributeValue, sizeof AttributeValue);
+        if (size < 0) return DosError(errno);
+        if (setxattr(replacement, key, AttributeValue, static_cast<size_t>(size), 0) == 0) continue;
+        int error = errno;
+        ssize_t made = getxattr(replacement, key, MadeValue, sizeof MadeValue);
+        if (made != size || memcmp(MadeValue, AttributeValue, static_cast<size_t>(size)) != 0) return DosError(error);
+    }
+    return 0;
+}
+#else
+static int KeepAttributes(const char*, const char*) {
+    return 0;
+}
+#endif
+
 // The backup is a second name of the old file (a hard link), so that name
 // never goes missing; where the file system has no links, the old file is
 // renamed to the backup first.
-int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup) {
+int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup, const OsFileIdentity& identity) {
     struct stat info;
     if (stat(name, &info) != 0) return DosError(errno);
-    if (chmod(replacement, info.st_mode & 07777) != 0) return DosError(errno);
+    if (int error = KeepOwnerAndMode(replacement, info)) return error;
+    if (int error = KeepAttributes(name, replacement)) return error;
+    // As late as can be, so that what was written while the run read and
+    // mended is not lost.
+    if (stat(name, &info) != 0) return DosError(errno);
+    if (!SameFile(info, identity)) {
+        LastSystemError = EAGAIN;
+        return kErrorChanged;
+    }
     bool linked = link(name, backup) == 0;
     if (!linked) {
         int error = errno;
@@ -181,6 +337,7 @@ int OsReplaceKeepingBackup(const char* name, const char* replacement, const char
         }
         if (rename(name, backup) != 0) return DosError(errno);
     }
+    ForgetTemporary(replacement);
     if (rename(replacement, name) != 0) {
         int error = errno;
         if (linked) unlink(backup);
@@ -192,6 +349,7 @@ int OsReplaceKeepingBackup(const char* name, const char* replacement, const char
 }
 
 int OsRemove(const char* name) {
+    ForgetTemporary(name);
     return unlink(name) == 0 ? 0 : DosError(errno);
 }
 

@@ -4,6 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -33,6 +34,17 @@ HANDLE HandleOf(OsFile file) {
 }
 
 volatile LONG InterruptsHeld = 0;
+
+// The new file of OsCreateTemporary while it has its own name. While it
+// is being made, the control handler waits to learn whether it was.
+char TemporaryPath[MAX_PATH];
+enum : LONG { kNoTemporary, kTemporary, kMakingTemporary };
+volatile LONG HasTemporary = kNoTemporary;
+
+void RemoveTemporary() {
+    while (HasTemporary == kMakingTemporary) Sleep(1);
+    if (InterlockedExchange(&HasTemporary, kNoTemporary) == kTemporary) DeleteFileA(TemporaryPath);
+}
 const OsInterruptOutput* volatile InterruptOutput = nullptr;
 
 // The control handler runs on a thread of its own, beside the run: the two
@@ -41,9 +53,13 @@ enum : LONG { kIdle, kRunFlushing, kInterrupted };
 volatile LONG FlushState = kIdle;
 
 BOOL WINAPI EndOnInterrupt(DWORD event) {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        RemoveTemporary();
+        return FALSE;
+    }
     // Once the last message is due, the run ends by its own status.
     if (InterruptsHeld) return TRUE;
+    RemoveTemporary();
     // A flush of the run's own gets a second to finish; a stuck one is cut off.
     LONG seen = kRunFlushing;
     for (int waited = 0; waited < 1000 && seen == kRunFlushing; ++waited) {
@@ -98,27 +114,140 @@ OsResult OsCreate(const char* name) {
                               FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-OsResult OsCreateNew(const char* name) {
-    HANDLE handle = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)) {
-        LastSystemError = GetLastError();
-        return {0, kErrorFileExists};
+namespace {
+
+// The folder part of name ("." where it has none) in folder (room bytes);
+// false where it does not fit.
+bool FolderOf(const char* name, char* folder, size_t room) {
+    const char* slash = nullptr;
+    for (const char* at = name; *at; ++at) {
+        if (*at == '/' || *at == '\\' || *at == ':') slash = at;
     }
-    return Opened(handle);
+    size_t size = !slash ? 0 : static_cast<size_t>(slash - name) + (*slash == ':' || slash == name ? 1 : 0);
+    if (size + 2 > room) return false;
+    if (size == 0) folder[size++] = '.';
+    else memcpy(folder, name, size);
+    folder[size] = '\0';
+    return true;
+}
+
+OsFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+            static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+            static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                 info.ftLastWriteTime.dwLowDateTime)};
+}
+
+OsResult Refused(int error, DWORD systemError) {
+    LastSystemError = systemError;
+    return {0, error};
+}
+
+// The path of the file that name names, through any symbolic link, in
+// target (room bytes): name itself where that is the same file's path.
+bool FinalPath(HANDLE handle, const char* name, char* target, size_t room) {
+    char final[MAX_PATH + 8], full[MAX_PATH];
+    DWORD size = GetFinalPathNameByHandleA(handle, final, sizeof final, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD fullSize = GetFullPathNameA(name, sizeof full, full, nullptr);
+    const char* path = final;
+    // Without the "\\?\" that asks for long paths.
+    if (size >= 6 && size < sizeof final && strncmp(final, "\\\\?\\", 4) == 0 && final[5] == ':') path += 4;
+    bool same = size == 0 || size >= sizeof final || (fullSize > 0 && fullSize < sizeof full && lstrcmpiA(path, full) == 0);
+    if (same) path = name;
+    if (strlen(path) >= room) return false;
+    strcpy(target, path);
+    return true;
+}
+
+}  // namespace
+
+// A FIFO of the system below (Wine's) has no attributes and opens at once
+// as a pipe.
+OsResult OsOpenToReplace(const char* name, char* target, size_t room, OsFileIdentity& identity) {
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return Refused(kErrorNotRegular, ERROR_ACCESS_DENIED);
+    }
+    HANDLE handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return Failed();
+    BY_HANDLE_FILE_INFORMATION info;
+    OsResult result{reinterpret_cast<intptr_t>(handle), 0};
+    if (GetFileType(handle) != FILE_TYPE_DISK) result = Refused(kErrorNotRegular, ERROR_ACCESS_DENIED);
+    else if (!GetFileInformationByHandle(handle, &info)) result = Failed();
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) result = Refused(kErrorNotRegular, ERROR_ACCESS_DENIED);
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) result = Refused(kErrorReadOnly, ERROR_ACCESS_DENIED);
+    else if (!FinalPath(handle, name, target, room)) result = Refused(3, ERROR_FILENAME_EXCED_RANGE);
+    if (result.Error) {
+        CloseHandle(handle);
+        return result;
+    }
+    identity = IdentityOf(info);
+    return result;
+}
+
+// A name made of the process number and a count: a leftover of an earlier
+// run, whose number was another, is passed by. Ctrl-C may delete it while
+// it is open.
+OsResult OsCreateTemporary(const char* name, char* path, size_t room) {
+    char folder[MAX_PATH];
+    if (!FolderOf(name, folder, sizeof folder)) return Refused(3, ERROR_FILENAME_EXCED_RANGE);
+    for (unsigned count = 1; count <= 1000; ++count) {
+        int size = snprintf(path, room, "%s\\defcheck-fix-%lu-%u.tmp", folder, GetCurrentProcessId(), count);
+        if (size < 0 || static_cast<size_t>(size) >= room || static_cast<size_t>(size) >= sizeof TemporaryPath) {
+            return Refused(3, ERROR_FILENAME_EXCED_RANGE);
+        }
+        memcpy(TemporaryPath, path, static_cast<size_t>(size) + 1);
+        InterlockedExchange(&HasTemporary, kMakingTemporary);
+        HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD error = GetLastError();
+        InterlockedExchange(&HasTemporary, handle == INVALID_HANDLE_VALUE ? kNoTemporary : kTemporary);
+        if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<intptr_t>(handle), 0};
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        return {0, DosError(error)};
+    }
+    return Refused(kErrorFileExists, ERROR_FILE_EXISTS);
 }
 
 int OsFlushToDisk(OsFile file) {
     return FlushFileBuffers(HandleOf(file)) ? 0 : DosError(GetLastError());
 }
 
-// ReplaceFile keeps the old file's attributes and security on the new one
-// and moves the old one to the backup name; a backup that exists is
-// refused first, as ReplaceFile would overwrite it.
-int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup) {
+namespace {
+
+// The temporary name is given up before the system is asked, so that an
+// interrupt never deletes a name that another file may by then have.
+void ForgetTemporary(const char* name) {
+    if (strcmp(name, TemporaryPath) == 0) InterlockedExchange(&HasTemporary, kNoTemporary);
+}
+
+bool StillTheFile(const char* name, const OsFileIdentity& identity) {
+    HANDLE handle = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool same = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    OsFileIdentity now = IdentityOf(info);
+    return same && now.Device == identity.Device && now.Node == identity.Node && now.Size == identity.Size &&
+           now.Modified == identity.Modified;
+}
+
+}  // namespace
+
+// ReplaceFile keeps the old file's owner, attributes and security on the
+// new one and moves the old one to the backup name; a backup that exists
+// is refused first, as ReplaceFile would overwrite it.
+int OsReplaceKeepingBackup(const char* name, const char* replacement, const char* backup, const OsFileIdentity& identity) {
     if (GetFileAttributesA(backup) != INVALID_FILE_ATTRIBUTES) {
         LastSystemError = ERROR_FILE_EXISTS;
         return kErrorFileExists;
     }
+    if (!StillTheFile(name, identity)) {
+        LastSystemError = ERROR_ACCESS_DENIED;
+        return kErrorChanged;
+    }
+    ForgetTemporary(replacement);
     if (ReplaceFileA(name, replacement, backup, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)) return 0;
     DWORD error = GetLastError();
     // The old file went to the backup name and the new one did not follow:
@@ -128,6 +257,7 @@ int OsReplaceKeepingBackup(const char* name, const char* replacement, const char
 }
 
 int OsRemove(const char* name) {
+    ForgetTemporary(name);
     return DeleteFileA(name) ? 0 : DosError(GetLastError());
 }
 

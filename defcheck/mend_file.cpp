@@ -19,19 +19,9 @@ bool ReadWhole(const char* name, std::string& bytes) {
         return false;
     }
     OsFile file = OsFileOf(opened);
-    bool standardInput = std::string_view(name) == "-";
-    for (;;) {
-        OsResult got = OsRead(file, Room.Block, sizeof Room.Block);
-        if (got.Error) {
-            Complain(name, ": ", OsLastErrorText());
-            if (!standardInput) OsClose(file);
-            return false;
-        }
-        if (got.Value == 0) break;
-        bytes.append(Room.Block, static_cast<size_t>(got.Value));
-    }
-    if (!standardInput) OsClose(file);
-    return true;
+    bool read = ReadOpened(name, file, bytes);
+    if (std::string_view(name) != "-") OsClose(file);
+    return read;
 }
 
 // The findings of the mended text, as mending's last round checked it,
@@ -75,8 +65,11 @@ int MendStream(const Options& options) {
     if (!ReadWhole("-", original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
-        PrintRefusals(mended);
+        // A pipeline that puts the output in the input's place loses nothing.
+        for (const Finding& refusal : mended.Refusals) PrintFinding(Printer, refusal);
+        PrintText(Printer, Message::FixRefusedStream);
         FlushPrinter(Printer);
+        WriteOrQuit(OsStandardOutput(), original);
         StartPrinter(Printer, ToStdout, Style);
         return kStatusFindings;
     }
@@ -101,7 +94,9 @@ int MendFile(const char* name, const Options& options) {
     }
     if (std::string_view(name) == "-" && options.Fixing == FixMode::Fix) return MendStream(options);
     std::string original;
-    if (!ReadWhole(name, original)) return kStatusTrouble;
+    FileToMend target;
+    if (options.Fixing == FixMode::Fix && !ReadToMend(name, target, original)) return kStatusTrouble;
+    if (options.Fixing == FixMode::Diff && !ReadWhole(name, original)) return kStatusTrouble;
     MendResult mended = MendDef(original, Converter());
     if (!mended.Refusals.empty()) {
         PrintRefusals(mended);
@@ -118,12 +113,13 @@ int MendFile(const char* name, const Options& options) {
         return StatusOf(PrintMended(mended), options);
     }
     std::string backup;
-    if (!WriteInPlace(name, mended.Text, backup)) {
+    if (!WriteInPlace(target, mended.Text, backup)) {
         PrintText(Printer, Message::FixUnchanged);
         return kStatusTrouble;
     }
+    if (std::string_view(target.Target) != name) PrintText(Printer, Message::FixLink, target.Target);
     PrintChanges(mended);
-    std::string first = std::string(name) + ".bak";
+    std::string first = BackupName(target.Target, 1);
     if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
     PrintText(Printer, Message::FixBackup, backup);
     return StatusOf(PrintMended(mended), options);

@@ -49,6 +49,7 @@ struct WholeFile {
     bool Binary = false;  // only the first error is told
     bool ErrorTold = false;
     int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
+    bool CtrlZHidesValues = false;  // and value lines after it
     bool LinesHoldValues = false;  // the lines an editor shows hold a value
 };
 

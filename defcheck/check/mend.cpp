@@ -3,6 +3,7 @@
 #include "check_def.h"
 #include "def_format.h"
 #include "os.h"
+#include "tally.h"
 #include "text_rules.h"
 
 #include <algorithm>
@@ -209,13 +210,51 @@ bool WholeFileEdits(std::string_view text, Finding& change, MendConverter conver
     return true;
 }
 
+// The errors a Ctrl-Z with value lines after it makes: the text ends
+// there, after the last entry or inside one.
+bool EndsAtTheCtrlZ(Message what) {
+    return what == Message::AfterLastEntryCtrlZ || what == Message::EndsInsideEntryCtrlZ || what == Message::AfterLastEntry;
+}
+
+bool HasErrors(std::string_view text) {
+    Tally tally;
+    for (const Finding& finding : CheckOf(text).Findings) Count(tally, finding);
+    return tally.Errors > 0 || tally.Blocking > 0;
+}
+
+// A Ctrl-Z that ends the text before value lines, where the text fails
+// there: removed where what follows it reads as whole entries without
+// errors, else nothing is mended, as deleting the lines before it would
+// let def2cfg complete without the entries after it.
+void MendCtrlZ(std::string_view text, const Finding& ctrlZ, MendResult& result, std::vector<Edit>& edits) {
+    uint64_t at = ctrlZ.Range.Start.Offset;
+    std::string without(text.substr(0, at));
+    without.append(text.substr(at + 1));
+    Finding said = ctrlZ;
+    said.Numbers.Line = ctrlZ.Range.Start.Line;
+    said.FixCount = 0;
+    if (HasErrors(without)) {
+        said.What = Message::FixCtrlZ;
+        result.Refusals.push_back(said);
+        return;
+    }
+    said.What = Message::CtrlZBeforeEndFixed;
+    edits.push_back({at, at + 1, {}});
+    result.Changes.push_back(said);
+}
+
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
 std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
     std::vector<Edit> edits;
     bool wholeFile = std::any_of(findings.begin(), findings.end(), HasWholeFileFix);
+    auto ctrlZ = std::find_if(findings.begin(), findings.end(), [](const Finding& f) { return f.What == Message::CtrlZBeforeEndValues; });
+    bool hidesValues = ctrlZ != findings.end();
+    bool failsThere = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return EndsAtTheCtrlZ(f.What); });
+    if (hidesValues && failsThere && !wholeFile) MendCtrlZ(text, *ctrlZ, result, edits);
     bool lineEndsMade = false;
     for (const Finding& finding : findings) {
+        if (hidesValues && EndsAtTheCtrlZ(finding.What)) continue;
         if (HasWholeFileFix(finding)) {
             Finding change = finding;
             if (WholeFileEdits(text, change, convert, result, edits, lineEndsMade)) result.Changes.push_back(change);

@@ -30,6 +30,11 @@ void HandEnd(DefCheck& check) {
     const ValueLine& last = entry.LastValue;
     if (entry.EntryNo == 1 && entry.Field == 0) {
         finding.What = check.Values.LineFeedsTold && check.File.LinesHoldValues ? Message::NoEntryLf : Message::NoEntry;
+    } else if (entry.Field == 0 && check.File.CtrlZHidesValues) {
+        // The lines before the Ctrl-Z are not what is wrong: deleting them
+        // would let def2cfg complete without the entries after it.
+        finding.What = Message::AfterLastEntryCtrlZ;
+        finding.Numbers.Line = check.File.CtrlZLine;
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
         FilePlace after{last.NextLineStart, last.LineNo + 1, 1};

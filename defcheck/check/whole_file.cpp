@@ -45,6 +45,7 @@ void HandCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     finding.Numbers.Bytes = fileSize - static_cast<int64_t>(ctrlZ) - 1;
     Hand(check, finding);
     check.File.CtrlZLine = finding.Range.Start.Line;
+    check.File.CtrlZHidesValues = finding.What == Message::CtrlZBeforeEndValues;
 }
 
 }  // namespace

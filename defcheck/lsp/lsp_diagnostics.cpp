@@ -1,5 +1,6 @@
 #include "lsp_session.h"
 
+#include "def_format.h"
 #include "text_rules.h"
 
 #include <algorithm>
@@ -110,9 +111,30 @@ Finding UntoldFinding(Message what, const FileRange& range, size_t untold) {
     return said;
 }
 
+// A byte-order mark that starts the document is what the command line
+// finds at the start of the file (its bytes are those of U+FEFF in UTF-8),
+// with the same fix: it goes.
+Finding ByteOrderMarkFinding(const SjisDocument& text, const TextProblem& problem) {
+    std::string_view line(text.Utf8);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    Finding said{};
+    bool alone = ValueOfLine(line) == kByteOrderMark;
+    said.What = alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark;
+    said.Range = {{0, 1, 1}, {SjisOffsetOfUtf8(text, problem.Utf8End), 1, 2}};
+    said.Value.Assign(kByteOrderMark);
+    AddFix(said, said.Range, {}, Applicability::Safe, alone ? Message::ByteOrderMarkValueFixed : Message::ByteOrderMarkFixed);
+    return said;
+}
+
+bool IsByteOrderMark(const TextProblem& problem) {
+    return problem.Utf8Start == 0 && problem.CodePoint == 0xFEFF;
+}
+
 void AddCharacterFindings(const Server& server, Document& doc) {
     std::vector<Finding> characters;
-    for (const TextProblem& problem : doc.Text.Problems) characters.push_back(CharacterFinding(server, doc.Text, problem));
+    for (const TextProblem& problem : doc.Text.Problems) {
+        characters.push_back(IsByteOrderMark(problem) ? ByteOrderMarkFinding(doc.Text, problem) : CharacterFinding(server, doc.Text, problem));
+    }
     if (size_t untold = doc.Text.ProblemCount - doc.Text.Problems.size(); untold > 0) {
         characters.push_back(UntoldFinding(Message::LspMoreCharacters, characters.back().Range, untold));
     }

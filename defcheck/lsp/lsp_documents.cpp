@@ -94,6 +94,27 @@ std::string TakeText(json& text) {
     return std::move(text.get_ref<std::string&>());
 }
 
+bool Before(DocumentPosition a, DocumentPosition b) {
+    return a.Line < b.Line || (a.Line == b.Line && a.Character < b.Character);
+}
+
+// Every change of the list is of the right form before any is made, so
+// that a list is made whole or not at all: an object with a text, and a
+// range whose start is not after its end where it has one.
+void CheckChanges(const json& changes) {
+    if (!changes.is_array()) throw WrongForm{"contentChanges that are no array"};
+    for (const json& change : changes) {
+        if (!change.is_object() || !change.contains("text") || !change["text"].is_string()) {
+            throw WrongForm{"a change that is no object with a text (-32602): none of the changes is made"};
+        }
+        if (!change.contains("range")) continue;
+        const json& range = change["range"];
+        if (!range.is_object()) throw WrongForm{"a change whose range is no object (-32602): none of the changes is made"};
+        DocumentPosition from = PositionOf(range.at("start")), to = PositionOf(range.at("end"));
+        if (Before(to, from)) throw WrongForm{"a range whose start is after its end (-32602): none of the changes is made"};
+    }
+}
+
 // One change made on the text the changes before it left: a whole text,
 // or a range's; the index is made when the first range comes.
 void ApplyChange(const Server& server, std::string& text, LineIndex& index, bool& indexed, json& change) {
@@ -112,18 +133,14 @@ void ApplyChange(const Server& server, std::string& text, LineIndex& index, bool
     EditText(text, index, start, end, changed);
 }
 
-// The changes made in order, each range at a cost of what it touches; on
-// a change of the wrong form the document keeps those before it.
+// The changes made in order, each range at a cost of what it touches; a
+// list with a change of the wrong form changes nothing.
 void ApplyChanges(Server& server, Document& doc, json& changes) {
+    CheckChanges(changes);
     std::string text = std::move(doc.Text.Utf8);
     LineIndex index;
     bool indexed = false;
-    try {
-        for (json& change : changes) ApplyChange(server, text, index, indexed, change);
-    } catch (...) {
-        SetText(server, doc, std::move(text));
-        throw;
-    }
+    for (json& change : changes) ApplyChange(server, text, index, indexed, change);
     SetText(server, doc, std::move(text));
 }
 
@@ -164,9 +181,7 @@ bool Notice(Server& server, const std::string& method, json& params) {
         if (!doc) return true;
         int64_t version = 0;
         bool hasVersion = VersionOf(params.at("textDocument"), version);
-        json& changes = params.at("contentChanges");
-        if (!changes.is_array()) throw WrongForm{"contentChanges that are no array"};
-        ApplyChanges(server, *doc, changes);
+        ApplyChanges(server, *doc, params.at("contentChanges"));
         doc->Version = version;
         doc->HasVersion = hasVersion;
         return CheckAndPublish(server, uri, *doc);

@@ -197,6 +197,35 @@ std::string ShortBody(std::string_view body, const std::vector<LongString>& stri
 }  // namespace
 
 
+namespace {
+
+bool IsSurrogate(int64_t unit, int64_t first) {
+    return unit >= first && unit <= first + 0x3FF;
+}
+
+}  // namespace
+
+// A backslash outside a string is no JSON anyway, so the escapes are found
+// without telling strings apart.
+void ReplaceLoneSurrogates(std::string& body) {
+    std::string_view view(body);
+    for (size_t at = view.find('\\'); at != std::string_view::npos; at = view.find('\\', at)) {
+        if (at + 1 >= view.size() || view[at + 1] != 'u') {
+            at += 2;
+            continue;
+        }
+        int64_t unit = HexUnit(view, at + 2);
+        bool paired = IsSurrogate(unit, 0xD800) && at + 7 < view.size() && view[at + 6] == '\\' && view[at + 7] == 'u' &&
+                      IsSurrogate(HexUnit(view, at + 8), 0xDC00);
+        if (paired) {
+            at += 12;
+            continue;
+        }
+        if (IsSurrogate(unit, 0xD800) || IsSurrogate(unit, 0xDC00)) body.replace(at + 2, 4, "FFFD");
+        at += 6;
+    }
+}
+
 json ParseMessage(std::string& body) {
     if (body.find('\0') != std::string::npos) return json(json::value_t::discarded);
     CutDeepValues(body);

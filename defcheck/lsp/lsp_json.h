@@ -18,3 +18,9 @@ constexpr size_t kMaxJsonDepth = 64;
 // value is made in its room.
 nlohmann::json ParseMessage(std::string& body);
 
+
+// An escape of half a surrogate pair without its other half ("\ud800")
+// stands for no character, and the parser refuses the message for it: it
+// is made U+FFFD's ("\uFFFD", the same six bytes), as a text decoder makes
+// it, so that the message is read for what it says.
+void ReplaceLoneSurrogates(std::string& body);

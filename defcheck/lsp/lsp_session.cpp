@@ -149,6 +149,7 @@ Outcome HandleNotification(Server& server, const std::string& method, json& para
 // The body is let go once read: a document's text is held once, in its
 // Document.
 Outcome Handle(Server& server, std::string& body) {
+    ReplaceLoneSurrogates(body);
     json message = ParseMessage(body);
     std::string().swap(body);
     if (message.is_discarded()) {

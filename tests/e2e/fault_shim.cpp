@@ -10,6 +10,9 @@
 // before the flush, once it has written the path of what it flushes to the
 // file named note: the test looks at the folder while the program waits, then
 // lets it go on (SIGCONT).
+//
+// PELODRIN_GROW="path" appends a line to that file at the first fsync of a
+// file, as another program writing to it while the run goes on would.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -159,7 +162,21 @@ int close(int fd) {
     return real(fd);
 }
 
+// Once, with the real calls, not through this shim's own.
+static void GrowOnce() {
+    static bool grown = false;
+    const char* path = getenv("PELODRIN_GROW");
+    if (grown || !path) return;
+    grown = true;
+    int fd = Real<int (*)(const char*, int, ...)>("open")(path, O_WRONLY | O_APPEND);
+    if (fd < 0) return;
+    static const char kLine[] = "; written meanwhile\r\n";
+    Real<ssize_t (*)(int, const void*, size_t)>("write")(fd, kLine, sizeof kLine - 1);
+    Real<int (*)(int)>("close")(fd);
+}
+
 int fsync(int fd) {
+    if (fd > 2) GrowOnce();
     StopAtFsync(fd);
     if (Strikes("fsync", fd)) {
         errno = StruckError();

@@ -1,14 +1,21 @@
 """defcheck --fix and --diff: the mended bytes, the refusals and failures that leave the file as it was."""
 import os
+import shutil
+import signal
+import socket
+import stat
 import subprocess
+import threading
+import time
 import unittest
 
-from harness import PROGRAMS, WINDOWS, WRAPPER, ProgramTest, def_lines, posix_only
+from harness import AS_ROOT, NOBODY, PROGRAMS, WINDOWS, WRAPPER, ProgramTest, def_lines, posix_only
 
 SHIM = os.environ.get("FAULT_SHIM", "")
 EACCES, ENOSPC, EROFS, EIO = 13, 28, 30, 5
 GOOD = [b"Entry 1", b"1", b"TRUE", b"FALSE", b"-1", b"300"]
 SJIS = "音楽の設定".encode("cp932")
+NOT_REGULAR = b": not a regular file (a FIFO, a device, a folder or a socket), so it is not mended: nothing is read or written\n"
 
 
 def with_line(field, value, lines=GOOD):
@@ -185,6 +192,249 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertEqual(self.get("PELODRIN.DEF.bak"), b"older")
         self.assertEqual(self.get("PELODRIN.DEF.2.bak"), def_lines(*with_line(4, b"3O")))
 
+    def test_a_symbolic_link_keeps_its_link_and_its_target_is_mended(self):
+        """The link stays a link; the file it names is mended and its backup is made beside it."""
+        data = def_lines(*with_line(4, b"3O"))
+        os.mkdir(self.path("sub"))
+        for link, target in [("PELODRIN.DEF", "target.def"), ("PELODRIN.DEF", "sub/target.def")]:
+            with self.subTest(target):
+                for f in ["PELODRIN.DEF", "target.def", "target.def.bak", "sub/target.def", "sub/target.def.bak"]:
+                    if os.path.lexists(self.path(f)):
+                        os.remove(self.path(f))
+                self.put(target, data)
+                os.symlink(target, self.path(link))
+                status, out = self.fix()
+                where = os.path.realpath(self.path(target))
+                if WINDOWS:
+                    where = "Z:" + where.replace("/", "\\")
+                self.assertEqual((status, out.split(b"\n")[0], out.split(b"\n")[2]),
+                                 (0, b"PELODRIN.DEF: a symbolic link to " + where.encode() + b": that file is mended and the link is kept",
+                                  b"PELODRIN.DEF: mended; the file as it was is kept as " + where.encode() + b".bak"))
+                self.assertEqual(os.readlink(self.path(link)), target)
+                self.assertEqual(self.get(target), def_lines(*with_line(4, b"30")))
+                self.assertEqual(self.get(target + ".bak"), data)
+                self.assertFalse(os.path.islink(self.path(target + ".bak")))
+
+    def test_what_is_not_a_regular_file_is_refused_at_once(self):
+        """A FIFO, with a writer or without one, a folder, a device, a socket: nothing read, nothing written, no wait."""
+        def fifo(name, writer):
+            os.mkfifo(self.path(name))
+            if writer:
+                # A writer that waits for a reader; it is let go after the run.
+                threading.Thread(target=lambda: open(self.path(name), "wb").close(), daemon=True).start()
+        def unix_socket(name):
+            bound = socket.socket(socket.AF_UNIX)
+            bound.bind(self.path(name))
+            self.addCleanup(bound.close)
+        cases = [("a FIFO without a writer", lambda name: fifo(name, False)),
+                 ("a FIFO with a writer", lambda name: fifo(name, True)),
+                 ("a folder", lambda name: os.mkdir(self.path(name))),
+                 ("a device behind a link", lambda name: os.symlink("/dev/null", self.path(name)))]
+        if not WINDOWS:
+            cases.append(("a socket", unix_socket))
+        for what, make in cases:
+            with self.subTest(what):
+                name = what.replace(" ", "-") + ".def"
+                make(name)
+                before = self.files()
+                status, out, err = self.fix(name, stderr=subprocess.PIPE)
+                self.assertEqual((status, out, err), (2, name.encode() + NOT_REGULAR, b""))
+                self.assertEqual(self.files(), before)
+                if stat.S_ISFIFO(os.lstat(self.path(name)).st_mode):
+                    os.close(os.open(self.path(name), os.O_RDONLY | os.O_NONBLOCK))  # lets a waiting writer go
+
+    @posix_only("owners, ACLs and extended attributes")
+    def test_the_mended_file_keeps_what_the_file_is(self):
+        """Owner, group, permissions, an ACL and an extended attribute, as the file had them."""
+        data = def_lines(*with_line(4, b"3O"))
+        have_acl = shutil.which("setfacl") and shutil.which("getfacl")
+
+        def acl():
+            return subprocess.run(["getfacl", "-n", "--omit-header", "PELODRIN.DEF"], cwd=self.dir, capture_output=True).stdout
+
+        cases = [("permissions", 0o640, None, None, False)]
+        if AS_ROOT:
+            cases.append(("another user's owner and group", 0o604, (4321, 4322), None, False))
+            cases.append(("set-group-ID kept after the owner", 0o2664, (4321, 4322), None, False))
+        cases.append(("an extended attribute", 0o644, None, (b"user.pelodrin", b"kept"), False))
+        if have_acl:
+            cases.append(("an ACL", 0o640, None, None, True))
+        for what, mode, owner, xattr, with_acl in cases:
+            with self.subTest(what):
+                for f in self.files():
+                    os.remove(self.path(f))
+                self.put("PELODRIN.DEF", data)
+                os.chmod(self.path("PELODRIN.DEF"), mode)
+                if owner:
+                    os.chown(self.path("PELODRIN.DEF"), *owner)
+                if xattr:
+                    try:
+                        os.setxattr(self.path("PELODRIN.DEF"), *xattr)
+                    except OSError:
+                        self.skipTest("no user extended attributes on this file system")
+                if with_acl:
+                    subprocess.run(["setfacl", "-m", "u:4321:rw,g:4322:r", "PELODRIN.DEF"], cwd=self.dir, check=True)
+                    expected_acl = acl()
+                before = os.stat(self.path("PELODRIN.DEF"))
+                status, out = self.fix()
+                self.assertEqual(status, 0, out)
+                after = os.stat(self.path("PELODRIN.DEF"))
+                self.assertEqual(self.get("PELODRIN.DEF"), def_lines(*with_line(4, b"30")))
+                self.assertEqual((after.st_uid, after.st_gid, stat.S_IMODE(after.st_mode)),
+                                 (before.st_uid, before.st_gid, stat.S_IMODE(before.st_mode)))
+                self.assertEqual(stat.S_IMODE(before.st_mode) & 0o7707, mode & 0o7707)
+                if xattr:
+                    self.assertEqual(os.getxattr(self.path("PELODRIN.DEF"), xattr[0]), xattr[1])
+                if with_acl:
+                    self.assertIn(b"user:4321:rw-", expected_acl)
+                    self.assertEqual(acl(), expected_acl)
+
+    @posix_only("another user")
+    def test_an_owner_that_cannot_be_kept_is_no_reason_to_hand_the_file_over(self):
+        """Another user may write the file and its folder but not give the new file the file's owner: refused."""
+        if not AS_ROOT:
+            self.skipTest("needs root to run as another user")
+        data = def_lines(*with_line(4, b"3O"))
+        self.put("PELODRIN.DEF", data)
+        os.chmod(self.path("PELODRIN.DEF"), 0o666)
+        status, out, err = self.run_program("defcheck", unprivileged=True, args=["--fix"], stderr=subprocess.PIPE)
+        self.assertEqual((status, out, err), (2, b"PELODRIN.DEF: the mended file cannot be given the file's owner and group "
+                                                 b"(Operation not permitted), so it is not mended: nothing is written; "
+                                                 b"run defcheck --fix as the file's owner\n"
+                                                 b"PELODRIN.DEF: not mended; the file is left as it was\n", b""))
+        self.assertEqual(self.files(), ["PELODRIN.DEF"])
+        self.assertEqual(os.stat(self.path("PELODRIN.DEF")).st_uid, 0)
+        self.assertEqual(self.get("PELODRIN.DEF"), data)
+
+    def test_a_read_only_file_is_refused_everywhere(self):
+        data = def_lines(*with_line(4, b"3O"))
+        self.put("PELODRIN.DEF", data, mode=0o444)
+        status, out = self.fix()
+        self.assertEqual((status, out), (2, b"PELODRIN.DEF: the file is read-only, so it is not mended: nothing is written; "
+                                            b"make it writable to mend it\n"))
+        os.chmod(self.path("PELODRIN.DEF"), 0o644)
+        self.assert_untouched(data)
+
+    def test_names_that_leave_no_room(self):
+        """A 255-byte name, leftovers of earlier runs, every backup name taken."""
+        data = def_lines(*with_line(4, b"3O"))
+        long_name = "a" * 251 + ".def"
+        self.put(long_name, data)
+        status, out = self.fix(long_name)
+        self.assertEqual(status, 0, out)
+        self.assertEqual(self.files(), sorted([long_name, "a" * 251 + ".bak"]))
+        self.assertEqual(self.get(long_name), def_lines(*with_line(4, b"30")))
+        self.assertEqual(self.get("a" * 251 + ".bak"), data)
+        for f in self.files():
+            os.remove(self.path(f))
+        # Leftovers of runs that were killed: none blocks this one.
+        leftovers = ["PELODRIN.DEF.fix-tmp"] + [f"PELODRIN.DEF.fix-tmp{n}" for n in range(2, 100)]
+        leftovers += [f"defcheck-fix-{pid}-1.tmp" for pid in range(1, 100)]
+        for name in leftovers:
+            self.put(name, b"stale")
+        self.put("PELODRIN.DEF", data)
+        status, out = self.fix()
+        self.assertEqual(status, 0, out)
+        self.assertEqual(self.files(), sorted(leftovers + ["PELODRIN.DEF", "PELODRIN.DEF.bak"]))
+        self.assertEqual(self.get("PELODRIN.DEF"), def_lines(*with_line(4, b"30")))
+        # No backup name free: the message names them.
+        for name in ["PELODRIN.DEF.bak"] + [f"PELODRIN.DEF.{n}.bak" for n in range(2, 100)]:
+            self.put(name, b"older")
+        self.put("PELODRIN.DEF", data)
+        before = self.files()
+        status, out = self.fix()
+        self.assertEqual((status, out), (2, b"PELODRIN.DEF: no backup name is free (PELODRIN.DEF.bak and PELODRIN.DEF.2.bak to "
+                                            b"PELODRIN.DEF.99.bak are taken), so it is not mended: nothing is written; "
+                                            b"move or delete old backups\nPELODRIN.DEF: not mended; the file is left as it was\n"))
+        self.assertEqual(self.files(), before)
+        self.assertEqual(self.get("PELODRIN.DEF"), data)
+
+    @posix_only("signals")
+    def test_an_interrupt_leaves_no_new_file(self):
+        """SIGINT, SIGTERM and SIGHUP while the new file is written: it goes, the file is as it was."""
+        data = def_lines(*with_line(4, b"3O")) * 400000
+        self.put("PELODRIN.DEF", data)
+        for sent, status in [(signal.SIGINT, 255), (signal.SIGTERM, -signal.SIGTERM), (signal.SIGHUP, -signal.SIGHUP)]:
+            with self.subTest(sent.name):
+                proc = subprocess.Popen([*WRAPPER, PROGRAMS["defcheck"], "--fix"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL)
+                deadline = time.monotonic() + 60
+                while proc.poll() is None and time.monotonic() < deadline:
+                    if any(f.startswith("defcheck-fix-") for f in self.files()):
+                        break
+                    time.sleep(0.001)
+                proc.send_signal(sent)
+                self.assertEqual(proc.wait(timeout=60), status)
+                self.assertEqual(self.files(), ["PELODRIN.DEF"])
+                self.assertEqual(self.get("PELODRIN.DEF"), data)
+
+    @unittest.skipUnless(SHIM, "needs the fault shim")
+    def test_a_file_that_changed_while_it_was_mended_is_not_replaced(self):
+        """Lines another program added while --fix ran stay; nothing is written."""
+        data = def_lines(*with_line(4, b"3O"))
+        self.put("PELODRIN.DEF", data)
+        env = {**os.environ, "LD_PRELOAD": SHIM, "PELODRIN_GROW": self.path("PELODRIN.DEF"), "LC_ALL": "C"}
+        status, out, err = self.run_program("defcheck", args=["--fix"], env=env, stderr=subprocess.PIPE)
+        self.assertEqual((status, out, err), (2, b"PELODRIN.DEF: the file changed while defcheck --fix ran, so it is not replaced: "
+                                                 b"nothing is written; run defcheck --fix again\n"
+                                                 b"PELODRIN.DEF: not mended; the file is left as it was\n", b""))
+        self.assertEqual(self.files(), ["PELODRIN.DEF"])
+        self.assertEqual(self.get("PELODRIN.DEF"), data + b"; written meanwhile\r\n")
+
+    def test_a_refusal_through_standard_input_gives_the_input_back(self):
+        """So that `defcheck --fix - < in > out; mv out in` never loses the file."""
+        data = lf(["♥ love".encode(), *GOOD[1:]])
+        done = subprocess.run([*WRAPPER, PROGRAMS["defcheck"], "--fix", "-"], input=data, capture_output=True, timeout=120,
+                              env={**os.environ, "LC_ALL": "C.UTF-8"})
+        self.assertEqual((done.returncode, done.stdout), (1, data))
+        self.assertTrue(done.stderr.endswith(b"[not-shift-jis]\n-: not mended; the input is written out as it is\n"), done.stderr)
+
+    def test_a_ctrl_z_before_value_lines_is_what_is_mended(self):
+        """Where a Ctrl-Z ends the text before value lines and the text fails there, the lines before it stay:
+        the Ctrl-Z goes where what follows reads as whole entries, else nothing is written. def2cfg then
+        converts every entry, never fewer."""
+        example = open(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "PELODRIN.DEF"), "rb").read()
+        lines = example.split(b"\r\n")
+
+        def with_ctrl_z(line_no, after=lambda rest: rest):
+            at = len(b"\r\n".join(lines[:line_no - 1])) + 2
+            return example[:at] + b"\x1a" + after(example[at:])
+
+        before_comment = with_ctrl_z(27)  # the comment line before entry 3
+        inside_entry = with_ctrl_z(29)    # before entry 3's Int1
+        failing_after = with_ctrl_z(27, lambda rest: rest.replace(b"64", b"6x", 1))
+        cases = [
+            (before_comment, 0, b"PELODRIN.DEF:27:1: fixed: the Ctrl-Z removed: the 487 bytes after it read as whole entries "
+                                b"without errors [ctrl-z-before-end]\n", example),
+            (inside_entry, 0, b"PELODRIN.DEF:29:1: fixed: the Ctrl-Z removed: the 400 bytes after it read as whole entries "
+                              b"without errors [ctrl-z-before-end]\n", example),
+            (failing_after, 1, b"PELODRIN.DEF:27:1: error: the Ctrl-Z on line 27 ends the text before value lines, and without it "
+                               b"the file still has errors: nothing is written; mend the lines after the Ctrl-Z, or delete them, "
+                               b"then run defcheck --fix again [fix-ctrl-z]\nPELODRIN.DEF: not mended; the file is left as it is\n",
+             failing_after),
+        ]
+        for data, status, said, mended in cases:
+            with self.subTest(said.split(b": ")[0]):
+                for f in self.files():
+                    os.remove(self.path(f))
+                self.put("PELODRIN.DEF", data)
+                got, out = self.fix()
+                self.assertEqual(got, status, out)
+                self.assertTrue(out.startswith(said), out)
+                self.assertEqual(self.get("PELODRIN.DEF"), mended)
+                def2cfg_status, _ = self.run_program("def2cfg")
+                if status == 0:
+                    self.assertEqual((def2cfg_status, len(self.get("PELODRIN.CFG"))), (0, 5 * 49))
+                else:
+                    self.assertEqual(def2cfg_status, 1)
+                    self.assertFalse(os.path.exists(self.path("PELODRIN.DEF.bak")))
+        # The finding that blamed the lines before the Ctrl-Z names it, with no fix of its own.
+        self.put("PELODRIN.DEF", before_comment)
+        status, out = self.run_program("defcheck", env={**os.environ, "LC_ALL": "C"})
+        self.assertIn(b"PELODRIN.DEF:26:1: error: blank or comment lines after the last entry, then the Ctrl-Z on line 27 that ends "
+                      b"the text before value lines: def2cfg fails here, and deleting the lines would let it complete without the "
+                      b"entries after the Ctrl-Z; remove the Ctrl-Z if they belong to the file [after-last-entry]\n", out)
+
     def test_a_cfg_file_is_not_mended(self):
         self.put("PELODRIN.CFG", b"")
         status, out = self.fix("PELODRIN.CFG")
@@ -203,7 +453,7 @@ PELODRIN.DEF: not mended; the file is left as it is
         finally:
             os.chmod(self.dir, 0o777)
         self.assertEqual((status, out, err), (2, b"PELODRIN.DEF: not mended; the file is left as it was\n",
-                                              b"defcheck: PELODRIN.DEF.fix-tmp: Permission denied\n"))
+                                              b"defcheck: PELODRIN.DEF: the new file beside it: Permission denied\n"))
         self.assert_untouched(data)
 
     @unittest.skipUnless(SHIM, "needs the fault shim")
@@ -219,10 +469,10 @@ PELODRIN.DEF: not mended; the file is left as it is
                 env = {**os.environ, "LD_PRELOAD": SHIM, "PELODRIN_FAULT": fault, "LC_ALL": "C"}
                 status, out, err = self.run_program("defcheck", args=["--fix"], env=env, stderr=subprocess.PIPE)
                 self.assertEqual((status, out), (2, b"PELODRIN.DEF: not mended; the file is left as it was\n"))
-                self.assertEqual(err, b"defcheck: PELODRIN.DEF.fix-tmp: " + reason + b"\n")
+                self.assertEqual(err, b"defcheck: PELODRIN.DEF: the new file beside it: " + reason + b"\n")
                 self.assert_untouched(data)
         # The new file does not take the old one's place: the backup made for it goes too.
-        for fault, reason in [(f"fsync:1:{EIO}", b"PELODRIN.DEF.fix-tmp: Input/output error"),
+        for fault, reason in [(f"fsync:1:{EIO}", b"PELODRIN.DEF: the new file beside it: Input/output error"),
                               (f"rename:1:{EACCES}", b"PELODRIN.DEF: Permission denied"),
                               (f"link:1:{EIO}", b"PELODRIN.DEF: Input/output error")]:
             with self.subTest(fault):

@@ -667,3 +667,45 @@ for (const { name, args, env, locale, japanese, native } of localeCases) {
       : 'entry 1, Int1: "3O" is not an integer; the letter O is not a zero: write "30"');
   });
 }
+
+// A change list is made whole or not at all: after a refused one the
+// document, its findings, symbols and fixes are as they were. A lone half
+// of a surrogate pair is a character of its own (U+FFFD), not a broken
+// message; a byte-order mark gets the command line's finding and fix.
+test('broken changes: refused whole; a lone surrogate is U+FFFD; a byte-order mark alone as on the command line', async () => {
+  const uri = 'file:///work/PELODRIN.DEF';
+  const text = entry('名前', '3O') + entry('second');
+  const change = (version, contentChanges) => rpcBody(undefined, 'textDocument/didChange', { textDocument: { uri, version }, contentChanges });
+  const range = (start, end) => ({ start: { line: start, character: 0 }, end: { line: end, character: 0 } });
+  const codeActions = (id) => rpcBody(id, 'textDocument/codeAction', { textDocument: { uri }, range: range(0, 12), context: { diagnostics: [] } });
+  const session = await rawSession([
+    rpcBody(1, 'initialize', { capabilities: {} }),
+    rpcBody(undefined, 'initialized', {}),
+    rpcBody(undefined, 'textDocument/didOpen', { textDocument: { uri, version: 1, text } }),
+    change(2, [{ text: 'x' }, 7]),
+    change(3, [{ text: 'x' }, { range: range(0, 1) }]),
+    change(4, [{ range: range(2, 1), text: 'x' }]),
+    change(5, [{ text: 'x' }, { range: 'all', text: 'y' }]),
+    rpcBody(2, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    codeActions(3),
+    '{"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"' + uri
+      + '","version":6},"contentChanges":[{"text":"\\ud800x\\udc00\\r\\n1\\r\\nTRUE\\r\\nFALSE\\r\\n1\\r\\n2\\r\\n"}]}}',
+    rpcBody(4, 'textDocument/documentSymbol', { textDocument: { uri } }),
+    change(7, [{ text: '\uFEFF' }]),
+    codeActions(5),
+    rpcBody(6, 'shutdown'),
+    rpcBody(undefined, 'exit'),
+  ]);
+  assert.equal(session.code, 0, session.stderr);
+  const published = session.messages.filter((m) => m.method === 'textDocument/publishDiagnostics');
+  assert.deepEqual(published.map((m) => [m.params.version, m.params.diagnostics.map((d) => d.code)]),
+    [[1, ['letter-o-for-zero']], [6, ['replacement-character', 'replacement-character']], [7, ['byte-order-mark', 'ends-inside-entry']]]);
+  assert.deepEqual(session.answer(2).result.map((s) => s.name), ['名前', 'second']);
+  assert.deepEqual(session.answer(3).result.map((a) => [a.title, a.edit.changes[uri][0].range.start.line]), [['Replace with "30"', 1]]);
+  assert.deepEqual(session.answer(4).result.map((s) => s.name), ['?x?']);
+  const [markFix] = session.answer(5).result;
+  assert.deepEqual(markFix.edit.changes[uri], [{ range: { start: { line: 0, character: 0 }, end: { line: 0, character: 1 } }, newText: '' }]);
+  assert.match(published[2].params.diagnostics[0].message, /^the file starts with a UTF-8 byte-order mark \(EF BB BF\)/);
+  assert.equal(session.stderr.match(/none of the changes is made/g).length, 4, session.stderr);
+  assert.equal(session.messages.filter((m) => m.error).length, 0, 'a lone surrogate is no parse error');
+});

@@ -173,8 +173,9 @@ test("a DEF with mistakes: defcheck's findings, each linked to its place, its fi
 });
 
 // What defcheck --fix makes of a DEF: the mended text that --fix - writes
-// to standard output (none where it refuses), and the lines that --fix
-// prints of a file named PELODRIN.DEF: its changes, or its refusal whole.
+// to standard output (the input as it was where it refuses), and the lines
+// that --fix prints of a file named PELODRIN.DEF: its changes, or its
+// refusal whole.
 function defcheckFix(def, lang) {
   const run = (args, options) => {
     try {
@@ -190,8 +191,9 @@ function defcheckFix(def, lang) {
   const file = run(["PELODRIN.DEF"], { cwd: folder, stdio: "pipe" });
   fs.rmSync(folder, { recursive: true });
   const lines = file.out.toString("utf8").split("\n").filter((line) => line !== "");
-  return { mended: stream.out, refused: stream.status === 1 && stream.out.length === 0,
-    said: stream.out.length ? lines.filter((line) => line.includes(": fixed: ")) : lines };
+  const refused = file.status === 1 && lines.some((line) => /: (not mended; the file is left as it is|直しませんでした)/.test(line));
+  if (refused) assert.ok(stream.out.equals(def), "--fix - gives a refused input back as it was");
+  return { mended: stream.out, refused, said: refused ? lines : lines.filter((line) => line.includes(": fixed: ")) };
 }
 
 test("Fix all mends the DEF as defcheck --fix does, and says what it changed or why it changes nothing", async () => {

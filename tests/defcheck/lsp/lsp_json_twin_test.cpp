@@ -148,3 +148,33 @@ TEST(LspJsonTwin, ReadsSeededMessagesAsTheParser) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each text with its lone halves of surrogate pairs made U+FFFD, then read
+// as the parser reads it.
+TEST(LspJson, ReadsALoneHalfOfASurrogatePairAsTheReplacementCharacter) {
+    const std::pair<std::string, std::string> kCases[] = {
+        {"\\uD800", "\xEF\xBF\xBD"},
+        {"a\\udc00b", "a\xEF\xBF\xBD" "b"},
+        {"\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+        {"\\uDE00\\uD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\\uD800\\uD83D\\uDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"\\uD800\\n", "\xEF\xBF\xBD\n"},
+        {"\\\\uD800", "\\uD800"},
+        {"\\\\\\uD800", "\\\xEF\xBF\xBD"},
+        {"\\u3042", "\xE3\x81\x82"},
+    };
+    const std::string padding(5000, 'x');
+    for (const auto& [inside, text] : kCases) {
+        for (const std::string& around : {std::string(), padding}) {
+            std::string body = OpenWith(inside + around);
+            ReplaceLoneSurrogates(body);
+            json read = ParseMessage(body);
+            ASSERT_FALSE(read.is_discarded()) << inside;
+            EXPECT_EQ(read["params"]["textDocument"]["text"], text + around) << inside;
+        }
+    }
+}
+
+}  // namespace

@@ -142,7 +142,7 @@ std::string OpenBody(std::string_view uri, std::string_view textJson) {
 
 // A long text is read past the JSON parser: its escapes, surrogate pairs
 // and all, come out as the parser's would, and what the parser refuses is
-// refused.
+// refused. A lone half of a surrogate pair is U+FFFD, not a broken message.
 TEST(LspSession, ReadsALongTextAsTheJsonParserWould) {
     std::string padding = "; " + std::string(5000, 'x') + "\\r\\n";
     std::string output = SessionOutput({
@@ -150,12 +150,16 @@ TEST(LspSession, ReadsALongTextAsTheJsonParserWould) {
         R"({"jsonrpc":"2.0","method":"initialized","params":{}})",
         OpenBody("file:///a/PELODRIN.DEF", padding + "; \\\"\\\\\\/\\t\\u3042\\ud83d\\ude00\\r\\n"),
         OpenBody("file:///b/PELODRIN.DEF", padding + "; \\ud800\\u0041\\r\\n"),
+        OpenBody("file:///c/PELODRIN.DEF", padding + "; \\x\\r\\n"),
     });
     // The emoji after the two characters "; ", the quote, backslash, slash, tab and あ.
     EXPECT_NE(output.find(R"("range":{"end":{"character":9,"line":1},"start":{"character":7,"line":1}})"), std::string::npos)
         << output.substr(0, 2000);
+    EXPECT_NE(output.find(R"("code":"replacement-character")"), std::string::npos) << output.substr(0, 2000);
+    EXPECT_NE(output.find(R"("range":{"end":{"character":3,"line":1},"start":{"character":2,"line":1}})"), std::string::npos)
+        << output.substr(0, 2000);
     EXPECT_NE(output.find(R"("code":-32700)"), std::string::npos) << output.substr(0, 2000);
-    EXPECT_EQ(output.find("file:///b/"), std::string::npos) << output.substr(0, 300);
+    EXPECT_EQ(output.find("file:///c/"), std::string::npos) << output.substr(0, 300);
 }
 
 TEST(LspText, MapsShiftJisOffsetsToDocumentPositions) {
