@@ -10,7 +10,10 @@ server's over the whole session (/usr/bin/time -f %M), beside the size of the
 document. The 20-entry document shows the round trip a keystroke costs.
 On the 200,000-entry document a didChange of 200 ranges spread over it (a
 digit of a value line retyped in each) is set beside one of the whole text,
-paired run by run: the ranges cost what they touch.
+paired run by run: the ranges cost what they touch. On the 100,000-entry
+document the inlay hints of the 60 lines an editor shows, in the middle of
+the text, are asked after each didChange as an editor asks them: that
+round trip is set beside the didChange alone, paired run by run.
 Usage: bench/lsp.py [--runs N] [--build DIR]; bench/run.py prints the same rows.
 """
 import argparse
@@ -27,6 +30,7 @@ from workload import generate, run
 
 SIZES = [20, 100000]
 RANGES_ENTRIES, RANGES = 200000, 200
+HINT_LINES = 60
 URI = "file:///bench/PELODRIN.DEF"
 
 
@@ -162,6 +166,38 @@ def measure_ranges(defcheck, runs):
     return statistics.median(whole), statistics.median(ranged), len(definition)
 
 
+def visible_range(line, count=HINT_LINES):
+    return {"start": {"line": line, "character": 0}, "end": {"line": line + count, "character": 0}}
+
+
+def measure_hints(defcheck, runs):
+    """Median seconds of a didChange alone, of a didChange with the inlay
+    hints of the visible lines asked after it, and of the hints alone."""
+    definition, _ = generate(max(SIZES))
+    text = definition.decode("cp932")
+    middle = text.count("\r\n") // 2
+    with open(os.devnull, "wb") as log:
+        client = Client([defcheck, "--lsp", "--stdio"], log)
+        open_generated(client, text)
+        alone, with_hints, hints = [], [], []
+        for run_no in range(runs):
+            for times, asks, version in ((alone, False, 2 + 2 * run_no), (with_hints, True, 3 + 2 * run_no)):
+                frame = client.frame({"method": "textDocument/didChange", "params": {
+                    "textDocument": {"uri": URI, "version": version}, "contentChanges": [{"text": text}]}})
+                start = time.perf_counter()
+                client.send_frame(frame)
+                client.diagnostics(version)
+                if asks:
+                    asked = time.perf_counter()
+                    answer = client.request("textDocument/inlayHint", {"textDocument": {"uri": URI}, "range": visible_range(middle)})
+                    hints.append(time.perf_counter() - asked)
+                    if len(answer.get("result", [])) < HINT_LINES // 2:
+                        sys.exit("the visible lines have no hints")
+                times.append(time.perf_counter() - start)
+        client.finish()
+    return statistics.median(alone), statistics.median(with_hints), statistics.median(hints), len(definition)
+
+
 def rows(build, runs):
     """The table's rows and the targets' lines."""
     defcheck = os.path.abspath(os.path.join(build, "defcheck"))
@@ -186,6 +222,14 @@ def rows(build, runs):
     lines.append("| %d | %.1f | | defcheck --lsp (didChange of %d ranges) | %.2f | | %.2f x the whole text |" % (
         RANGES_ENTRIES, size / 1e6, RANGES, ranged * 1000, ranged / whole))
     targets.append((f"defcheck --lsp {RANGES} ranges <= 1 x the whole text (at {RANGES_ENTRIES} entries)", ranged <= whole))
+    alone, with_hints, hints, size = measure_hints(defcheck, runs)
+    count = max(SIZES)
+    lines.append("| %d | %.1f | | defcheck --lsp (inlayHint of %d visible lines) | %.2f | | |" % (
+        count, size / 1e6, HINT_LINES, hints * 1000))
+    lines.append("| %d | %.1f | | defcheck --lsp (didChange, then inlayHint of %d visible lines) | %.2f | | %.2f x didChange alone |" % (
+        count, size / 1e6, HINT_LINES, with_hints * 1000, with_hints / alone))
+    targets.append((f"defcheck --lsp inlay hints of {HINT_LINES} lines <= 1 ms, 1.05 x didChange alone (at {count} entries)",
+                    hints <= 0.001 and with_hints <= 1.05 * alone))
     return lines, targets
 
 

@@ -71,10 +71,17 @@ void ApplyShift(EntryState& entry, Shift shift) {
 
 inline void EndEntry(DefCheck& check);
 
+// The value line just read, as the check took it, for a caller that asks.
+[[gnu::noinline]] void TellValueRead(const DefCheck& check, int field, int failsAs = kNoField, Shift shift = {}) {
+    const EntryState& entry = check.Entry;
+    check.Output->ValueRead(check.Output->Context, {&entry.LastValue, entry.EntryNo, field, failsAs, shift});
+}
+
 // The malformed value of the entry's field was just read: told, with where
 // the entries go on.
 [[gnu::noinline]] void Malformed(DefCheck& check, ValueLine& value) {
     EntryState& entry = check.Entry;
+    int field = entry.Field;
     HoldValue(check.Values, value);
     entry.LastValueMalformed = true;
     Finding finding = MalformedValue(entry, entry.Field, value);
@@ -95,6 +102,7 @@ inline void EndEntry(DefCheck& check);
         StartEntry(entry, value);
         entry.Field = 1;
     }
+    if (check.Output->ValueRead) TellValueRead(check, shift.Kind == ShiftKind::Extra ? kNoField : entry.Field - 1, field, shift);
 }
 
 // The entry read whole, for its outline: out of the usual way.
@@ -122,6 +130,7 @@ inline void EndEntry(DefCheck& check) {
     if (!NextValue(check.Values, value)) return false;
     if (entry.SkipValues > 0) {
         --entry.SkipValues;
+        if (check.Output->ValueRead) TellValueRead(check, kNoField);
         return true;
     }
     if (!CheckValue(check, field, value)) return Malformed(check, value), true;
@@ -130,6 +139,7 @@ inline void EndEntry(DefCheck& check) {
         if (entry.Field == kTextField) StartEntry(entry, value);
         else entry.FirstLines[1] = value.LineNo;
     }
+    if (check.Output->ValueRead) TellValueRead(check, field);
     ++entry.Field;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "def_values.h"
 #include "finding.h"
 #include "finding_order.h"
+#include "realign.h"
 
 #include <cstdint>
 
@@ -18,10 +19,24 @@ struct EntrySpan {
     CountedString<kMaxTextBytes> Text;
 };
 
+// How the check read a value line: as which field of which entry, or as
+// a line too many; for a value def2cfg fails on, the field def2cfg reads
+// it as and how the entries go on after it.
+struct ValueReading {
+    const ValueLine* Value;
+    int64_t EntryNo;
+    int Field;  // kNoField: a line too many, passed over
+    int FailsAs;  // kNoField where def2cfg takes the value
+    Shift Shifted;
+};
+
 struct DefCheckOutput {
     FindingSink Findings;
     // Each entry read whole, in file order; may be null.
     void (*EntryRead)(void* context, const EntrySpan& entry) = nullptr;
+    // Each value line as it is read, after the findings about it; may be
+    // null.
+    void (*ValueRead)(void* context, const ValueReading& reading) = nullptr;
     void* Context = nullptr;
 };
 

@@ -158,5 +158,7 @@ json Capabilities(const Server& server) {
             {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
             {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix", "source.fixAll"})}}},
             {"documentSymbolProvider", true},
-            {"hoverProvider", true}};
+            {"hoverProvider", true},
+            {"inlayHintProvider", true},
+            {"foldingRangeProvider", true}};
 }

@@ -73,6 +73,16 @@ void ChooseWriter(Server& server, const json& params) {
     StartSjisTable(server.Table, server.Table.Convert, IconvLiteForm);
 }
 
+// The most folding ranges the client takes, where it says.
+void ChooseFoldingLimit(Server& server, const json& params) {
+    const json* limit = &params;
+    for (const char* key : {"capabilities", "textDocument", "foldingRange", "rangeLimit"}) {
+        if (!limit->is_object() || !limit->contains(key)) return;
+        limit = &(*limit)[key];
+    }
+    if (limit->is_number_unsigned()) server.FoldingRangeLimit = limit->get<size_t>();
+}
+
 // A request's result; throws a json exception on parameters of the wrong
 // shape, and sets code for a method it does not know.
 json Answer(Server& server, const std::string& method, const json& params, int& code) {
@@ -80,6 +90,7 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
         ChooseEncoding(server, params);
         ChooseLanguage(server, params);
         ChooseWriter(server, params);
+        ChooseFoldingLimit(server, params);
         server.Initialized = true;
         return {{"capabilities", Capabilities(server)}, {"serverInfo", {{"name", "defcheck"}, {"version", "1.0.0"}}}};
     }
@@ -99,6 +110,14 @@ json Answer(Server& server, const std::string& method, const json& params, int& 
     if (method == "textDocument/hover") {
         Document* doc = Find(server, params.at("textDocument").at("uri"));
         return doc ? Hover(server, *doc, params.at("position")) : json();
+    }
+    if (method == "textDocument/inlayHint") {
+        Document* doc = Find(server, params.at("textDocument").at("uri"));
+        return doc ? InlayHints(server, *doc, params) : json::array();
+    }
+    if (method == "textDocument/foldingRange") {
+        Document* doc = Find(server, params.at("textDocument").at("uri"));
+        return doc ? FoldingRanges(server, *doc) : json::array();
     }
     code = kMethodNotFound;
     return nullptr;

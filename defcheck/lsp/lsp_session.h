@@ -2,7 +2,7 @@
 // its requests (lsp_session.cpp), the open documents and their checks
 // (lsp_documents.cpp), the one renderer from findings to diagnostics
 // (lsp_diagnostics.cpp), and the features that answer the editor
-// (lsp_features.cpp).
+// (lsp_features.cpp, lsp_hints.cpp).
 #pragma once
 
 #include "check_def.h"
@@ -59,6 +59,7 @@ struct Server {
     PositionEncoding Encoding = PositionEncoding::Utf16;
     Language Lang = Language::English;  // as the client's locale asks, else the user's
     bool IconvLiteWriter = false;       // the editor writes the file through iconv-lite
+    size_t FoldingRangeLimit = 0;       // the most folding ranges the client takes; 0: no limit given
     SjisTable Table;
     std::map<std::string, Document> Documents;
     std::unique_ptr<DefCheckRoom> CheckRoom = std::make_unique<DefCheckRoom>();  // one check at a time
@@ -115,3 +116,11 @@ json Capabilities(const Server& server);
 json CodeActions(const Server& server, const Document& doc, const std::string& uri, const json& params);
 json Symbols(const Server& server, const Document& doc);
 json Hover(const Server& server, const Document& doc, const json& position);
+
+// The hints and folds (lsp_hints.cpp). The inlay hints of a range: before
+// each value line its field, after it what def2cfg stores where that is not
+// what is written; a check of the entries around the range runs in the
+// server's room.
+json InlayHints(Server& server, const Document& doc, const json& params);
+// An entry's fold, from the comment lines right above it.
+json FoldingRanges(const Server& server, const Document& doc);

@@ -420,6 +420,133 @@ test('hover: the entry and field of a value line, and what def2cfg stores', asyn
   assert.equal(await server.stop(), 0);
 });
 
+// The inlay hints of lines from..to (end exclusive) as [line, character, label].
+const inlayHints = async (server, uri, from, to, character = 0) => (await server.request('textDocument/inlayHint', {
+  textDocument: { uri }, range: { start: { line: from, character: 0 }, end: { line: to, character } },
+})).map((h) => [h.position.line, h.position.character, h.label]);
+
+test('inlay hints: the field of each value line, what def2cfg stores where it differs, a text past 40 bytes', async () => {
+  const server = startServer();
+  const { capabilities } = await server.initialize();
+  assert.equal(capabilities.inlayHintProvider, true);
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; 設定\r\n名前 ; 名\r\n40000\r\ntrue\r\nFALSE\r\n$1E\r\n-1\r\n\r\n${'あ'.repeat(21)}\r\n+7\r\nTRUE\r\nTRUE\r\n$FFFF\r\n007\r\n`);
+  assert.deepEqual(await inlayHints(server, uri, 0, 99), [
+    [1, 0, 'entry 1, Text'], [2, 0, 'Int1'], [2, 5, '→ -25536 ($9C40)'], [3, 0, 'Bool1'], [4, 0, 'Bool2'],
+    [5, 0, 'Int2'], [5, 3, '→ 30'], [6, 0, 'Int3'],
+    [8, 0, 'entry 2, Text'], [8, 21, '42 bytes, def2cfg keeps 40'], [9, 0, 'Int1'], [9, 2, '→ 7'], [10, 0, 'Bool1'],
+    [11, 0, 'Bool2'], [12, 0, 'Int2'], [12, 5, '→ -1'], [13, 0, 'Int3'], [13, 3, '→ 7'],
+  ]);
+  const [hint] = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: 2, character: 0 }, end: { line: 2, character: 5 } } });
+  assert.deepEqual(hint, { position: { line: 2, character: 0 }, label: 'Int1', kind: 2, paddingRight: true });
+  // A range of one line; an empty range at a line's start; one that ends where a value does; a range past the end.
+  assert.deepEqual(await inlayHints(server, uri, 5, 6), [[5, 0, 'Int2'], [5, 3, '→ 30']]);
+  assert.deepEqual(await inlayHints(server, uri, 5, 5), [[5, 0, 'Int2']]);
+  assert.deepEqual(await inlayHints(server, uri, 5, 5, 3), [[5, 0, 'Int2'], [5, 3, '→ 30']]);
+  assert.deepEqual(await inlayHints(server, uri, 0, 1), []);
+  assert.deepEqual(await inlayHints(server, uri, 14, 99), []);
+  assert.deepEqual(await server.request('textDocument/inlayHint', {
+    textDocument: { uri: 'file:///work/other.def' }, range: { start: { line: 0, character: 0 }, end: { line: 1, character: 0 } } }), []);
+  assert.equal(await server.stop(), 0);
+});
+
+// Entry 2 has lost its Int1, entry 4 has a line too many, a line meant as
+// a comment stands before entry 6, and entry 7 is cut short.
+const shiftedEntries = `${entry('one')}two\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n${entry('three')}four\r\n1\r\nTRUE\r\nTRUE\r\nFALSE\r\n3\r\n4\r\n` +
+  `${entry('five')}# six\r\n${entry('six')}seven\r\n1\r\n`;
+const shiftedHints = [
+  [6, 0, 'entry 2, Text'], [7, 0, 'Bool1'], [7, 4, 'Int1: def2cfg fails here'], [8, 0, 'Bool2'], [9, 0, 'Int2'], [10, 0, 'Int3'],
+  [17, 0, 'entry 4, Text'], [18, 0, 'Int1'], [19, 0, 'Bool1'], [20, 0, 'Bool2'], [21, 0, 'a line too many'],
+  [21, 5, 'Int2: def2cfg fails here'], [22, 0, 'Int2'], [23, 0, 'Int3'],
+];
+
+test('inlay hints: a shifted entry as the check reads it, the shift told where def2cfg fails', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  const { diagnostics } = await server.open(uri, shiftedEntries);
+  const all = await inlayHints(server, uri, 0, 99);
+  for (const hint of shiftedHints) assert.ok(all.some((h) => JSON.stringify(h) === JSON.stringify(hint)), JSON.stringify(hint));
+  assert.deepEqual(all.filter(([line]) => line >= 30), [
+    [30, 0, 'a line too many'], [31, 0, 'entry 6, Text'], [31, 3, 'Int1: def2cfg fails here'],
+    [32, 0, 'Int1'], [33, 0, 'Bool1'], [34, 0, 'Bool2'], [35, 0, 'Int2'], [36, 0, 'Int3'],
+    [37, 0, 'entry 7, Text'], [38, 0, 'Int1'],
+  ]);
+  // The hints of each line alone are those of the whole text: the reading
+  // of a range starts where the check's entries start.
+  const lineByLine = [];
+  for (let line = 0; line < 40; line++) lineByLine.push(...await inlayHints(server, uri, line, line + 1));
+  assert.deepEqual(lineByLine, all);
+  // The value def2cfg fails on carries the check's finding and its notes.
+  const hints = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: 7, character: 0 }, end: { line: 8, character: 0 } } });
+  const told = diagnostics.find((d) => d.range.start.line === 7);
+  assert.equal(hints[1].tooltip, `${told.message}\n\n${told.relatedInformation[0].message}`);
+  assert.match(hints[1].tooltip, /entry 2 seems to have 5 value lines instead of 6 \(one is missing: Int1\)/);
+  assert.equal(await server.stop(), 0);
+});
+
+test('inlay hints in Japanese, at UTF-16 columns after Japanese text', async () => {
+  const server = startServer();
+  await server.initialize({}, { locale: 'ja' });
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `${'名'.repeat(25)}\r\n$10\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n二\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n${entry('三')}`);
+  assert.deepEqual(await inlayHints(server, uri, 0, 2), [
+    [0, 0, 'エントリ 1 の Text'], [0, 25, '50 バイト、def2cfg は 40 バイトまで格納'], [1, 0, 'Int1'], [1, 3, '→ 16'],
+  ]);
+  const hints = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: 7, character: 0 }, end: { line: 7, character: 4 } } });
+  assert.deepEqual(hints.map((h) => h.label), ['Bool1', 'Int1: def2cfg はここで失敗します']);
+  assert.match(hints[1].tooltip, /エントリ 2 は値の行が 6 行ではなく 5 行のようです/);
+  assert.equal(await server.stop(), 0);
+});
+
+test('inlay hints of a visible range deep in a long document, numbered as the whole', async () => {
+  const server = startServer();
+  await server.initialize();
+  const uri = 'file:///work/PELODRIN.DEF';
+  // More findings than are listed, then entry 30000 with a line too many.
+  const text = entry('a', '1O').repeat(1200) + entry('a').repeat(28799) + 'extra\r\n1\r\nTRUE\r\nTRUE\r\nFALSE\r\n3\r\n4\r\n' +
+    entry('b', '$10').repeat(20000);
+  await server.open(uri, text);
+  const first = 6 * 29999;
+  assert.deepEqual(await inlayHints(server, uri, first + 3, first + 6), [
+    [first + 3, 0, 'Bool2'], [first + 4, 0, 'a line too many'], [first + 4, 5, 'Int2: def2cfg fails here'], [first + 5, 0, 'Int2'],
+  ]);
+  // Its finding is not among those listed: the tooltip numbers its lines and entries as the whole file.
+  const hints = await server.request('textDocument/inlayHint', {
+    textDocument: { uri }, range: { start: { line: first + 4, character: 0 }, end: { line: first + 4, character: 5 } } });
+  assert.match(hints[1].tooltip, new RegExp(`^entry 30000, Int2: "FALSE" is not an integer;.*\\n\\nentry 30000 seems to have 7 value lines ` +
+    `instead of 6 \\(one too many: line ${first + 5}\\): .* goes on with entry 30001 starting here$`, 's'));
+  const later = first + 7 + 6 * 12345;
+  assert.deepEqual(await inlayHints(server, uri, later, later + 2), [
+    [later, 0, 'entry 42346, Text'], [later + 1, 0, 'Int1'], [later + 1, 3, '→ 16'],
+  ]);
+  assert.equal(await server.stop(), 0);
+});
+
+test('folding ranges: each entry with the comment lines right above it', async () => {
+  const server = startServer();
+  const { capabilities } = await server.initialize();
+  assert.equal(capabilities.foldingRangeProvider, true);
+  const uri = 'file:///work/PELODRIN.DEF';
+  await server.open(uri, `; header\r\n\r\n; one\r\n  ; its note\r\n${entry('one')}; two\r\n${entry('two')}\r\n${entry('three')}x\r\n`);
+  const folds = () => server.request('textDocument/foldingRange', { textDocument: { uri } });
+  assert.deepEqual(await folds(), [{ startLine: 2, endLine: 9 }, { startLine: 10, endLine: 16 }, { startLine: 18, endLine: 23 }]);
+  // An entry's fold stops at the one before it; the client's limit holds.
+  await server.change(uri, `${entry('one')}; between\r\n${entry('two')}`, 2);
+  assert.deepEqual(await folds(), [{ startLine: 0, endLine: 5 }, { startLine: 6, endLine: 12 }]);
+  assert.equal(await server.stop(), 0);
+  const limited = startServer();
+  await limited.request('initialize', { processId: null, rootUri: null, capabilities: { textDocument: { foldingRange: { rangeLimit: 2 } } } });
+  await limited.notify('initialized', {});
+  await limited.open(uri, entry('a').repeat(5));
+  assert.deepEqual(await limited.request('textDocument/foldingRange', { textDocument: { uri } }),
+    [{ startLine: 0, endLine: 5 }, { startLine: 6, endLine: 11 }]);
+  assert.equal(await limited.stop(), 0);
+});
+
 test('a document with a finding every entry: the first 1000 findings and 10000 symbols listed', async () => {
   const server = startServer();
   await server.initialize();

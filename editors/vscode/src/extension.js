@@ -11,6 +11,22 @@ const { FindServer, ShouldClaim, PickEditor, ConvertToCrLf } = require('./logic'
 const LANGUAGE = 'pelodrindef';
 
 let client;
+
+// The inlay hints are asked of the server while the setting is on.
+function HintsOn() {
+  return vscode.workspace.getConfiguration('pelodrin.inlayHints').get('enabled', true);
+}
+
+// The editors ask for the hints again once the setting changes.
+function HintsChanged() {
+  const feature = client && client.getFeature('textDocument/inlayHint');
+  for (const editor of vscode.window.visibleTextEditors) {
+    const provider = feature && feature.getProvider(editor.document);
+    if (provider) {
+      provider.onDidChangeInlayHints.fire();
+    }
+  }
+}
 let reportedMissing = false;
 let failedToStart = false;
 
@@ -79,6 +95,9 @@ function StartServer(context) {
       // VS Code saves Shift-JIS through iconv-lite: the server then judges
       // the characters by what it writes.
       initializationOptions: { shiftJisWriter: 'iconv-lite' },
+      middleware: {
+        provideInlayHints: (document, range, token, next) => HintsOn() ? next(document, range, token) : [],
+      },
     });
   client.start().catch(error => {
     vscode.window.showErrorMessage(vscode.l10n.t('PELODRIN.DEF: {0} --lsp did not start: {1}', program, error.message));
@@ -118,6 +137,11 @@ function activate(context) {
   // it a second time.
   context.subscriptions.push(vscode.commands.registerCommand('pelodrin.convertToCrLf', ConvertCommand));
   context.subscriptions.push(vscode.workspace.onDidOpenTextDocument(document => OnDocument(context, document)));
+  context.subscriptions.push(vscode.workspace.onDidChangeConfiguration(change => {
+    if (change.affectsConfiguration('pelodrin.inlayHints.enabled')) {
+      HintsChanged();
+    }
+  }));
   for (const document of vscode.workspace.textDocuments) {
     OnDocument(context, document);
   }

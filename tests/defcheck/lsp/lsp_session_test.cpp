@@ -391,3 +391,58 @@ TEST(LspClient, TellsAFailedReadAsOne) {
 }
 
 }  // namespace
+
+std::string HintRequest(const std::string& uri, int id, int from, int to) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"textDocument/inlayHint","params":{"textDocument":{"uri":")" +
+           uri + R"("},"range":{"start":{"line":)" + std::to_string(from) + R"(,"character":0},"end":{"line":)" +
+           std::to_string(to) + R"(,"character":0}}}})";
+}
+
+// The hints of each line alone are those of the whole text, whatever the
+// shifts, line ends and marks in it: the reading of a range starts where
+// the check is at the start of an entry.
+TEST(LspClient, HintsEachLineAsTheWholeText) {
+    const std::string uri = "file:///work/PELODRIN.DEF";
+    const std::string cases[] = {
+        Entry("a") + "b\\r\\nTRUE\\r\\nFALSE\\r\\n1\\r\\n2\\r\\n" + Entry("c") + "d\\r\\n1\\r\\nTRUE\\r\\nTRUE\\r\\nFALSE\\r\\n3\\r\\n4\\r\\n" +
+            Entry("e") + "# f\\r\\n" + Entry("f") + "g\\r\\n1\\r\\n",
+        // Two lines missing, two too many, a text lost, values that start entries.
+        Entry("a") + "b\\r\\n1\\r\\nTRUE\\r\\n" + Entry("c") + "d\\r\\n1\\r\\nTRUE\\r\\nFALSE\\r\\nTRUE\\r\\nFALSE\\r\\n1\\r\\n2\\r\\n" +
+            "1\\r\\nTRUE\\r\\nFALSE\\r\\n1\\r\\n2\\r\\n" + Entry("x") + Entry("TRUE", "FALSE") + Entry("y"),
+        // A byte-order mark, comments and blank lines, a Ctrl-Z before the end.
+        "\xEF\xBB\xBF; c\\r\\n\\r\\n" + Entry("a", "40000 ; w") + "\\r\\n; n\\r\\n" + Entry("b", "1O") + Entry("c") + "\\u001a" + Entry("d"),
+        // LF line ends: def2cfg reads one line.
+        "a\\n1\\nTRUE\\nFALSE\\n1\\n2\\n" + Entry("b"),
+    };
+    for (const std::string& text : cases) {
+        std::vector<std::string> bodies = {kInitialize, kInitialized, Open(uri, text), HintRequest(uri, 100, 0, 99)};
+        for (int line = 0; line < 60; ++line) bodies.push_back(HintRequest(uri, 200 + line, line, line + 1));
+        bodies.insert(bodies.end(), {kShutdown, kExit});
+        Session session = RunOf(bodies);
+        const json* whole = Response(session, 100);
+        ASSERT_NE(whole, nullptr) << text;
+        json lines = json::array();
+        for (int line = 0; line < 60; ++line) {
+            const json* one = Response(session, 200 + line);
+            ASSERT_NE(one, nullptr) << text << ": " << line;
+            for (const json& hint : (*one)["result"]) lines.push_back(hint);
+        }
+        EXPECT_GE((*whole)["result"].size(), 6u) << text;
+        EXPECT_EQ((*whole)["result"], lines) << text;
+        EXPECT_EQ(session.Status, 0);
+    }
+}
+
+// Folds and hints of an unknown document are none; a range of the wrong
+// form is refused.
+TEST(LspClient, AnswersHintsAndFoldsOfWhatItHas) {
+    const std::string folds = R"({"jsonrpc":"2.0","id":3,"method":"textDocument/foldingRange","params":{"textDocument":{"uri":"file:///none"}}})";
+    const std::string noRange = R"({"jsonrpc":"2.0","id":4,"method":"textDocument/inlayHint","params":{"textDocument":{"uri":"file:///a"}}})";
+    Session session = RunOf({kInitialize, kInitialized, Open("file:///a", Entry("a")), HintRequest("file:///none", 2, 0, 9), folds, noRange,
+                             kShutdown, kExit});
+    ASSERT_NE(Response(session, 2), nullptr);
+    EXPECT_EQ((*Response(session, 2))["result"], json::array());
+    EXPECT_EQ((*Response(session, 3))["result"], json::array());
+    EXPECT_EQ((*Response(session, 4))["error"]["code"], -32602);
+    EXPECT_EQ(session.Status, 0);
+}

@@ -56,6 +56,10 @@ function SjisCharacter(character) {
 const MAIN_LINES = ['; 音楽と効果音の設定', '音楽の音量', '3O', 'TRUE', 'FALSE', '$1E', '-300',
   '効果音の音量をゲーム全体で少しだけ下げる設定', '64', 'true', 'false', '1', '2'];
 const LF_LINES = ['; 効果音だけの設定', '効果音', '64', 'TRUE', 'FALSE', '1', '2'];
+// Entry 2 has lost its Int1: def2cfg reads its Bool1 as the Int1.
+const SHIFTED_LINES = ['; 二つ目の Int1 がない', 'one', '1', 'TRUE', 'FALSE', '1', '2', 'two', 'TRUE', 'FALSE', '1', '2',
+  'three', '$10', 'TRUE', 'FALSE', '1', '2'];
+const EXAMPLE = path.join(__dirname, '..', '..', '..', 'examples', 'PELODRIN.DEF');
 
 async function WaitFor(what, probe) {
   const deadline = Date.now() + WAIT;
@@ -76,6 +80,15 @@ function WaitForRows(page, expected) {
   return WaitFor('the Problems panel', async () => {
     const rows = await Page.problemRows(page);
     return { ok: JSON.stringify(rows) === JSON.stringify(expected), value: rows };
+  });
+}
+
+// The editor's lines from the first (counted from 1) as drawn, with their
+// inlay hints.
+function WaitForLines(page, first, expected) {
+  return WaitFor(`lines ${first} on as drawn`, async () => {
+    const lines = (await Page.drawnLines(page)).slice(first - 1, first - 1 + expected.length);
+    return { ok: JSON.stringify(lines) === JSON.stringify(expected), value: lines };
   });
 }
 
@@ -151,17 +164,27 @@ const Page = {
   problemRows: page => page.evaluate(() => [...document.querySelectorAll('.markers-panel .monaco-list-row')]
     .map(row => row.getAttribute('aria-label') || '').filter(label => /^(Error|Warning|Info): /.test(label))),
   // For the editor line with this text, each squiggle's kind and the
-  // characters it covers, found by the places where the characters are drawn.
+  // characters it covers, found by the places where the characters are drawn;
+  // the inlay hints drawn in the line are no characters of it.
   squiggles: (page, text) => page.evaluate(text => {
     const editor = document.querySelector('.editor-instance .monaco-editor') || document.querySelector('.monaco-editor');
-    const line = [...editor.querySelectorAll('.view-line')].find(view => view.textContent.replace(/\u00a0/g, ' ') === text);
+    const own = node => !/\bdyn-rule-/.test(node.parentElement.className);
+    const textOf = view => {
+      let shown = '';
+      const walker = document.createTreeWalker(view, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        shown += own(node) ? node.data : '';
+      }
+      return shown.replace(/\u00a0/g, ' ');
+    };
+    const line = [...editor.querySelectorAll('.view-line')].find(view => textOf(view) === text);
     if (!line) {
       return null;
     }
     const edges = [];
     const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-      for (let index = 0; index < node.length; index++) {
+      for (let index = 0; own(node) && index < node.length; index++) {
         const range = document.createRange();
         range.setStart(node, index);
         range.setEnd(node, index + 1);
@@ -177,6 +200,34 @@ const Page = {
         edges.findIndex(([left]) => near(left, box.left)), edges.findIndex(([, right]) => near(right, box.right)) + 1];
     }).sort((a, b) => a[1] - b[1]);
   }, text),
+  // The editor's lines as drawn, top to bottom: each a list of its parts,
+  // the inlay hints in brackets ("[Int1]") between runs of its own text.
+  drawnLines: page => page.evaluate(() => {
+    const editor = document.querySelector('.editor-instance .monaco-editor') || document.querySelector('.monaco-editor');
+    if (!editor) {
+      return [];
+    }
+    const views = [...editor.querySelectorAll('.view-lines .view-line')].sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top));
+    return views.map(view => {
+      const parts = [];
+      const walker = document.createTreeWalker(view, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const hint = /\bdyn-rule-/.test(node.parentElement.className);
+        const data = node.data.replace(/\u00a0/g, ' ');
+        if (hint && data.trim() === '') {
+          continue;  // the padding beside a hint
+        }
+        if (hint) {
+          parts.push(`[${data.trim()}]`);
+        } else if (parts.length && !parts[parts.length - 1].startsWith('[')) {
+          parts[parts.length - 1] += data;
+        } else {
+          parts.push(data);
+        }
+      }
+      return parts;
+    });
+  }),
 };
 
 async function Shot(page, name) {
@@ -228,9 +279,33 @@ async function QuickFix(page, title, screenshot) {
 // unfolding the folders on its way.
 async function OpenFromExplorer(page, file) {
   const names = file.split('/');
-  for (const [index, name] of names.entries()) {
-    const row = page.locator(`.explorer-folders-view [role="treeitem"][aria-level="${index + 1}"]`)
-      .filter({ has: page.getByText(name, { exact: true }) });
+  const rows = page.locator('.explorer-folders-view [role="treeitem"]');
+  for (const index of names.keys()) {
+    // The row of the name under the rows of the folders before it, as drawn,
+    // once the folder before it shows its rows.
+    const at = await WaitFor(`${names.slice(0, index + 1).join('/')} in the explorer`, async () => {
+      const found = await rows.evaluateAll((items, names) => {
+        const drawn = items.map((item, dom) => ({ item, dom }))
+          .sort((a, b) => parseFloat(a.item.style.top) - parseFloat(b.item.style.top));
+        const level = ({ item }) => Number(item.getAttribute('aria-level'));
+        let place = -1;
+        for (const [depth, name] of names.entries()) {
+          // Among the rows of the folder found last, before the rows after it.
+          let at = place + 1;
+          while (at < drawn.length && level(drawn[at]) > depth &&
+            !(level(drawn[at]) === depth + 1 && drawn[at].item.innerText.split('\n')[0].trim() === name)) {
+            at++;
+          }
+          if (at === drawn.length || level(drawn[at]) !== depth + 1) {
+            return -1;
+          }
+          place = at;
+        }
+        return drawn[place].dom;
+      }, names.slice(0, index + 1));
+      return { ok: found >= 0, value: found };
+    });
+    const row = rows.nth(at);
     if (index === names.length - 1 || await row.getAttribute('aria-expanded') !== 'true') {
       await row.click();
     }
@@ -250,6 +325,10 @@ async function OpenWorkspace(t, settings) {
   fs.mkdirSync(path.join(folder, 'lf'), { recursive: true });
   fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), Sjis(MAIN_LINES, '\r\n'));
   fs.writeFileSync(path.join(folder, 'lf', 'PELODRIN.DEF'), Sjis(LF_LINES, '\n'));
+  for (const [name, bytes] of [['example', fs.readFileSync(EXAMPLE)], ['shifted', Sjis(SHIFTED_LINES, '\r\n')]]) {
+    fs.mkdirSync(path.join(folder, name));
+    fs.writeFileSync(path.join(folder, name, 'PELODRIN.DEF'), bytes);
+  }
   const { server, address } = await StartCodeServer(home, folder, settings(home));
   const browser = await Browser();
   const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
@@ -310,8 +389,16 @@ test('the extension in code-server, from its .vsix, as a user works with it', { 
     assert.deepEqual(await Page.squiggles(page, MAIN_LINES[7]), [['warning', 20, 22]]);
   });
 
+  await Step('inlay hints name each value line and tell what def2cfg stores', async () => {
+    await WaitForLines(page, 2, [
+      ['[entry 1, Text]', '音楽の音量'], ['[Int1]', '3O', '[Int1: def2cfg fails here]'], ['[Bool1]', 'TRUE'], ['[Bool2]', 'FALSE'],
+      ['[Int2]', '$1E', '[→ 30]'], ['[Int3]', '-300'],
+      ['[entry 2, Text]', MAIN_LINES[7], '[44 bytes, def2cfg keeps 40]'],
+    ]);
+  });
+
   await Step('a hover tells what def2cfg stores', async () => {
-    const value = page.locator('.view-line', { hasText: '$1E' }).locator('span span').first();
+    const value = page.locator('.view-line span span').filter({ hasText: /^\$1E$/ }).first();
     await value.hover();
     const hover = page.locator('.monaco-hover-content', { hasText: 'def2cfg stores' });
     await hover.waitFor({ timeout: WAIT });
@@ -387,6 +474,56 @@ test('the extension in code-server, from its .vsix, as a user works with it', { 
     const saved = [...fixed];
     saved[1] = MAIN_LINES[1] + '～';
     await WaitForFile(main, Sjis(saved, '\r\n'));
+  });
+
+  await Step('the shipped example: each value line named, what def2cfg stores beside it', async () => {
+    await OpenFromExplorer(page, 'example/PELODRIN.DEF');
+    await WaitForLines(page, 12, [
+      ['[entry 1, Text]', 'ゲームを始める        ; start the game'], ['[Int1]', '80                    ; width'],
+      ['[Bool1]', 'TRUE'], ['[Bool2]', 'FALSE'], ['[Int2]', '$0F', '[→ 15]', '                   ; white on black'],
+      ['[Int3]', '49                    ; key "1"'],
+    ]);
+    await Shot(page, '10-hints-example.png');
+  });
+
+  await Step('an entry folds with the comment line above it', async () => {
+    await GoTo(page, 11, 1);
+    await page.keyboard.press('Control+Shift+BracketLeft');
+    await WaitFor('entry 1 folded', async () => {
+      const lines = (await Page.drawnLines(page)).map(parts => parts.join(''));
+      const at = lines.indexOf('; --- entry 1 -------------------------------------------------');
+      return { ok: at >= 0 && lines[at + 1] === '', value: lines.slice(at, at + 3) };
+    });
+    await Shot(page, '11-fold.png');
+    await page.keyboard.press('Control+Shift+BracketRight');
+    await WaitForLines(page, 12, [['[entry 1, Text]', 'ゲームを始める        ; start the game']]);
+  });
+
+  await Step('a shifted entry is hinted as def2cfg reads it, the shift told where it fails', async () => {
+    await OpenFromExplorer(page, 'shifted/PELODRIN.DEF');
+    await WaitForLines(page, 8, [
+      ['[entry 2, Text]', 'two'], ['[Bool1]', 'TRUE', '[Int1: def2cfg fails here]'], ['[Bool2]', 'FALSE'], ['[Int2]', '1'],
+      ['[Int3]', '2'], ['[entry 3, Text]', 'three'], ['[Int1]', '$10', '[→ 16]'],
+    ]);
+    await Shot(page, '12-hints-shifted.png');
+  });
+
+  await Step('the setting pelodrin.inlayHints.enabled takes the hints away and back', async () => {
+    // Its box in the Settings editor (Ctrl+,), clicked, and the editor closed.
+    const Toggle = async () => {
+      await page.keyboard.press('Control+Comma');
+      const search = page.locator('.settings-editor .search-container textarea').first();
+      await search.waitFor({ timeout: WAIT });
+      await search.fill('pelodrin.inlayHints.enabled');
+      const box = page.locator('.settings-editor .setting-item-bool .setting-value-checkbox').first();
+      await box.waitFor({ timeout: WAIT });
+      await box.click();
+      await page.keyboard.press('Control+W');
+    };
+    await Toggle();
+    await WaitForLines(page, 8, [['two'], ['TRUE'], ['FALSE']]);
+    await Toggle();
+    await WaitForLines(page, 8, [['[entry 2, Text]', 'two'], ['[Bool1]', 'TRUE', '[Int1: def2cfg fails here]']]);
   });
 });
 
