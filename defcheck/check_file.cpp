@@ -42,7 +42,7 @@ bool CheckFile(const char* name, FormOption kind, Tally& tally) {
     CurrentName = name;
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
-        Complain(name, ": ", OsLastErrorText());
+        ComplainOfOpen(name, opened.Error);
         return false;
     }
     OsFile file = OsFileOf(opened);

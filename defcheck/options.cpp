@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "file_form.h"
 #include "language.h"
 #include "report.h"
 
@@ -41,16 +42,6 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
     return options;
 }
 
-namespace {
-
-bool NamesCfg(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string_view suffix = name.substr(name.size() - 4);
-    return suffix[0] == '.' && (suffix[1] | 0x20) == 'c' && (suffix[2] | 0x20) == 'f' && (suffix[3] | 0x20) == 'g';
-}
-
-}  // namespace
-
 FileForm FormOf(const char* name, FormOption kind) {
-    return kind == FormOption::Cfg || (kind == FormOption::ByName && NamesCfg(name)) ? FileForm::Cfg : FileForm::Def;
+    return kind == FormOption::Cfg || (kind == FormOption::ByName && FormOfName(name) == FileForm::Cfg) ? FileForm::Cfg : FileForm::Def;
 }

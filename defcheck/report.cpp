@@ -61,6 +61,11 @@ void Complain(std::string_view a, std::string_view b, std::string_view c) {
     OsWriteAll(err, "\n", 1);
 }
 
+void ComplainOfOpen(std::string_view name, int error) {
+    Complain(name, ": ", OsLastErrorText());
+    if (error == kErrorFileNotFound || error == kErrorPathNotFound) WriteText(OsStandardError(), Message::FileNotFound, {}, Style);
+}
+
 [[noreturn]] void ReportReadFailure(int, Place) {
     // The findings of the lines read before it, still held for their order.
     FlushOrder(Room.Check.Order);

@@ -25,6 +25,9 @@ void ToStderr(const char* bytes, size_t size);
 
 // "defcheck: " and the pieces, on standard error.
 void Complain(std::string_view a, std::string_view b = {}, std::string_view c = {});
+// That a file cannot be opened, with the system's reason, and what to do
+// where it is not there.
+void ComplainOfOpen(std::string_view name, int error);
 
 [[noreturn]] void ReportReadFailure(int, Place);
 

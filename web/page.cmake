@@ -43,11 +43,13 @@ add_custom_command(OUTPUT ${module}
     ${sources} -Wl,--strip-all -o ${module}
   DEPENDS ${sources} ${headers} ${message_table} VERBATIM)
 set(page ${PROJECT_BINARY_DIR}/web/index.html)
+# The page's scripts, one job each, in the order they are put together.
+set(scripts texts.js sjis.js module.js lines.js list.js table.js cell_edit.js save_report.js history.js page.js)
+list(TRANSFORM scripts PREPEND ${PROJECT_SOURCE_DIR}/web/)
 add_custom_command(OUTPUT ${page}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/build_page.py
-    ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/page.css
-    ${module} ${page}
+    ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/page.css ${module} ${page} ${scripts}
   DEPENDS ${PROJECT_SOURCE_DIR}/web/build_page.py ${PROJECT_SOURCE_DIR}/web/index.html
-    ${PROJECT_SOURCE_DIR}/web/page.js ${PROJECT_SOURCE_DIR}/web/page.css ${module} VERBATIM)
+    ${PROJECT_SOURCE_DIR}/web/page.css ${module} ${scripts} VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${page})
 set(PELODRIN_WEB_PAGE ${page})

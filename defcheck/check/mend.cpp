@@ -61,6 +61,101 @@ void EditorPlace(std::string_view text, uint64_t offset, FilePlace& place) {
     place = {offset, line, static_cast<int64_t>(offset - lineStart) + 1};
 }
 
+// The one conversion of UTF-8 into Shift-JIS that --fix makes, the same on
+// every system: the system's own (code page 932), but for the characters
+// systems convert differently. Seven have a Shift-JIS character of their
+// own in JIS X 0208 that code page 932 reads back as a look-alike: they
+// are written as that character everywhere (glibc does so, Windows and a
+// browser have no form for some), and each such conversion is told. Two
+// have none but a look-alike in ASCII that some systems write (¥ as \,
+// ‾ as ~): they are refused everywhere, as a path or a key code would
+// change.
+struct SharedForm {
+    uint32_t CodePoint;
+    uint32_t ReadsAs;  // what the Shift-JIS character reads back as
+    char Sjis[2];
+};
+constexpr SharedForm kSharedForms[] = {
+    {0x00A2, 0xFFE0, {'\x81', '\x91'}}, {0x00A3, 0xFFE1, {'\x81', '\x92'}}, {0x00AC, 0xFFE2, {'\x81', '\xCA'}},
+    {0x2014, 0x2015, {'\x81', '\x5C'}}, {0x2016, 0x2225, {'\x81', '\x61'}}, {0x2212, 0xFF0D, {'\x81', '\x7C'}},
+    {0x301C, 0xFF5E, {'\x81', '\x60'}},
+};
+constexpr uint32_t kNoSharedForm[] = {0x00A5, 0x203E};
+
+const SharedForm* SharedFormOf(uint32_t codePoint) {
+    for (const SharedForm& form : kSharedForms) {
+        if (form.CodePoint == codePoint) return &form;
+    }
+    return nullptr;
+}
+
+bool IsConvertedApart(uint32_t codePoint) {
+    return SharedFormOf(codePoint) || std::find(std::begin(kNoSharedForm), std::end(kNoSharedForm), codePoint) != std::end(kNoSharedForm);
+}
+
+// As convert does (kOsNoConversion for none), through the shared forms:
+// the characters between them go to convert together.
+size_t ConvertShared(MendConverter convert, const char* utf8, size_t size, char* out, size_t room) {
+    std::string_view text(utf8, size);
+    size_t made = 0;
+    for (size_t run = 0, at = 0; run < size;) {
+        uint32_t codePoint = 0;
+        size_t length = 0;
+        while (at < size) {
+            length = Utf8CharacterAt(text, at, codePoint);
+            if (codePoint >= 0x80 && IsConvertedApart(codePoint)) break;
+            at += length;
+        }
+        if (at > run) {
+            size_t put = convert(utf8 + run, at - run, out + made, room - made);
+            if (put == kOsNoConversion) return kOsNoConversion;
+            made += put;
+        }
+        if (at == size) break;
+        const SharedForm* form = SharedFormOf(codePoint);
+        if (!form || room - made < 2) return kOsNoConversion;
+        out[made++] = form->Sjis[0];
+        out[made++] = form->Sjis[1];
+        at += length;
+        run = at;
+    }
+    return made;
+}
+
+// Each character of the edits from first on that is written as a
+// look-alike's Shift-JIS character, told as a change of its own.
+void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size_t first, MendResult& result) {
+    FilePlace place{0, 1, 1};
+    uint64_t lineStart = 0;
+    for (size_t e = first; e < edits.size(); ++e) {
+        for (uint64_t at = edits[e].From; at < edits[e].To;) {
+            uint32_t codePoint;
+            size_t size = Utf8CharacterAt(text, static_cast<size_t>(at), codePoint);
+            const SharedForm* form = codePoint >= 0x80 ? SharedFormOf(codePoint) : nullptr;
+            if (form) {
+                for (; place.Offset < at; ++place.Offset) {
+                    if (EndsEditorLine(text, static_cast<size_t>(place.Offset))) {
+                        ++place.Line;
+                        lineStart = place.Offset + 1;
+                    }
+                }
+                Finding told{};
+                told.What = Message::LookAlikeFixed;
+                told.Range.Start = {at, place.Line, static_cast<int64_t>(at - lineStart) + 1};
+                told.Range.End = {at + size, place.Line, static_cast<int64_t>(at + size - lineStart) + 1};
+                told.Value.Assign(text.substr(static_cast<size_t>(at), size));
+                told.ValueForm = TextForm::Utf8;
+                told.Numbers.CodePoint = codePoint;
+                told.Numbers.LookAlike = form->ReadsAs;
+                char readsAs[4];
+                told.Other.Assign({readsAs, PutUtf8(readsAs, form->ReadsAs)});
+                result.Changes.push_back(told);
+            }
+            at += size;
+        }
+    }
+}
+
 // Where the conversion of bytes [from, to) of text failed, one refusal a
 // character without a Shift-JIS form.
 void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result) {
@@ -68,7 +163,7 @@ void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendCon
     for (uint64_t at = from; at < to;) {
         uint32_t codePoint;
         size_t size = Utf8CharacterAt(text.substr(0, to), at, codePoint);
-        if (convert(text.data() + at, size, out, sizeof out) == kOsNoConversion) {
+        if (ConvertShared(convert, text.data() + at, size, out, sizeof out) == kOsNoConversion) {
             Finding refusal{};
             refusal.What = Message::NotShiftJisFix;
             EditorPlace(text, at, refusal.Range.Start);
@@ -90,7 +185,7 @@ bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConvert
     for (uint64_t at = from; at < to;) {
         uint64_t end = std::min<uint64_t>(to, at + kPieceBytes);
         if (end < to) end = std::max<uint64_t>(at + 1, Utf8CharacterStart(text, static_cast<size_t>(end)));
-        size_t made = convert(text.data() + at, end - at, out, sizeof out);
+        size_t made = ConvertShared(convert, text.data() + at, end - at, out, sizeof out);
         if (made == kOsNoConversion) {
             RefuseCharacters(text, at, end, convert, result);
             // A piece that fails whole but not character by character
@@ -210,6 +305,19 @@ bool WholeFileEdits(std::string_view text, Finding& change, MendConverter conver
     return true;
 }
 
+// The value of a change as its fix makes it, for what --fix says it made
+// of it; a fix that reaches past the value (lines deleted) shows nothing.
+void ShowMended(Finding& change) {
+    const Fix& fix = change.Fixes[0];
+    uint64_t from = change.Range.Start.Offset, to = change.Range.End.Offset;
+    std::string_view value = change.Value.View();
+    if (fix.Range.Start.Offset < from || fix.Range.End.Offset > to || to - from != value.size()) return;
+    std::string mended(value.substr(0, fix.Range.Start.Offset - from));
+    mended.append(fix.Bytes.View());
+    mended.append(value.substr(fix.Range.End.Offset - from));
+    change.Other.Assign(mended);
+}
+
 // The errors a Ctrl-Z with value lines after it makes: the text ends
 // there, after the last entry or inside one.
 bool EndsAtTheCtrlZ(Message what) {
@@ -257,11 +365,16 @@ std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>
         if (hidesValues && EndsAtTheCtrlZ(finding.What)) continue;
         if (HasWholeFileFix(finding)) {
             Finding change = finding;
-            if (WholeFileEdits(text, change, convert, result, edits, lineEndsMade)) result.Changes.push_back(change);
+            size_t first = edits.size();
+            if (!WholeFileEdits(text, change, convert, result, edits, lineEndsMade)) continue;
+            result.Changes.push_back(change);
+            if (change.Fixes[0].Edit != WholeFileEdit::CrLf) TellSharedForms(text, edits, first, result);
         } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
             const Fix& fix = finding.Fixes[0];
             edits.push_back({fix.Range.Start.Offset, fix.Range.End.Offset, std::string(fix.Bytes.View())});
-            result.Changes.push_back(finding);
+            Finding change = finding;
+            ShowMended(change);
+            result.Changes.push_back(change);
         }
     }
     return edits;
@@ -277,7 +390,7 @@ bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, MendConverte
     char out[kMaxLineBytes];
     std::string_view value = finding.Value.View();
     value.remove_prefix(ByteOrderMarkSize(value));
-    return convert && convert(value.data(), value.size(), out, sizeof out) != kOsNoConversion;
+    return convert && ConvertShared(convert, value.data(), value.size(), out, sizeof out) != kOsNoConversion;
 }
 
 // What the fix deletes is in the finding's value where the fix is on the

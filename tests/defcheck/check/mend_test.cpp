@@ -61,6 +61,40 @@ TEST(Mend, MakesTheWholeFileRightBeforeItsValues) {
     EXPECT_EQ(again.Text, mended.Text);
 }
 
+// A system that converts every character, to あ: what it does with the
+// characters systems convert differently does not count.
+size_t ConvertAnything(const char* utf8, size_t size, char* out, size_t room) {
+    std::string made;
+    for (size_t at = 0; at < size; ++at) {
+        unsigned char byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) made += utf8[at];
+        else if (byte >= 0xC0) made += "\x82\xA0";
+    }
+    if (made.size() > room) return kOsNoConversion;
+    made.copy(out, made.size());
+    return made.size();
+}
+
+// The seven look-alikes as JIS X 0208 has them, each told; ¥ and ‾ refused,
+// whatever the system would make of them.
+TEST(Mend, ConvertsTheCharactersSystemsDifferOnTheSameEverywhere) {
+    MendResult mended = MendDef(Entry("\xE3\x80\x9C\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x80\x94\xE2\x80\x96\xE2\x88\x92\xE9\x9F\xB3"), ConvertAnything);
+    ASSERT_TRUE(mended.Refusals.empty());
+    EXPECT_EQ(mended.Text, Entry("\x81\x60\x81\x91\x81\x92\x81\xCA\x81\x5C\x81\x61\x81\x7C\x82\xA0"));
+    std::vector<std::pair<int64_t, int64_t>> told;
+    for (const Finding& change : mended.Changes) {
+        if (CodeOf(change.What) == "look-alike") told.push_back({change.Numbers.CodePoint, change.Numbers.LookAlike});
+    }
+    EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{0x301C, 0xFF5E}, {0xA2, 0xFFE0}, {0xA3, 0xFFE1}, {0xAC, 0xFFE2},
+                                                              {0x2014, 0x2015}, {0x2016, 0x2225}, {0x2212, 0xFF0D}}));
+    for (const char* apart : {"\xC2\xA5" "100", "\xE2\x80\xBE"}) {
+        MendResult refused = MendDef(Entry(apart), ConvertAnything);
+        ASSERT_EQ(refused.Refusals.size(), 1u) << apart;
+        EXPECT_EQ(CodeOf(refused.Refusals[0].What), "not-shift-jis");
+        EXPECT_EQ(refused.Text, Entry(apart));
+    }
+}
+
 TEST(Mend, FollowsAFixThatShowsTheNext) {
     // A full-width space and semicolon after a flag.
     MendResult mended = MendDef(Entry("Entry", "TRUE\x81@\x81G x"), FakeConvert);
@@ -138,7 +172,7 @@ TEST(Mend, EachFixSaysHowItMayBeApplied) {
     std::string two = Entry("A") + Entry("B");
     const Case cases[] = {
         {"a letter O", Entry("A", "TRUE", "3O"), Message::LetterOForZero, Applicability::Safe, WholeFileEdit::None,
-         Message::LetterOForZero},
+         Message::LetterOForZeroFixed},
         {"a byte-order mark", "\xEF\xBB\xBF" + two, Message::ByteOrderMark, Applicability::Safe, WholeFileEdit::None,
          Message::ByteOrderMarkFixed},
         {"lf line ends", Entry("A", "TRUE", "-1", "\n"), Message::LfLineEnds, Applicability::WholeFile, WholeFileEdit::CrLf,
@@ -146,7 +180,7 @@ TEST(Mend, EachFixSaysHowItMayBeApplied) {
         {"a utf-8 file", Entry("\xE9\x9F\xB3"), Message::Utf8File, Applicability::WholeFile, WholeFileEdit::ShiftJis,
          Message::Utf8FileFixed},
         {"a blank line after the last entry", two + "\r\n", Message::AfterLastEntry, Applicability::SafeByText,
-         WholeFileEdit::None, Message::AfterLastEntry},
+         WholeFileEdit::None, Message::AfterLastEntryFixed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -186,6 +220,48 @@ TEST(LineDiff, ShowsChangedLinesWithTheirContext) {
               "--- F\n+++ F\n@@ -1,4 +1,4 @@\n-1\n+X\n 2\n 3\n 4\n@@ -17,4 +17,4 @@\n 17\n 18\n 19\n-20\n+Y\n");
     EXPECT_EQ(UnifiedDiff("a\nb\n\n\n", "a\nb\n", "F"), "--- F\n+++ F\n@@ -1,4 +1,2 @@\n a\n b\n-\n-\n");
     EXPECT_EQ(UnifiedDiff("a\nb", "a\nc\n", "F"), "--- F\n+++ F\n@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n");
+}
+
+// Every change --fix makes says what it did, in a message of its own (its
+// "/fixed" text), not the finding's; a value's change shows the value as
+// it was made.
+TEST(Mend, EveryChangeSaysWhatWasDone) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Made;  // the value made, where the change is a value's
+    };
+    auto flagged = [](const std::string& flag) { return Lines({"A", "1", flag, "FALSE", "-1", "300"}); };
+    auto numbered = [](const std::string& number) { return Lines({"A", number, "TRUE", "FALSE", "-1", "300"}); };
+    const Case cases[] = {
+        {"a tab before an integer", numbered("\t12"), "12"},
+        {"the letter O", numbered("3O"), "30"},
+        {"a blank before a flag", flagged(" TRUE"), "TRUE"},
+        {"full-width digits", numbered("\x82\x57\x82\x4f"), "80"},
+        {"a full-width semicolon", numbered("64\x81\x47x"), "64;x"},
+        {"a full-width semicolon after a flag", flagged("TRUE\x81\x47x"), "TRUE;x"},
+        {"a full-width space", numbered("\x81\x40" "64"), "64"},
+        {"a full-width space after a flag", flagged("TRUE\x81\x40"), "TRUE"},
+        {"0x for $", numbered("0x1F"), "$1F"},
+        {"a # for a comment", numbered("50 # key"), "50 ; key"},
+        {"a # for a comment after a flag", flagged("TRUE # on"), "TRUE ; on"},
+        {"a full-width flag", flagged("\x82\x73\x82\x71\x82\x74\x82\x64"), "TRUE"},
+        {"full-width digits and a semicolon", numbered("\x82\x57\x82\x4f\x81\x47x"), "80;x"},
+        {"a full-width flag and a semicolon", flagged("\x82\x73\x82\x71\x82\x74\x82\x64\x81\x40\x81\x47x"), "TRUE  ;x"},
+        {"full-width digits and the letter O", numbered("\x82\x52\x82\x6e"), "30"},
+        {"a blank line after the last entry", numbered("1") + "\r\n", nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + numbered("1"), nullptr},
+        {"lf line ends", Lines({"A", "1", "TRUE", "FALSE", "-1", "300"}, "\n"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MendResult mended = MendDef(c.Bytes, FakeConvert);
+        ASSERT_EQ(mended.Changes.size(), 1u);
+        const Finding& change = mended.Changes[0];
+        ASSERT_EQ(change.FixCount, 1u);
+        EXPECT_TRUE(KeyOf(change.Fixes[0].Fixed).ends_with("/fixed")) << KeyOf(change.Fixes[0].Fixed);
+        if (c.Made) EXPECT_EQ(change.Other.View(), c.Made);
+    }
 }
 
 }  // namespace
