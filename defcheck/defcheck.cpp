@@ -19,8 +19,9 @@ int main(int argc, char** argv) {
     Style = style;
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
+    if (options.Format != OutputFormat::Gnu) Style = style = MachineStyleFor(style.Lang);
     SetIoFailureReport(ReportReadFailure);
-    StartPrinter(Printer, ToStdout, style);
+    StartPrinter(Printer, ToStdout, style, options.Format, Converter());
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
     if (options.FirstFile >= argc) {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         }
         errors = errors || Failing(tally, options.WarningsAsErrors);
     }
-    FlushPrinter(Printer);
+    FinishPrinter(Printer);
     if (options.Fixing != FixMode::None) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

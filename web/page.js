@@ -41,7 +41,6 @@ function note(text) {
 
 function check() {
   Object.assign(doc, checkDefBytes(doc.def));
-  doc.lines = lineStarts(doc.def);
 }
 
 function checkOpenedCfg() {
@@ -69,6 +68,7 @@ function openBytes(name, bytes, readAs) {
   showFixReport($("fix-report"), [], false);
   note("");
   check();
+  doc.lines = lineStarts(doc.def);
   renderAll();
   say(t(cfg ? "openedCfg" : "openedDef", { name, size: bytes.length }));
 }
@@ -87,6 +87,7 @@ function applyEdit(start, removedSize, inserted) {
   next.set(inserted, start);
   next.set(doc.def.subarray(start + removedSize), start + inserted.length);
   doc.def = next;
+  doc.lines = editLines(doc.lines, next, start, removedSize, inserted.length);
 }
 
 function afterEdit() {
@@ -586,6 +587,7 @@ function start() {
 // Without the module nothing can be read: the page says so, in both
 // languages, and offers nothing to pick.
 function startFailed(error) {
+  renderTexts();
   $("file").disabled = true;
   const reason = String(error && error.message ? error.message : error);
   const said = ["en", "ja"].map((each) => {

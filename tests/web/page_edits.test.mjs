@@ -406,3 +406,39 @@ test("a million entries: the last row reached by scrolling and by its number, an
     [`${6 * entries - 4}:1: [letter-o-for-zero]`]);
   await page.context().close();
 });
+
+test("after a chain of random edits, moves, adds, deletes and undos the page shows what a full check of the bytes says", async () => {
+  let seed = 36;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const values = ["0", "-1", "$7FFF", "3O", "70000", "$1G", " 5", "12"];
+  const texts = ["Row", "設定", "ａｂｃ", "X".repeat(41), "あいうえおかきくけこさしすせそたちつてと"];
+  const page = await openPage();
+  await openFile(page, path.join(FIXTURES, "mistakes.def"));
+  for (let step = 0; step < 30; ++step) {
+    const count = await page.locator("#table-body .row").count();
+    const row = random(count);
+    const kind = random(7);
+    if (kind === 0) await editCell(page, row, [1, 4, 5][random(3)], values[random(values.length)]);
+    else if (kind === 1) await editCell(page, row, 0, texts[random(texts.length)]);
+    else if (kind === 2) await cell(page, row, 2 + random(2)).click();
+    else if (kind === 3 && count > 1) await page.getByRole("button", { name: `Move entry ${row + 1} ${row > 0 ? "up" : "down"}` }).click();
+    else if (kind === 4 && count > 1) await page.getByRole("button", { name: `Delete entry ${row + 1}` }).click();
+    else if (kind === 5) await page.click("#add-entry");
+    else if (kind === 6 && await page.locator("#undo").isEnabled()) await page.click("#undo");
+    if (step % 10 === 9) {
+      const def = await save(page, "#save-def");
+      const file = fileNamed("PELODRIN.DEF", def);
+      assert.deepEqual(await pageFindings(page), defcheckFindings(file, "en"), `step ${step}`);
+      assert.ok((await save(page, "#save-cfg")).equals(def2cfg(def)), `step ${step}`);
+      // The text's lines, moved edit by edit, are the lines of the bytes.
+      assert.ok(await page.evaluate(() => {
+        const fresh = lineStarts(doc.def);
+        return fresh.count === doc.lines.count && fresh.starts.subarray(0, fresh.count).every((start, at) => start === doc.lines.starts[at]);
+      }), `step ${step}`);
+    }
+  }
+  await page.context().close();
+});
