@@ -10,6 +10,7 @@
 #include "options.h"
 #include "os.h"
 #include "report.h"
+#include "textconv.h"
 
 #include <cstring>
 
@@ -35,6 +36,11 @@ int main(int argc, char** argv) {
     int worst = kStatusClean;
     for (int i = 0; i < files; ++i) {
         const char* name = options.FirstFile >= argc ? defName : argv[options.FirstFile + i];
+        if (options.Textconv) {
+            int status = WriteTextconv(name, options.Kind);
+            worst = status > worst ? status : worst;
+            continue;
+        }
         if (options.Fixing != FixMode::None) {
             int status = MendFile(name, options);
             worst = status > worst ? status : worst;
@@ -48,6 +54,6 @@ int main(int argc, char** argv) {
         errors = errors || Failing(tally, options.WarningsAsErrors);
     }
     FinishPrinter(Printer);
-    if (options.Fixing != FixMode::None) OsExit(worst);
+    if (options.Fixing != FixMode::None || options.Textconv) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

@@ -13,6 +13,7 @@ struct Options {
     FixMode Fixing = FixMode::None;
     bool WarningsAsErrors = false;
     bool LanguageServer = false;
+    bool Textconv = false;
     OutputFormat Format = OutputFormat::Gnu;
     std::string_view FormatName;  // as given, for a complaint
     int FirstFile = 0;  // index in argv; argc when none is given

@@ -247,11 +247,17 @@ function tableAction(row, col) {
   else if (action === 2) deleteEntry(row);
 }
 
-// An entry as a spreadsheet row: its six values, tab-separated.
-function copyRow(row) {
-  if (row >= rowCount(doc)) return "";
-  say(t("copied", { n: row + 1 }));
-  return kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
+// Entries as spreadsheet rows: six values a row, tab-separated.
+function copyRows(first, last) {
+  const count = rowCount(doc);
+  if (first >= count) return "";
+  last = Math.min(last, count - 1);
+  say(first === last ? t("copied", { n: first + 1 }) : t("copiedRows", { first: first + 1, last: last + 1 }));
+  let text = "";
+  for (let row = first; row <= last; ++row) {
+    text += kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
+  }
+  return text;
 }
 
 // Rows pasted from a spreadsheet, one entry a row, each value checked as
@@ -422,9 +428,10 @@ function drawLine(index) {
   if (selected && selected[0] < end && (selected[1] > start || (selected[0] === selected[1] && selected[0] >= start))) {
     const from = Math.max(selected[0], start) - start;
     const to = Math.min(Math.max(selected[1], selected[0] + 1), end) - start;
-    text.append(show(bytes.subarray(0, from)), element("mark", { class: "place" }, show(bytes.subarray(from, to)) || " "), show(bytes.subarray(to)));
+    text.append(...lookAlikeNodes(show(bytes.subarray(0, from))), element("mark", { class: "place" }, ...lookAlikeNodes(show(bytes.subarray(from, to)) || " ")),
+      ...lookAlikeNodes(show(bytes.subarray(to))));
   } else {
-    text.append(show(bytes));
+    text.append(...lookAlikeNodes(show(bytes)));
   }
   line.append(text);
   return line;
@@ -569,7 +576,7 @@ function start() {
     commit: commitValue,
     flag: toggleFlag,
     action: tableAction,
-    copy: copyRow,
+    copy: copyRows,
     paste: pasteRows,
     focusRow: (row) => {
       doc.selected = entrySpan(doc, row);

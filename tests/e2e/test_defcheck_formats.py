@@ -145,6 +145,17 @@ def decoded(output):
         return output.decode("cp932")
 
 
+def readme(name):
+    with open(os.path.join(ROOT, name), encoding="utf-8") as f:
+        return f.read()
+
+
+def readme_block(text, mark):
+    """The lines of the indented block after the line <!-- mark -->."""
+    block = re.search(r"^<!-- " + mark + r" -->\n\n((?:    .*\n)+)", text, re.MULTILINE).group(1)
+    return [line[4:] for line in block.splitlines()]
+
+
 def validator_installed():
     return os.path.isdir(os.path.join(VALIDATOR, "node_modules", "ajv"))
 
@@ -225,6 +236,18 @@ class FormatTest(ProgramTest):
         fix, = finding["fixes"]
         self.assertEqual((fix["applicability"], fix["title"], fix["start"], fix["end"]),
                          ("safe-by-text", "Delete 9 bytes", 34, 43))
+
+    def test_the_readmes_show_what_the_program_prints(self):
+        self.put("PELODRIN.DEF", FIXTURES["three findings"][1])
+        command, *shown = readme_block(readme("README.md"), "formats")
+        self.assertEqual(command, "$ defcheck --format=github PELODRIN.DEF")
+        self.assertEqual(self.run_format(["PELODRIN.DEF"], "github", "en")[1].splitlines(), shown)
+        json_line = next(line[4:] for line in readme("README.md").splitlines() if line.startswith('    {"code":"letter-o'))
+        self.assertIn(json_line, self.run_format(["PELODRIN.DEF"], "json", "en")[1].splitlines())
+        ja = readme("README.ja.md")
+        ja_shown = re.search(r"^    \$ defcheck --format=github --lang=ja PELODRIN.DEF\n((?:    .*\n)+)", ja, re.MULTILINE)
+        for line in ja_shown.group(1).splitlines():
+            self.assertIn(line[4:], self.run_format(["PELODRIN.DEF"], "github", "ja")[1].splitlines())
 
     @unittest.skipIf(WINDOWS, "the locale is a POSIX matter")
     def test_the_machine_formats_are_utf8_in_any_locale(self):

@@ -262,6 +262,17 @@ test("three rows pasted from a spreadsheet become three entries; a bad value pas
     return data.getData("text/plain");
   });
   assert.equal(copied, "Row B\t2\tfalse\ttrue\t20\t0\r\n");
+  // Rows selected with Shift and the arrows, copied as the rows pasted.
+  await cell(page, 2, 0).focus();
+  await page.keyboard.press("Shift+ArrowDown");
+  await page.keyboard.press("Shift+ArrowDown");
+  assert.equal(await page.locator("#table-body .row.selected").count(), 3);
+  const rows = await page.evaluate(() => {
+    const data = new DataTransfer();
+    document.activeElement.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    return data.getData("text/plain");
+  });
+  assert.equal(rows, "Row A\t1\tTRUE\tFALSE\t$10\t-1\r\nRow B\t2\tfalse\ttrue\t20\t0\r\nRow C\t3\tFALSE\tFALSE\t30\t4\r\n");
   await page.context().close();
 });
 
@@ -315,6 +326,10 @@ test("the layout at 1280 and 390 pixels: every column shown or the header aligne
       assert.ok(fits, `${width}: 20 full-width characters fit`);
       await page.evaluate(() => { document.getElementById("table-scroll").scrollLeft = 0; });
       await openFile(page, path.join(FIXTURES, "mistakes.def"));
+      // The letter O of "8O" marked, in the cell and in the text, where a font draws it as 0.
+      assert.equal(await cell(page, 0, 1).locator(".value .letter").textContent(), "O");
+      await page.locator("#findings > li").first().locator("button.place").click();
+      assert.equal(await page.locator("#text-body mark.place .letter").textContent(), "O");
       await page.locator("#table").scrollIntoViewIfNeeded();
       await shot(page, `layout-${name}-${locale.slice(0, 2)}.png`);
       await page.context().close();
