@@ -12,8 +12,12 @@
 namespace {
 
 // Each round of mending is checked again; a fix that shows the next one
-// (a full-width space behind a full-width semicolon) takes a round more.
-constexpr int kMaxRounds = 8;
+// (a full-width space behind a full-width semicolon) takes a round more,
+// and so does a fix that an overlapping one holds back, or that a text
+// converted to Shift-JIS shows (the value lines of shifted entries). Files
+// that take more than eight are made by hand in a minute: the rounds go on
+// until one finds nothing more to mend, this far.
+constexpr int kMaxRounds = 64;
 // Converted in pieces of at most this many bytes, cut between characters.
 constexpr size_t kPieceBytes = 256;
 
