@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Times the page in the browser on a DEF of 100 thousand entries (the
-benchmark's data): from the file picked to its findings listed and its
-first rows drawn, as the page measures it, run after run in Debian's
-chromium (playwright-core from tests/web), beside defcheck on the same
-file. Needs the built page (build/default/web/index.html) and
-npm ci --prefix tests/web.
-Usage: bench/web.py [--runs N] [--entries N]
+"""Times the page in the browser on DEF files of 100 thousand and a million
+entries (the benchmark's data): from the file picked to its findings listed
+and its first rows drawn, and from an edit of the last entry (reached by
+"Go to entry") to the table and the findings drawn again, as the page
+measures them, run after run in Debian's chromium (playwright-core from
+tests/web), beside defcheck on the same file. Needs the built page
+(build/default/web/index.html) and npm ci --prefix tests/web.
+Usage: bench/web.py [--runs N] [--entries N ...]
 """
 import argparse
 import os
@@ -13,7 +14,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
 from workload import generate, run
 
@@ -22,29 +22,38 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(here, "..", "build", "default"))
-    parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--entries", type=int, default=100000)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--entries", type=int, nargs="+", default=[100000, 1000000])
     args = parser.parse_args()
     page = os.path.abspath(os.path.join(args.build, "web", "index.html"))
     defcheck = os.path.abspath(os.path.join(args.build, "defcheck"))
-    with tempfile.TemporaryDirectory() as folder:
-        def_bytes, _ = generate(args.entries)
-        def_file = os.path.join(folder, "PELODRIN.DEF")
-        with open(def_file, "wb") as file:
-            file.write(def_bytes)
-        result = subprocess.run(["node", os.path.join(here, "web_page.mjs"), page, def_file, str(args.runs)],
-                                check=True, capture_output=True, text=True)
-        shown = [float(value) for value in result.stdout.split()]
-        checks = []
-        for _ in range(args.runs):
-            seconds, _ = run([defcheck, "PELODRIN.DEF"], folder)
-            checks.append(seconds * 1000)
-    page_ms, check_ms = statistics.median(shown), statistics.median(checks)
-    print("| entries | DEF MB | what | median ms |")
-    print("|---:|---:|---|---:|")
-    print(f"| {args.entries} | {len(def_bytes) / 1e6:.1f} | the page: picked to findings and first rows shown | {page_ms:.0f} |")
-    print(f"| {args.entries} | {len(def_bytes) / 1e6:.1f} | defcheck on the same file | {check_ms:.0f} |")
-    print(("met" if page_ms < 1000 else "MISSED") + f": the page shows the first rows within a second ({page_ms:.0f} ms)")
+    print("| entries | DEF MB | what | median ms | goal |")
+    print("|---:|---:|---|---:|---|")
+    missed = 0
+    for entries in args.entries:
+        with tempfile.TemporaryDirectory() as folder:
+            def_bytes, _ = generate(entries)
+            def_file = os.path.join(folder, "PELODRIN.DEF")
+            with open(def_file, "wb") as file:
+                file.write(def_bytes)
+            result = subprocess.run(["node", os.path.join(here, "web_page.mjs"), page, def_file, str(args.runs), str(entries)],
+                                    check=True, capture_output=True, text=True)
+            times = [[float(value) for value in line.split()] for line in result.stdout.split("\n") if line]
+            checks = []
+            for _ in range(args.runs):
+                seconds, _ = run([defcheck, "PELODRIN.DEF"], folder)
+                checks.append(seconds * 1000)
+        shown = statistics.median(time[0] for time in times)
+        edit = statistics.median(time[1] for time in times)
+        size = len(def_bytes) / 1e6
+        rows = [("the page: picked to findings and first rows shown", shown, 1000),
+                ("the page: an edit of the last entry shown", edit, 50),
+                ("defcheck on the same file", statistics.median(checks), None)]
+        for what, ms, goal in rows:
+            verdict = "" if goal is None else ("met" if ms < goal else "MISSED") + f" (< {goal} ms)"
+            missed += verdict.startswith("MISSED")
+            print(f"| {entries} | {size:.1f} | {what} | {ms:.0f} | {verdict} |")
+    return 0
 
 
 if __name__ == "__main__":

@@ -1,25 +1,38 @@
 // Opens a DEF in the page, run after run, each in a new page, and prints
-// the page's own time from the file picked to its first rows drawn.
+// one line a run: the page's own time from the file picked to its first
+// rows drawn, then from an edit of the last entry's Int1 (reached by "Go
+// to entry") to the table and findings drawn again.
 import { createRequire } from "node:module";
 import { execSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
 
 const require = createRequire(new URL("../tests/web/package.json", import.meta.url));
 const { chromium } = require("playwright-core");
-const [pageFile, defFile, runs] = process.argv.slice(2);
+const [pageFile, defFile, runs, entries] = process.argv.slice(2);
 const browser = await chromium.launch({
   executablePath: execSync("command -v chromium", { encoding: "utf8" }).trim(),
   args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
 });
-const times = [];
 for (let run = 0; run < Number(runs); ++run) {
   const page = await browser.newPage({ viewport: { width: 1400, height: 1000 } });
   await page.goto(pathToFileURL(pageFile).href);
   await page.waitForSelector("body[data-ready=true]");
   await page.setInputFiles("#file", defFile);
   await page.waitForFunction(() => window.pageTiming && document.querySelector("#table-body .row"));
-  times.push(await page.evaluate(() => window.pageTiming.shownMs));
+  const shown = await page.evaluate(() => window.pageTiming.shownMs);
+  await page.fill("#go-to", entries);
+  await page.press("#go-to", "Enter");
+  const last = Number(entries) - 1;
+  await page.waitForSelector(`#table-body [data-row="${last}"]`);
+  await page.keyboard.press("ArrowRight");
+  await page.keyboard.press("Enter");
+  const value = String(run + 7);
+  await page.fill("#table-body input.editor", value);
+  await page.press("#table-body input.editor", "Enter");
+  await page.waitForFunction(([row, value]) => document.querySelector(`#table-body [data-row="${row}"] [data-col="1"] .value`)?.textContent === value,
+    [last, value]);
+  const edit = await page.evaluate(() => window.pageTiming.editMs);
+  console.log(`${shown.toFixed(1)} ${edit.toFixed(1)}`);
   await page.close();
 }
 await browser.close();
-console.log(times.map((ms) => ms.toFixed(1)).join(" "));

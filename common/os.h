@@ -39,6 +39,8 @@ struct OsResult {
     int Error;
 };
 
+constexpr int kErrorFileNotFound = 2;
+constexpr int kErrorPathNotFound = 3;
 constexpr int kErrorPartialRead = 100;
 constexpr int kErrorShortWrite = 101;
 constexpr int kErrorFileExists = 80;

@@ -3,7 +3,6 @@
 #include "block_io.h"
 #include "check_cfg.h"
 #include "def_text.h"
-#include "gnu_printer.h"
 #include "report.h"
 
 #include <string_view>
@@ -42,7 +41,7 @@ bool CheckFile(const char* name, FormOption kind, Tally& tally) {
     CurrentName = name;
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
-        Complain(name, ": ", OsLastErrorText());
+        ComplainOfOpen(name, opened.Error);
         return false;
     }
     OsFile file = OsFileOf(opened);

@@ -15,7 +15,7 @@ namespace {
 bool ReadWhole(const char* name, std::string& bytes) {
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
-        Complain(name, ": ", OsLastErrorText());
+        ComplainOfOpen(name, opened.Error);
         return false;
     }
     OsFile file = OsFileOf(opened);
@@ -25,11 +25,13 @@ bool ReadWhole(const char* name, std::string& bytes) {
 }
 
 // The findings of the mended text, as mending's last round checked it,
-// printed, with their summary.
-Tally PrintMended(const MendResult& mended) {
+// printed, then what is said of the mending where there is a word (that
+// nothing --fix can mend was found), then their summary.
+Tally PrintMended(const MendResult& mended, bool nothingMended) {
     FileRun run;
     run.Convert = Converter();
     for (const Finding& finding : mended.Findings) CountAndPrint(&run, finding);
+    if (nothingMended) PrintText(Printer, Message::FixNothing);
     run.Counts.Entries = mended.Entries;
     PrintSummary(Printer, run.Counts, run.Mendable);
     return run.Counts;
@@ -74,7 +76,7 @@ int MendStream(const Options& options) {
         return kStatusFindings;
     }
     PrintChanges(mended);
-    Tally tally = PrintMended(mended);
+    Tally tally = PrintMended(mended, false);
     FlushPrinter(Printer);
     WriteOrQuit(OsStandardOutput(), mended.Text);
     StartPrinter(Printer, ToStdout, Style);
@@ -111,10 +113,7 @@ int MendFile(const char* name, const Options& options) {
         WriteOrQuit(OsStandardOutput(), diff);
         return StatusOf(CountMended(mended), options);
     }
-    if (mended.Changes.empty()) {
-        PrintText(Printer, Message::FixNothing);
-        return StatusOf(PrintMended(mended), options);
-    }
+    if (mended.Changes.empty()) return StatusOf(PrintMended(mended, true), options);
     std::string backup;
     if (!WriteInPlace(target, mended.Text, backup)) {
         PrintText(Printer, Message::FixUnchanged);
@@ -125,5 +124,5 @@ int MendFile(const char* name, const Options& options) {
     std::string first = BackupName(target.Target, 1);
     if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
     PrintText(Printer, Message::FixBackup, backup);
-    return StatusOf(PrintMended(mended), options);
+    return StatusOf(PrintMended(mended, false), options);
 }

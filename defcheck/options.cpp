@@ -1,9 +1,19 @@
 #include "options.h"
 
+#include "file_form.h"
 #include "language.h"
 #include "report.h"
 
 #include <string_view>
+
+namespace {
+
+void ReadFormat(std::string_view name, Options& options, const MessageStyle& style) {
+    if (!FindOutputFormat(name, options.Format)) UsageError(Message::UsageFormatInvalid, name, style);
+    options.FormatName = name;
+}
+
+}  // namespace
 
 Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
     Options options;
@@ -23,7 +33,11 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
         else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
+        else if (arg == "--format" && at + 1 == argc) UsageError(Message::UsageFormatMissing, {}, style);
+        else if (arg == "--format") ReadFormat(argv[++at], options, style);
+        else if (arg.starts_with("--format=")) ReadFormat(arg.substr(9), options, style);
         else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--textconv") options.Textconv = true;
         else if (arg == "--fix") options.Fixing = FixMode::Fix;
         else if (arg == "--diff") options.Fixing = FixMode::Diff;
         else if (arg == "--stdio") continue;
@@ -38,19 +52,12 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         }
     }
     options.FirstFile = at;
+    if (options.Format != OutputFormat::Gnu && options.Fixing != FixMode::None) {
+        UsageError(Message::UsageFormatFix, options.FormatName, style);
+    }
     return options;
 }
 
-namespace {
-
-bool NamesCfg(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string_view suffix = name.substr(name.size() - 4);
-    return suffix[0] == '.' && (suffix[1] | 0x20) == 'c' && (suffix[2] | 0x20) == 'f' && (suffix[3] | 0x20) == 'g';
-}
-
-}  // namespace
-
 FileForm FormOf(const char* name, FormOption kind) {
-    return kind == FormOption::Cfg || (kind == FormOption::ByName && NamesCfg(name)) ? FileForm::Cfg : FileForm::Def;
+    return kind == FormOption::Cfg || (kind == FormOption::ByName && FormOfName(name) == FileForm::Cfg) ? FileForm::Cfg : FileForm::Def;
 }

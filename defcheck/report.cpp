@@ -36,7 +36,7 @@ void WriteText(OsFile file, Message what, std::string_view option, const Message
 
 }  // namespace
 
-GnuPrinter Printer;
+FindingPrinter Printer;
 std::string_view CurrentName;
 MessageStyle Style;
 
@@ -59,6 +59,11 @@ void Complain(std::string_view a, std::string_view b, std::string_view c) {
     OsWriteAll(err, b.data(), b.size());
     OsWriteAll(err, c.data(), c.size());
     OsWriteAll(err, "\n", 1);
+}
+
+void ComplainOfOpen(std::string_view name, int error) {
+    Complain(name, ": ", OsLastErrorText());
+    if (error == kErrorFileNotFound || error == kErrorPathNotFound) WriteText(OsStandardError(), Message::FileNotFound, {}, Style);
 }
 
 [[noreturn]] void ReportReadFailure(int, Place) {

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "console.h"
-#include "gnu_printer.h"
 #include "messages.h"
 #include "os.h"
+#include "printer.h"
 
 #include <cstddef>
 #include <string_view>
@@ -15,7 +15,7 @@ constexpr int kStatusClean = 0;
 constexpr int kStatusFindings = 1;
 constexpr int kStatusTrouble = 2;  // a file that cannot be read, a wrong command line, a broken output
 
-extern GnuPrinter Printer;
+extern FindingPrinter Printer;
 extern MessageStyle Style;
 extern std::string_view CurrentName;  // of the file being read, for a read failure
 
@@ -25,6 +25,9 @@ void ToStderr(const char* bytes, size_t size);
 
 // "defcheck: " and the pieces, on standard error.
 void Complain(std::string_view a, std::string_view b = {}, std::string_view c = {});
+// That a file cannot be opened, with the system's reason, and what to do
+// where it is not there.
+void ComplainOfOpen(std::string_view name, int error);
 
 [[noreturn]] void ReportReadFailure(int, Place);
 

@@ -12,6 +12,7 @@
 #include "def_profile.h"
 #include "def_text.h"
 #include "entry_fields.h"
+#include "file_form.h"
 #include "mend.h"
 #include "messages.h"
 #include "os.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,9 @@ struct Summary {
     int64_t CfgError = 0;  // the error cfg2def stops with, 0 when it completes
 };
 Summary Result;
+
+// A value being typed, or a file's name, for the script to ask of.
+char Typed[kMaxLineBytes + kLineWordBytes];
 FileForm Form = FileForm::Def;  // of the file read last
 
 void Append(void* context, std::string_view bytes) {
@@ -117,6 +122,35 @@ MessageStyle Style() {
     style.ShowSjisAsUtf8 = true;
     style.FileName = "PELODRIN.DEF";
     return style;
+}
+
+// defcheck's advice in the page's words: the page's own buttons where
+// defcheck names its options.
+struct PageWord {
+    std::string_view Program;
+    std::string_view Page;
+};
+constexpr PageWord kEnglishWords[] = {
+    {"run defcheck --fix again", "press \u201cFix all\u201d again"},
+    {"defcheck --fix PELODRIN.DEF", "\u201cFix all\u201d on this page"},
+    {"check it with defcheck --cfg PELODRIN.DEF", "open it with \u201cRead as: CFG\u201d"},
+};
+constexpr PageWord kJapaneseWords[] = {
+    {"もう一度 defcheck --fix を実行してください", "もう一度「すべて修正」を押してください"},
+    {"defcheck --fix PELODRIN.DEF で", "「すべて修正」で"},
+    {"defcheck --cfg PELODRIN.DEF で検査してください", "「読み方」を「CFG」にして開き直してください"},
+    {": fixed: ", ": 修正済み: "},
+};
+
+void PutPageWords(std::string& text) {
+    std::span<const PageWord> words = Lang == Language::Japanese ? std::span<const PageWord>(kJapaneseWords)
+                                                                 : std::span<const PageWord>(kEnglishWords);
+    for (const PageWord& word : words) {
+        for (size_t at = text.find(word.Program); at != std::string::npos; at = text.find(word.Program, at)) {
+            text.replace(at, word.Program.size(), word.Page);
+            at += word.Page.size();
+        }
+    }
 }
 
 // The bytes, and the place as defcheck's lines show it: "line" and
@@ -179,6 +213,7 @@ void TakeFinding(void*, const Finding& finding) {
     out += ",\"message\":";
     std::string message;
     WriteFindingMessage({Append, &message}, finding, style);
+    PutPageWords(message);
     PutJsonString(out, message);
     out += ',';
     PutRange(out, finding.Range);
@@ -211,6 +246,7 @@ void TakeFinding(void*, const Finding& finding) {
         out += ",\"message\":";
         message.clear();
         WriteNoteMessage({Append, &message}, finding, note, style);
+        PutPageWords(message);
         PutJsonString(out, message);
         out += ',';
         PutRange(out, note.Range);
@@ -396,10 +432,31 @@ PAGE_EXPORT(PageOutputSize) size_t PageOutputSize(int which) {
     }
 }
 
-// Whether the input is a CFG file by its content, as defcheck tells a DEF
-// file that is not one: NUL bytes and no CR.
-PAGE_EXPORT(PageLooksLikeCfg) int PageLooksLikeCfg() {
-    return ProfileOf({Input, InputSize < kBlockSize ? InputSize : kBlockSize}).Binary;
+// Whether a file of the name put at PageTypedRoom is read as a CFG file,
+// by defcheck's rule: asked 0 by its name, 1 forced DEF, 2 forced CFG.
+PAGE_EXPORT(PageReadsAsCfg) int PageReadsAsCfg(size_t nameSize, int asked) {
+    if (asked) return asked == 2;
+    return FormOfName({Typed, nameSize < kMaxLineBytes ? nameSize : kMaxLineBytes}) == FileForm::Cfg;
+}
+
+// Where a row keeps what, as JSON in the said output, for the script.
+PAGE_EXPORT(PageRowLayout) void PageRowLayout() {
+    struct Named {
+        std::string_view Name;
+        int Value;
+    };
+    static constexpr Named kLayout[] = {
+        {"valueStart", kRowValueStart}, {"valueLength", kRowValueLength}, {"bad", kRowBad},
+        {"integers", kRowIntegers}, {"flags", kRowFlags}, {"line", kRowLine}, {"end", kRowEnd},
+        {"start", kRowStart}, {"size", kRowSize}, {"pastStop", kRowPastStop}};
+    Said.clear();
+    for (const Named& field : kLayout) {
+        Said += Said.empty() ? "{" : ",";
+        PutJsonString(Said, field.Name);
+        Said += ':';
+        PutNumber(Said, field.Value);
+    }
+    Said += '}';
 }
 
 // The input as a DEF file: defcheck's findings, the rows, and the CFG file
@@ -466,12 +523,6 @@ PAGE_EXPORT(PageLookAlike) uint32_t PageLookAlike(uint32_t codePoint) {
     return LookAlikeOf(codePoint);
 }
 
-namespace {
-
-char Typed[kMaxLineBytes + kLineWordBytes];
-
-}  // namespace
-
 // Room for a value being typed, for PageReadInteger.
 PAGE_EXPORT(PageTypedRoom) char* PageTypedRoom() {
     return Typed;
@@ -523,6 +574,7 @@ PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
         for (const Finding& change : mended.Changes) PrintChange(*printer, change);
     }
     FlushPrinter(*printer);
+    PutPageWords(Said);
     Mended = std::move(mended.Text);
     return refused ? -1 : static_cast<int>(mended.Changes.size());
 }

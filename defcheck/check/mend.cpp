@@ -330,6 +330,19 @@ bool WholeFileEdits(std::string_view text, Finding& change, MendConverter conver
     return true;
 }
 
+// The value of a change as its fix makes it, for what --fix says it made
+// of it; a fix that reaches past the value (lines deleted) shows nothing.
+void ShowMended(Finding& change) {
+    const Fix& fix = change.Fixes[0];
+    uint64_t from = change.Range.Start.Offset, to = change.Range.End.Offset;
+    std::string_view value = change.Value.View();
+    if (fix.Range.Start.Offset < from || fix.Range.End.Offset > to || to - from != value.size()) return;
+    std::string mended(value.substr(0, fix.Range.Start.Offset - from));
+    mended.append(fix.Bytes.View());
+    mended.append(value.substr(fix.Range.End.Offset - from));
+    change.Other.Assign(mended);
+}
+
 // The errors a Ctrl-Z with value lines after it makes: the text ends
 // there, after the last entry or inside one.
 bool EndsAtTheCtrlZ(Message what) {
@@ -384,7 +397,9 @@ RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findi
         } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
             const Fix& fix = finding.Fixes[0];
             edits.push_back({fix.Range.Start.Offset, fix.Range.End.Offset, std::string(fix.Bytes.View())});
-            result.Changes.push_back(finding);
+            Finding change = finding;
+            ShowMended(change);
+            result.Changes.push_back(change);
         }
     }
     return round;
@@ -403,20 +418,10 @@ bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, MendConverte
     return convert && ConvertShared(convert, value.data(), value.size(), out, sizeof out) != kOsNoConversion;
 }
 
-// What the fix deletes is in the finding's value where the fix is on the
-// value's line, else in the text where it is given.
+// What the fix deletes holds no comment.
 bool DropsNoComment(const Finding& finding, std::string_view text) {
-    const Fix& fix = finding.Fixes[0];
-    uint64_t lineStart = finding.Range.Start.Offset - static_cast<uint64_t>(finding.Range.Start.Column - 1);
-    std::string_view value = finding.Value.View();
     std::string_view deleted;
-    if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
-        deleted = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
-    } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
-        deleted = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
-    } else {
-        return false;  // not known here: not promised
-    }
+    if (!ReplacedBytes(finding, finding.Fixes[0], text, deleted)) return false;  // not known here: not promised
     return deleted.find(';') == std::string_view::npos;
 }
 
@@ -432,6 +437,21 @@ bool Mendable(const Finding& finding, MendConverter convert, std::string_view te
     case Applicability::WholeFile: return WholeFileEditWorks(finding, fix.Edit, convert);
     }
     return false;
+}
+
+// What the fix replaces is in the finding's value where the fix is on the
+// value's line, else in the text where it is given.
+bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text, std::string_view& replaced) {
+    uint64_t lineStart = finding.Range.Start.Offset - static_cast<uint64_t>(finding.Range.Start.Column - 1);
+    std::string_view value = finding.Value.View();
+    if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
+        replaced = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
+        replaced = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // The text of each round is the one before it mended, the original that

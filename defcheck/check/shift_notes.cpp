@@ -72,7 +72,8 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
         AttachedNote& note = AddNote(finding, Message::EntriesShiftedHashComment, finding.Range);
         note.Numbers.Line = entry.FirstLines[0];
         note.Numbers.ResumeEntry = entry.EntryNo;
-        AddFix(finding, {hash, after}, ";", Applicability::SafeByText);
+        finding.Numbers.Line = entry.FirstLines[0];
+        AddFix(finding, {hash, after}, ";", Applicability::SafeByText, Message::HashCommentLineFixed);
         return;
     }
     size_t at = NextEntryAt(shift, entry.Field);

@@ -38,7 +38,7 @@ void HandEnd(DefCheck& check) {
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
         FilePlace after{last.NextLineStart, last.LineNo + 1, 1};
-        AddFix(finding, {after, finding.Range.End}, {}, Applicability::SafeByText);
+        AddFix(finding, {after, finding.Range.End}, {}, Applicability::SafeByText, Message::AfterLastEntryFixed);
         if (last.LineNo + 1 < endLine) AddNote(finding, Message::AfterLastEntryStart, {after, after});
     } else {
         finding.What = EndInsideEntry(check);

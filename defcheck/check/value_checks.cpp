@@ -96,6 +96,6 @@ Finding MalformedValue(const EntryState& entry, int field, const ValueLine& valu
     // A fix that would drop a comment is the user's to make.
     std::string_view deleted = value.Bytes.substr(hint.FixFrom, hint.FixTo - hint.FixFrom);
     Applicability applies = deleted.find(';') == std::string_view::npos ? Applicability::Safe : Applicability::EditorOnly;
-    AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View(), applies);
+    AddFix(finding, {PlaceOf(value, hint.FixFrom), PlaceOf(value, hint.FixTo)}, hint.FixBytes.View(), applies, FixedOf(hint.What));
     return finding;
 }

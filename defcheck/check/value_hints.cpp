@@ -399,6 +399,27 @@ ValueHint HintForFlag(std::string_view value) {
     return Hint(Message::MalformedFlag);
 }
 
+Message FixedOf(Message hint) {
+    switch (hint) {
+    case Message::TabBeforeInteger: return Message::TabBeforeIntegerFixed;
+    case Message::LetterOForZero: return Message::LetterOForZeroFixed;
+    case Message::BlankBeforeFlag: return Message::BlankBeforeFlagFixed;
+    case Message::FullWidthDigits: return Message::FullWidthDigitsFixed;
+    case Message::FullWidthSemicolon: return Message::FullWidthSemicolonFixed;
+    case Message::FullWidthSemicolonFlag: return Message::FullWidthSemicolonFlagFixed;
+    case Message::FullWidthSpace: return Message::FullWidthSpaceFixed;
+    case Message::FullWidthSpaceFlag: return Message::FullWidthSpaceFlagFixed;
+    case Message::CHexPrefix: return Message::CHexPrefixFixed;
+    case Message::HashComment: return Message::HashCommentFixed;
+    case Message::HashCommentFlag: return Message::HashCommentFlagFixed;
+    case Message::FullWidthFlag: return Message::FullWidthFlagFixed;
+    case Message::FullWidthInput: return Message::FullWidthInputFixed;
+    case Message::FullWidthInputFlag: return Message::FullWidthInputFlagFixed;
+    case Message::FullWidthInputLetterO: return Message::FullWidthInputLetterOFixed;
+    default: return hint;
+    }
+}
+
 size_t WideSemicolonAfterBlank(std::string_view text) {
     // Nearly every text holds no such byte pair: only the others are walked.
     if (text.find(kWideSemicolon) == kNone) return kNone;

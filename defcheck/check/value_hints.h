@@ -36,6 +36,8 @@ bool AcceptsFlag(std::string_view value);
 // For a value that is not an integer, or not a flag, by def2cfg's rules.
 ValueHint HintForInteger(std::string_view value);
 ValueHint HintForFlag(std::string_view value);
+// What --fix says once it has made the fix of a hint of that message.
+Message FixedOf(Message hint);
 
 // Where a text holds a full-width semicolon after a blank, as a comment
 // typed in full-width mode would start; kNoPlace-like npos when it holds none.

@@ -68,10 +68,10 @@ class DefcheckTest(ProgramTest):
                 b'5:1: error: entry 1, Int2: "\\t12" is not an integer; a tab before the value is not skipped (spaces are): remove it [tab-before-integer]',
              ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("decimal past 32 bits", definition(changed(1, 5, b"2147483648")), 1, [
-                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; the number is too large: def2cfg reads decimals from -2147483648 to 2147483647 and stores 16 bits of them [decimal-too-large]',
+                b'6:1: error: entry 1, Int3: "2147483648" is not an integer; the number is too large: def2cfg reads decimals from -2147483648 to 2147483647 and stores 16 bits of them; write a value in -32768..32767 [decimal-too-large]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("hexadecimal past 32 bits", definition(changed(1, 5, b"$100000000")), 1, [
-                b'6:1: error: entry 1, Int3: "$100000000" is not an integer; a hexadecimal value may have at most 32 significant bits [hex-too-long]',
+                b'6:1: error: entry 1, Int3: "$100000000" is not an integer; a hexadecimal value may have at most 32 significant bits: write at most 8 hexadecimal digits after the $ and its leading zeros [hex-too-long]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("malformed integer with a comment", definition(changed(1, 1, b"12abc ; twelve")), 1, [
                 b'2:1: error: entry 1, Int1: "12abc" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
@@ -97,18 +97,18 @@ class DefcheckTest(ProgramTest):
                 b'7:1: note: the lines after the last entry start here [after-last-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("empty file", b"", 1, [
-                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines; write at least one entry [no-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             ("comments only", b"; nothing\r\n", 1, [
-                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines; write at least one entry [no-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             # A cut inside a double-byte character stores a lone lead byte: it counts for the exit status.
             ("text over 40 bytes", definition(values(1, b"A" * 39 + SJIS + b"xyz")), 1, [
-                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + SJIS + b'xyz" is 46 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x89", which splits a double-byte character [text-cut]',
+                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + SJIS + b'xyz" is 46 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x89", which splits a double-byte character; shorten the text to 40 bytes [text-cut]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("integers past 16 bits", definition(changed(1, 4, b"40000"), changed(2, 5, b"$10000"), changed(3, 1, b"$FFFF")), 0, [
-                b'5:1: warning: entry 1, Int2: "40000" is outside -32768..32767 and is stored as -25536 [integer-wraps]',
-                b'12:1: warning: entry 2, Int3: "$10000" is outside -32768..32767 and is stored as 0 [integer-wraps]',
+                b'5:1: warning: entry 1, Int2: "40000" is outside -32768..32767 and is stored as -25536; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
+                b'12:1: warning: entry 2, Int3: "$10000" is outside -32768..32767 and is stored as 0; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
              ], b'3 entries, 0 errors, 2 warnings'),
             ("long lines", definition(changed(1, 1, b"7" + b" " * 79 + b"8"), changed(2, 4, b"5   ; " + b"c" * 90)), 0, [
                 b'2:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "7"; shorten the line [long-line-value-cut]',
@@ -128,17 +128,17 @@ class DefcheckTest(ProgramTest):
              ], b'2 entries, 0 errors, 1 warning'),
             ("ctrl-z as the last byte", definition(values(1)) + b"\x1a", 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("lf line ends", definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first: defcheck --fix PELODRIN.DEF [ends-inside-entry]',
                 b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends after an 80-byte first line", b"Screen" + b" " * 63 + b"; in frames\n" + definition(values(1)).replace(b"\r\n", b"\n"), 1, [
-                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first: defcheck --fix PELODRIN.DEF [ends-inside-entry]',
                 b"1:81: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lines made one by an lf alone", definition(values(1)) + b"Entry 2\n" + definition(values(2)[1:]), 1, [
                 b"7:8: warning: some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 7 on the line numbers here, which are def2cfg's, are behind an editor's; mend the file: defcheck --fix PELODRIN.DEF [mixed-line-ends]",
                 b'8:1: error: entry 2, Int1: "TRUE" is not an integer; a flag where an integer belongs: is a line missing or one too many? [flag-for-integer]',
-                b'8:1: note: line 7 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, and the values after it are shifted; convert the line ends first [merged-lines]',
+                b'8:1: note: line 7 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, and the values after it are shifted; convert the line ends first: defcheck --fix PELODRIN.DEF [merged-lines]',
                 b'11:1: note: entry 2 seems to have 5 value lines instead of 6 (one is missing: Int1), the last of them before the end of the file [entries-shifted]',
              ], b'2 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a utf-8 file", definition(values(1, "音楽の設定".encode()), values(2)), 1, [
@@ -177,29 +177,29 @@ class DefcheckTest(ProgramTest):
                 b'1:1: warning: entry 1, Text: "' + "音楽の設定".encode() + b'" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
              ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("broken shift-jis", definition(values(1, b"AB\x82"), values(2, b"\x82\x7f") ), 0, [
-                b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
-                b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+                b'1:3: warning: entry 1, Text: "AB\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte; type the character again [broken-shift-jis]',
+                b'7:1: warning: entry 2, Text: "\\x82\\x7f" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte; type the character again [broken-shift-jis]',
              ], b'2 entries, 0 errors, 2 warnings'),
             # The mark is read as part of the text: the place counts its bytes.
             ("broken shift-jis after a byte-order mark", b"\xef\xbb\xbf" + definition(values(1, b"A\x82")), 0, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
-                b'1:5: warning: entry 1, Text: "\xef\xbb\xbfA\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+                b'1:5: warning: entry 1, Text: "\xef\xbb\xbfA\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte; type the character again [broken-shift-jis]',
              ], b'1 entry, 0 errors, 2 warnings; 1 can be mended with --fix'),
             ("clean", definition(values(1), values(2, SJIS + b"  ; comment")), 0, [], b'2 entries, 0 errors, 0 warnings'),
             ("text of 40 bytes", definition(values(1, b"A" * 40)), 0, [], b'1 entry, 0 errors, 0 warnings'),
             ("text of 41 bytes", definition(values(1, b"A" * 41)), 0, [
-                b'1:41: warning: entry 1, Text: "' + b"A" * 41 + b'" is 41 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'" [text-cut]',
+                b'1:41: warning: entry 1, Text: "' + b"A" * 41 + b'" is 41 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'"; shorten the text to 40 bytes [text-cut]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("decimal bounds of 16 bits", definition(changed(1, 1, b"32767"), changed(2, 1, b"32768"), changed(3, 4, b"-32768"), changed(4, 5, b"-32769")), 0, [
-                b'8:1: warning: entry 2, Int1: "32768" is outside -32768..32767 and is stored as -32768 [integer-wraps]',
-                b'24:1: warning: entry 4, Int3: "-32769" is outside -32768..32767 and is stored as 32767 [integer-wraps]',
+                b'8:1: warning: entry 2, Int1: "32768" is outside -32768..32767 and is stored as -32768; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
+                b'24:1: warning: entry 4, Int3: "-32769" is outside -32768..32767 and is stored as 32767; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
              ], b'4 entries, 0 errors, 2 warnings'),
             ("hexadecimal bounds of 16 bits", definition(changed(1, 1, b"$FFFF"), changed(2, 4, b"$0FFFF"), changed(3, 5, b"$10000")), 0, [
-                b'18:1: warning: entry 3, Int3: "$10000" is outside -32768..32767 and is stored as 0 [integer-wraps]',
+                b'18:1: warning: entry 3, Int3: "$10000" is outside -32768..32767 and is stored as 0; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
              ], b'3 entries, 0 errors, 1 warning'),
             ("negative hexadecimal", definition(changed(1, 1, b"-$FFF"), changed(2, 1, b"-$7FFF"), changed(3, 4, b"-$8000"), changed(4, 5, b"-$FFFF"), changed(5, 5, b"-$8001")), 0, [
-                b'24:1: warning: entry 4, Int3: "-$FFFF" is outside -32768..32767 and is stored as 1 [integer-wraps]',
-                b'30:1: warning: entry 5, Int3: "-$8001" is outside -32768..32767 and is stored as 32767 [integer-wraps]',
+                b'24:1: warning: entry 4, Int3: "-$FFFF" is outside -32768..32767 and is stored as 1; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
+                b'30:1: warning: entry 5, Int3: "-$8001" is outside -32768..32767 and is stored as 32767; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
              ], b'5 entries, 0 errors, 2 warnings'),
             ("lower-case letter o", definition(changed(1, 1, b"1o")), 1, [
                 b'2:1: error: entry 1, Int1: "1o" is not an integer; the letter O is not a zero: write "10" [letter-o-for-zero]',
@@ -249,8 +249,8 @@ class DefcheckTest(ProgramTest):
                 b'5:1: error: entry 1, Int2: "0x1F" is not an integer; hexadecimal values start with $: write "$1F" [c-hex-prefix]',
              ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("comments after #", definition(changed(1, 5, b"# none"), changed(2, 2, b"#TRUE")), 1, [
-                b'6:1: error: entry 1, Int3: "# none" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
-                b'9:1: error: entry 2, Bool1: "#TRUE" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
+                b'6:1: error: entry 1, Int3: "# none" is not an integer; a # does not start a comment: start comments with ; [hash-comment]',
+                b'9:1: error: entry 2, Bool1: "#TRUE" is not a flag; a # does not start a comment: start comments with ; [hash-comment]',
              ], b'2 entries, 2 errors, 0 warnings'),
             ("full-width flags", definition(changed(1, 2, "ＴＲＵＥ".encode("cp932")), changed(2, 3, "ｆａｌｓｅ".encode("cp932"))), 1, [
                 b'3:1: error: entry 1, Bool1: "\x82s\x82q\x82t\x82d" is not a flag; full-width letters: write "TRUE" [full-width-flag]',
@@ -258,15 +258,15 @@ class DefcheckTest(ProgramTest):
              ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             # The causes, where a finding only guessed at them.
             ("comments first and lf line ends", (b"; the menu\r\n" + definition(values(1))).replace(b"\r\n", b"\n"), 1, [
-                b'1:1: error: the file holds no entry as def2cfg reads it, and def2cfg fails on it: its lines end in LF alone, and def2cfg reads them as one line, which holds no value; convert the line ends first [no-entry]',
+                b'1:1: error: the file holds no entry as def2cfg reads it, and def2cfg fails on it: its lines end in LF alone, and def2cfg reads them as one line, which holds no value; convert the line ends first: defcheck --fix PELODRIN.DEF [no-entry]',
                 b"1:11: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 7 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("comments only with lf line ends", b"; one\n; two\n", 1, [
-                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines; write at least one entry [no-entry]',
                 b"1:6: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 2 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("lf line ends, the last line without one", definition(values(1)).replace(b"\r\n", b"\n")[:-1], 1, [
-                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first: defcheck --fix PELODRIN.DEF [ends-inside-entry]',
                 b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 6 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a ctrl-z inside a text", definition(values(1), [b"Ent\x1ary 2"], values(2)[1:], values(3)), 1, [
@@ -277,8 +277,8 @@ class DefcheckTest(ProgramTest):
             ("a utf-8 file with full-width digits and long texts", definition(values(1, "ああああああああああああああああああああaa".encode()),
                                                                    values(2, "ああああああああああああああああああああああああああああ".encode()), changed(3, 1, "８０".encode())), 1, [
                 b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
-                b'1:61: warning: entry 1, Text: "' + "ああああああああああああああああああああaa".encode() + b'" is 42 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
-                b'7:61: warning: entry 2, Text: "' + "ああああああああああああああああああああああああああ".encode() + b'" is 56 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'" [text-cut]',
+                b'1:61: warning: entry 1, Text: "' + "ああああああああああああああああああああaa".encode() + b'" is 42 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'"; shorten the text to 40 bytes [text-cut]',
+                b'7:61: warning: entry 2, Text: "' + "ああああああああああああああああああああああああああ".encode() + b'" is 56 bytes long, and only its first 40 are stored: "' + "ああああああああああああああああああああ".encode() + b'"; shorten the text to 40 bytes [text-cut]',
                 b'14:1: error: entry 3, Int1: "' + "８０".encode() + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
              ], b'3 entries, 1 error, 3 warnings; 1 can be mended with --fix'),
             ("a utf-8 file whose texts fit once converted", definition(values(1, "ああああああああああああああ".encode() + b"   ; " + "コメント".encode() * 4)), 1, [
@@ -299,8 +299,8 @@ class DefcheckTest(ProgramTest):
                 b'10:1: error: entry 2, Bool2: "TRUE\x81@\x81G\x95\\\x8e\xa6" is not a flag; a space and a semicolon typed in full-width mode, which def2cfg does not read: write "TRUE  ;\x95\\\x8e\xa6" [full-width-input]',
              ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("a # comment after a value", definition(changed(1, 1, b"50 # key"), changed(2, 3, b"FALSE\t# off")), 1, [
-                b'2:1: error: entry 1, Int1: "50 # key" is not an integer; a # does not start a comment (comments start with ;) [hash-comment]',
-                b'10:1: error: entry 2, Bool2: "FALSE\\t# off" is not a flag; a # does not start a comment (comments start with ;) [hash-comment]',
+                b'2:1: error: entry 1, Int1: "50 # key" is not an integer; a # does not start a comment: start comments with ; [hash-comment]',
+                b'10:1: error: entry 2, Bool2: "FALSE\\t# off" is not a flag; a # does not start a comment: start comments with ; [hash-comment]',
              ], b'2 entries, 2 errors, 0 warnings; 2 can be mended with --fix'),
             ("a # line between entries", definition(values(1), [b"# entry 2"], values(2), values(3)), 1, [
                 b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
@@ -314,8 +314,8 @@ class DefcheckTest(ProgramTest):
                 b'1:23: warning: entry 1, Text: "' + "ゲームを始める        ； ゲーム開始".encode("cp932") + b'" holds a full-width semicolon after a blank, which does not start a comment: what follows it is stored as part of the text; write ; if a comment is meant [full-width-semicolon]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("a decimal of ten digits", definition(changed(1, 5, b"2147483647"), changed(2, 5, b"-2147483648")), 0, [
-                b'6:1: warning: entry 1, Int3: "2147483647" is outside -32768..32767 and is stored as -1 [integer-wraps]',
-                b'12:1: warning: entry 2, Int3: "-2147483648" is outside -32768..32767 and is stored as 0 [integer-wraps]',
+                b'6:1: warning: entry 1, Int3: "2147483647" is outside -32768..32767 and is stored as -1; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
+                b'12:1: warning: entry 2, Int3: "-2147483648" is outside -32768..32767 and is stored as 0; if that is not meant, write a value in -32768..32767 (or $0000..$FFFF) [integer-wraps]',
              ], b'2 entries, 0 errors, 2 warnings'),
             ("eight letters", definition(changed(1, 1, b"FFFFFFFF"), changed(2, 4, b"GHIJKLMN"), changed(3, 5, b"abcdefgh")), 1, [
                 b'2:1: error: entry 1, Int1: "FFFFFFFF" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
@@ -344,11 +344,11 @@ class DefcheckTest(ProgramTest):
              ], b'2 entries, 0 errors, 2 warnings; 2 can be mended with --fix'),
             ("a utf-8 file: a text cut inside a character", definition(values(1, b"A" * 39 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
                 b'1:40: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
-                b'1:40: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 42 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", which splits a double-byte character [text-cut]',
+                b'1:40: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 42 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", which splits a double-byte character; shorten the text to 40 bytes [text-cut]',
              ], b'2 entries, 0 errors, 2 warnings; 1 can be mended with --fix'),
             ("a utf-8 file: a text cut after a character", definition(values(1, b"A" * 38 + "音".encode() + b"B"), values(2, "音".encode())), 1, [
                 b'1:39: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]',
-                b'1:42: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 41 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3" [text-cut]',
+                b'1:42: warning: entry 1, Text: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3B" is 41 bytes long, and only its first 40 are stored: "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\xe9\x9f\xb3"; shorten the text to 40 bytes [text-cut]',
              ], b'2 entries, 0 errors, 2 warnings; 1 can be mended with --fix'),
             ("a utf-8 text across the first block's end", padded_to(definition(values(1)), BLOCK - 1) + definition(values(2, "音".encode() + b"X")), 1, [
                 b'8:1: warning: entry 2, Text: "\xe9\x9f\xb3X" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
@@ -366,28 +366,28 @@ class DefcheckTest(ProgramTest):
                 b'8:2: warning: a line feed (LF) without a carriage return before it: def2cfg ends lines at CR only and reads the LF as part of the line; was the file saved with LF line ends? Mend the file: defcheck --fix PELODRIN.DEF [lf-line-end]',
              ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
             ("a ctrl-z as the first byte", b"\x1a" + definition(values(1)), 1, [
-                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'0:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines; write at least one entry [no-entry]',
                 b'1:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 34 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'0 entries, 1 error, 1 warning'),
             ("a ctrl-z after a last line of more than 80 bytes", definition(values(1))[:-2] + b" " * 90 + b"\x1ajunk", 1, [
-                b'6:81: warning: the line is 93 bytes long and def2cfg reads only its first 80: the blanks after them are ignored [long-line-blanks]',
+                b'6:81: warning: the line is 93 bytes long and def2cfg reads only its first 80: the blanks after them are ignored; remove them to keep the line within 80 bytes [long-line-blanks]',
                 b'6:94: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
              ], b'1 entry, 0 errors, 2 warnings'),
             ("a ctrl-z inside a line of a later block", definition(*[values(i) for i in range(1, 3001)])[:-2] + b" ; c\x1ajunk", 0, [
                 b'18000:8: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 4 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'3000 entries, 0 errors, 1 warning'),
             ("a lead byte as the 80th byte of a text line", definition(values(1, b"A" * 79 + b"\x82\xa0"), values(2)), 0, [
-                b'1:41: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is 80 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'" [text-cut]',
-                b'1:80: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte [broken-shift-jis]',
+                b'1:41: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is 80 bytes long, and only its first 40 are stored: "' + b"A" * 40 + b'"; shorten the text to 40 bytes [text-cut]',
+                b'1:80: warning: entry 1, Text: "' + b"A" * 79 + b'\\x82" is not valid Shift-JIS: the lead byte "\\x82" has no valid second byte; type the character again [broken-shift-jis]',
                 b'1:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "' + b"A" * 79 + b'\\x82"; shorten the line [long-line-value-cut]',
              ], b'2 entries, 0 errors, 3 warnings'),
             ("a del in a text", definition(values(1, b"A" * 39 + b"\x7fBC"), values(2, b"\x82\xa0\x7f")), 0, [
-                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + b'\\x7fBC" is 42 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x7f" [text-cut]',
+                b'1:41: warning: entry 1, Text: "' + b"A" * 39 + b'\\x7fBC" is 42 bytes long, and only its first 40 are stored: "' + b"A" * 39 + b'\\x7f"; shorten the text to 40 bytes [text-cut]',
              ], b'2 entries, 0 errors, 1 warning'),
             # Full-width letters are 3 bytes in UTF-8 and 2 in Shift-JIS: 21 of them are cut once converted.
             ("a utf-8 text cut once converted", definition(values(1, "ａ".encode() * 21)), 1, [
                 b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
-                b'1:61: warning: entry 1, Text: "' + "ａ".encode() * 21 + b'" is 42 bytes long, and only its first 40 are stored: "' + "ａ".encode() * 20 + b'" [text-cut]',
+                b'1:61: warning: entry 1, Text: "' + "ａ".encode() * 21 + b'" is 42 bytes long, and only its first 40 are stored: "' + "ａ".encode() * 20 + b'"; shorten the text to 40 bytes [text-cut]',
              ], b'1 entry, 0 errors, 2 warnings; 1 can be mended with --fix'),
             # The first block, which tells of the whole file, ends with the last byte of the character.
             ("a utf-8 character at the end of the first block", padded_to(b"", BLOCK - 5) + definition(values(1, "Café".encode())), 1, [
@@ -398,7 +398,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 0 errors, 1 warning'),
             # The lines LF line ends made one are a text over 40 bytes, told of with the line ends.
             ("lf line ends of four entries", definition(*[values(i) for i in range(1, 5)]).replace(b"\r\n", b"\n"), 1, [
-                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first [ends-inside-entry]',
+                b'1:1: error: the file ends inside entry 1, after its Text value, because its lines end in LF alone and def2cfg reads them as one line; convert the line ends first: defcheck --fix PELODRIN.DEF [ends-inside-entry]',
                 b"1:8: warning: the lines of the file end in LF alone, and def2cfg ends lines at CR only: it reads lines 1 to 24 as one line; mend the file: defcheck --fix PELODRIN.DEF [lf-line-ends]",
              ], b'0 entries, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a text line alone", b"Entry 1\r\n", 1, [
@@ -406,7 +406,7 @@ class DefcheckTest(ProgramTest):
              ], b'0 entries, 1 error, 0 warnings'),
             # What follows the Ctrl-Z on its comment line is comment too.
             ("ctrl-z in a comment", b"; c\x1a x", 1, [
-                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines [no-entry]',
+                b'1:1: error: the file holds no entry, and def2cfg fails on it: each entry is six value lines; write at least one entry [no-entry]',
                 b'1:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 2 bytes after it; remove it if they belong to the file [ctrl-z-before-end]',
              ], b'0 entries, 1 error, 1 warning'),
         ]
@@ -486,39 +486,39 @@ class DefcheckTest(ProgramTest):
         cases = [
             ("clean", good * 2, 0, [], b"2 entries, 0 errors, 0 warnings"),
             ("partial entry", good + b"\x02AB", 1, [
-                b'2:49: error: the file is 52 bytes long, not a whole number of 49-byte entries: cfg2def lists 1 entry and then fails with error 100 at the last 3 bytes [cfg-partial-entry]',
+                b'2:49: error: the file is 52 bytes long, not a whole number of 49-byte entries: cfg2def lists 1 entry and then fails with error 100 at the last 3 bytes; the file is cut short or damaged: make it again with def2cfg from its PELODRIN.DEF [cfg-partial-entry]',
              ], b'1 entry, 1 error, 0 warnings'),
             ("one byte", b"\x00", 1, [
-                b'1:0: error: the file is 1 byte long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 1 byte [cfg-partial-entry]',
+                b'1:0: error: the file is 1 byte long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 1 byte; the file is cut short or damaged: make it again with def2cfg from its PELODRIN.DEF [cfg-partial-entry]',
              ], b'0 entries, 1 error, 0 warnings'),
             ("empty", b"", 1, [
-                b'0:0: warning: the file holds no entry: cfg2def lists it as an empty PELODRIN.DEF, on which def2cfg fails [cfg-empty]',
+                b'0:0: warning: the file holds no entry: cfg2def lists it as an empty PELODRIN.DEF, on which def2cfg fails; make it again with def2cfg from a PELODRIN.DEF that holds entries [cfg-empty]',
              ], b'0 entries, 0 errors, 1 warning'),
             ("length byte above 40", good + entry(b"X" * 40, length=41), 1, [
-                b'2:49: warning: entry 2, Text: the length byte is 41, above 40; cfg2def writes the 40 bytes stored [cfg-length-byte]',
+                b'2:49: warning: entry 2, Text: the length byte is 41, above 40; cfg2def writes the 40 bytes stored: check the text in the PELODRIN.DEF it lists [cfg-length-byte]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("length byte of 40", good + entry(b"X" * 40, length=40), 0, [], b'2 entries, 0 errors, 0 warnings'),
             ("flag bytes", entry(b"AB", bool1=2, bool2=255), 0, [
-                b'1:43: warning: entry 1, Bool1: the flag byte is 2, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
-                b'1:44: warning: entry 1, Bool2: the flag byte is 255, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]',
+                b'1:43: warning: entry 1, Bool1: the flag byte is 2, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1: check the flag in the PELODRIN.DEF it lists [cfg-flag-byte]',
+                b'1:44: warning: entry 1, Bool2: the flag byte is 255, neither 0 nor 1; cfg2def writes TRUE, which def2cfg stores as 1: check the flag in the PELODRIN.DEF it lists [cfg-flag-byte]',
              ], b'1 entry, 0 errors, 2 warnings'),
             ("empty text", entry(b""), 1, [
-                b'1:1: warning: entry 1, Text: "" is empty: def2cfg skips its line, the entry shifts by a line and def2cfg fails [cfg-text-empty]',
+                b'1:1: warning: entry 1, Text: "" is empty: def2cfg skips its line, the entry shifts by a line and def2cfg fails; mend the text in the PELODRIN.DEF that cfg2def lists before def2cfg reads it [cfg-text-empty]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("blank text", entry(b" \t ; c"), 1, [
-                b'1:1: warning: entry 1, Text: " \\t ; c" has only blanks before any \';\': def2cfg skips its line, the entry shifts by a line and def2cfg fails [cfg-text-blank]',
+                b'1:1: warning: entry 1, Text: " \\t ; c" has only blanks before any \';\': def2cfg skips its line, the entry shifts by a line and def2cfg fails; mend the text in the PELODRIN.DEF that cfg2def lists before def2cfg reads it [cfg-text-blank]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("semicolon", entry(b"A;B"), 1, [
-                b'1:2: warning: entry 1, Text: "A;B" holds a \';\', which starts a comment: def2cfg stores only "A" [cfg-text-semicolon]',
+                b'1:2: warning: entry 1, Text: "A;B" holds a \';\', which starts a comment: def2cfg stores only "A"; mend the text in the PELODRIN.DEF that cfg2def lists before def2cfg reads it [cfg-text-semicolon]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("trailing blanks", good + entry(b"AB \t"), 1, [
-                b'2:52: warning: entry 2, Text: "AB \\t" ends in spaces or tabs, which def2cfg drops [cfg-text-trailing-blanks]',
+                b'2:52: warning: entry 2, Text: "AB \\t" ends in spaces or tabs, which def2cfg drops; mend the text in the PELODRIN.DEF that cfg2def lists before def2cfg reads it [cfg-text-trailing-blanks]',
              ], b'2 entries, 0 errors, 1 warning'),
             ("cr", entry(b"A\rB"), 1, [
-                b'1:2: warning: entry 1, Text: "A\\rB" holds a CR (0D): def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank [cfg-text-cr]',
+                b'1:2: warning: entry 1, Text: "A\\rB" holds a CR (0D): def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank; mend the text in the PELODRIN.DEF that cfg2def lists before def2cfg reads it [cfg-text-cr]',
              ], b'1 entry, 0 errors, 1 warning'),
             ("ctrl-z", entry(b"A\x1aB\r"), 1, [
-                b'1:2: warning: entry 1, Text: "A\\x1aB\\r" holds a Ctrl-Z (1A): the DEF text ends there, and def2cfg fails at the next value [cfg-text-ctrl-z]',
+                b'1:2: warning: entry 1, Text: "A\\x1aB\\r" holds a Ctrl-Z (1A): the DEF text ends there, and def2cfg fails at the next value; mend the text in the PELODRIN.DEF that cfg2def lists before def2cfg reads it [cfg-text-ctrl-z]',
              ], b'1 entry, 0 errors, 1 warning'),
         ]
         for name, data, status, lines, summary in cases:
@@ -579,7 +579,7 @@ class DefcheckTest(ProgramTest):
             ("-W on a file without warnings", ["-W", "GOOD.DEF"], 0, b"GOOD.DEF: 1 entry, 0 errors, 0 warnings\n"),
             ("-W counts a warning of an earlier file", ["-W", "WARNED.DEF", "GOOD.DEF"], 1, None),
             ("--cfg forces CFG", ["--cfg", "WARNED.DEF"], 1,
-             b"WARNED.DEF:1:0: error: the file is 37 bytes long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 37 bytes [cfg-partial-entry]\n"
+             b"WARNED.DEF:1:0: error: the file is 37 bytes long, not a whole number of 49-byte entries: cfg2def lists 0 entries and then fails with error 100 at the last 37 bytes; the file is cut short or damaged: make it again with def2cfg from its PELODRIN.DEF [cfg-partial-entry]\n"
              b"WARNED.DEF: 0 entries, 1 error, 0 warnings\n"),
             ("a DEF text named .cfg", ["TEXT.cfg"], 1, None),
             ("-d forces DEF", ["-d", "TEXT.cfg"], 0, b"TEXT.cfg: 1 entry, 0 errors, 0 warnings\n"),
@@ -612,7 +612,8 @@ class DefcheckTest(ProgramTest):
             (["-x"], 2, b"", b"defcheck: invalid option -- 'x'\n" + try_help),
             (["--" + "x" * 9000], 2, b"", b"defcheck: unrecognized option '--" + b"x" * 9000 + b"'\n" + try_help),
             (["NOPE.DEF", "PELODRIN.DEF"], 2, b"PELODRIN.DEF: 1 entry, 0 errors, 0 warnings\n",
-             b"defcheck: NOPE.DEF: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"),
+             b"defcheck: NOPE.DEF: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"
+             b"defcheck: check the name, or run defcheck in the folder that holds the file\n"),
         ]
         if not WINDOWS:
             os.mkdir(self.path("FOLDER.DEF"))

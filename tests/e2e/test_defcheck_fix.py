@@ -51,6 +51,9 @@ FIXES = [
     ("a # after a value", def_lines(*with_line(1, b"50 # key")), def_lines(*with_line(1, b"50 ; key")), "hash-comment"),
 ]
 
+# Said after the findings that are left, before their summary.
+NOTHING_MENDED = rb"(^|\n)PELODRIN\.DEF: nothing --fix can mend was found; the file is left as it is\nPELODRIN\.DEF: [^\n]*\n$"
+
 
 class FixTest(ProgramTest):
     def fix(self, *args, **kwargs):
@@ -75,7 +78,7 @@ class FixTest(ProgramTest):
                 # Once mended, nothing is left to mend.
                 status, out = self.fix()
                 self.assertEqual(status, 0)
-                self.assertTrue(out.startswith(b"PELODRIN.DEF: nothing to mend; the file is left as it is\n"), out)
+                self.assertRegex(out, NOTHING_MENDED)
                 self.assertEqual(self.get("PELODRIN.DEF"), mended)
                 self.assertEqual(self.files(), ["PELODRIN.DEF", "PELODRIN.DEF.bak"])
 
@@ -86,9 +89,8 @@ class FixTest(ProgramTest):
             "PELODRIN.DEF:1:1: fixed: the byte-order mark removed [byte-order-mark]",
             "PELODRIN.DEF:1:6: fixed: the file converted from UTF-8 to Shift-JIS (3 lines held UTF-8) [utf8-file]",
             "PELODRIN.DEF:1:12: fixed: every line end made CR LF (7 lines ended in LF alone) [lf-line-ends]",
-            'PELODRIN.DEF:3:1: fixed: entry 1, Int1: "８０；幅" is not an integer; digits and a semicolon typed in full-width mode, '
-            'which def2cfg does not read: write "80;幅" [full-width-input]',
-            'PELODRIN.DEF:7:1: fixed: entry 1, Int3: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]',
+            'PELODRIN.DEF:3:1: fixed: entry 1, Int1: "８０；幅" made half-width: "80;幅" [full-width-input]',
+            'PELODRIN.DEF:7:1: fixed: entry 1, Int3: "3O" made "30" [letter-o-for-zero]',
             "PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak",
             # Windows shows the file's texts to a pipe as their Shift-JIS bytes.
             "PELODRIN.DEF: 1 entry, 0 errors, 0 warnings", ""]).encode("cp932" if WINDOWS else "utf-8")))
@@ -126,7 +128,7 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.put("PELODRIN.DEF", data)
         status, out = self.fix()
         self.assertEqual(status, 1)
-        self.assertTrue(out.startswith(b"PELODRIN.DEF: nothing to mend; the file is left as it is\n"), out)
+        self.assertRegex(out, NOTHING_MENDED)
         self.assert_untouched(data)
 
     def test_a_long_text_the_lf_line_ends_hid_is_no_refusal(self):
@@ -155,7 +157,7 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.put("PELODRIN.DEF", data)
         status, out = self.fix()
         self.assertEqual(status, 1)
-        self.assertTrue(out.startswith(b"PELODRIN.DEF: nothing to mend; the file is left as it is\n"), out)
+        self.assertRegex(out, NOTHING_MENDED)
         self.assert_untouched(data)
 
     def test_diff_writes_nothing(self):
@@ -178,7 +180,7 @@ PELODRIN.DEF: not mended; the file is left as it is
         done = subprocess.run([*WRAPPER, PROGRAMS["defcheck"], "--fix", "-"], input=data, capture_output=True, timeout=120,
                               env={**os.environ, "LC_ALL": "C"})
         self.assertEqual((done.returncode, done.stdout), (0, def_lines(*with_line(4, b"30"))))
-        self.assertEqual(done.stderr, b'-:5:1: fixed: entry 1, Int2: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]\n'
+        self.assertEqual(done.stderr, b'-:5:1: fixed: entry 1, Int2: "3O" made "30" [letter-o-for-zero]\n'
                                       b"-: 1 entry, 0 errors, 0 warnings\n")
         self.assertEqual(self.files(), [])
 

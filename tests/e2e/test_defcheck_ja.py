@@ -28,7 +28,7 @@ SHORT_JAPANESE = "\n".join([
     'PELODRIN.DEF:8:1: error: エントリ 2 の Int1: "TRUE" は整数ではありません。整数の位置にフラグがあります。'
     "行が抜けているか、1 行余分ではありませんか？ [flag-for-integer]",
     "PELODRIN.DEF:8:1: note: 7 行目に CR の付かない LF があり、def2cfg はそれを行の一部として読みます。"
-    "エディターで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。先に改行を CR LF にしてください。 [merged-lines]",
+    "エディターで 2 行に見えるものがここでは 1 行になり、その後の値がずれています。defcheck --fix PELODRIN.DEF で、先に改行を CR LF にしてください。 [merged-lines]",
     "PELODRIN.DEF:10:1: error: エントリ 2 の Bool2: \"7\" はフラグ（TRUE または FALSE）ではありません。"
     "フラグの位置に整数があります。行が抜けているか、1 行余分ではありませんか？ [integer-for-flag]",
     "PELODRIN.DEF:10:1: note: エントリ 2 は値の行が 6 行ではなく 4 行のようです（Bool2 と Int2 の行が抜けています）。"
@@ -38,15 +38,15 @@ SHORT_JAPANESE = "\n".join([
 # 59 bytes: one entry and ten more.
 CFG_JAPANESE = "\n".join([
     "PELODRIN.CFG:2:49: error: ファイルは 59 バイトで、49 バイトのエントリの整数倍ではありません。"
-    "cfg2def はエントリを 1 件書き出した後、最後の 10 バイトでエラー 100 を出して失敗します。 [cfg-partial-entry]",
+    "cfg2def はエントリを 1 件書き出した後、最後の 10 バイトでエラー 100 を出して失敗します。ファイルが途中で切れているか壊れています。元の PELODRIN.DEF から def2cfg で作り直してください。 [cfg-partial-entry]",
     "PELODRIN.CFG: エントリ 1 件、エラー 1 件、警告 0 件", ""]).encode()
 
 # Japanese input as typed: the kinds of full-width characters listed in Japanese.
 WIDE_JAPANESE = "\n".join([
     'WIDE.DEF:2:1: error: エントリ 1 の Int1: "８０　　；全角" は整数ではありません。'
-    '数字、空白、セミコロンが全角で入力されていて、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
+    '数字、スペースとセミコロンが全角で入力されていて、def2cfg には読めません。"80    ;全角" と書いてください。 [full-width-input]',
     'WIDE.DEF:3:1: error: エントリ 1 の Bool1: "ＴＲＵＥ　；x" はフラグではありません。'
-    '英字、空白、セミコロンが全角で入力されていて、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
+    '英字、スペースとセミコロンが全角で入力されていて、def2cfg には読めません。"TRUE  ;x" と書いてください。 [full-width-input]',
     "WIDE.DEF: エントリ 1 件、エラー 2 件、警告 0 件（うち 2 件は --fix で直せます）", ""]).encode()
 
 HELP_START = {"en": b"Usage: defcheck [OPTION]... [FILE]...\n", "ja": "使い方: defcheck [オプション]... [ファイル]...\n".encode()}
@@ -94,7 +94,8 @@ class JapaneseTest(ProgramTest):
     def test_options_end_at_the_first_file(self):
         # --lang after a file name, or after -, is a file name too.
         self.put("PELODRIN.DEF", LETTER_O)
-        missing = b"defcheck: --lang=ja: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"
+        missing = (b"defcheck: --lang=ja: " + (b"File not found" if WINDOWS else b"No such file or directory") + b"\n"
+                   b"defcheck: check the name, or run defcheck in the folder that holds the file\n")
         cases = [
             (["PELODRIN.DEF", "--lang=ja"], ENGLISH),
             (["-", "--lang=ja"], ENGLISH.replace(b"PELODRIN.DEF", b"-")),
@@ -117,7 +118,7 @@ class JapaneseTest(ProgramTest):
         sjis = "音楽ｦ".encode("cp932")
         self.put("PELODRIN.DEF", def_lines(b"Entry 1", sjis, b"TRUE", b"FALSE", b"-1", b"300"))
         line = ('PELODRIN.DEF:2:1: error: エントリ 1 の Int1: "音楽ｦ" は整数ではありません'
-                "（整数は、空白の後に、省略できる + か -、10 進の数字、または $ と 16 進の数字を書きます）。 [malformed-integer]\n"
+                "（整数は、省略できる先頭の空白、省略できる + か -、続いて 10 進の数字か、$ と 16 進の数字で書きます）。 [malformed-integer]\n"
                 "PELODRIN.DEF: エントリ 1 件、エラー 1 件、警告 0 件\n")
         english = (b'PELODRIN.DEF:2:1: error: entry 1, Int1: "' + sjis + b'" is not an integer (spaces, a + or -,'
                    b" then decimal digits or $ and hexadecimal digits) [malformed-integer]\n"

@@ -17,7 +17,7 @@ KEPT_LINES = 128
 
 def long_blanks_warning(line_no, length=92):
     return (b"%d:81: warning: the line is %d bytes long and def2cfg reads only its first 80: "
-            b"the blanks after them are ignored [long-line-blanks]" % (line_no, length))
+            b"the blanks after them are ignored; remove them to keep the line within 80 bytes [long-line-blanks]" % (line_no, length))
 
 
 def output(lines, summary):
@@ -193,7 +193,7 @@ class BoundsTest(ProgramTest):
                     b'2:1: error: entry 1, Int1: "' + escaped(kept, 1) + b'" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                     *long_line,
                 ], b"1 entry, 1 error, %d warning%s" % (len(long_line), b"" if long_line else b"s"))
-                texts = [b'1:41: warning: entry 1, Text: "' + escaped(kept, 0x80) + b'" is %d bytes long, and only its first 40 are stored: "' % kept + escaped(40, 0x80) + b'" [text-cut]']
+                texts = [b'1:41: warning: entry 1, Text: "' + escaped(kept, 0x80) + b'" is %d bytes long, and only its first 40 are stored: "' % kept + escaped(40, 0x80) + b'"; shorten the text to 40 bytes [text-cut]']
                 long_line = [b'1:81: warning: the line is 81 bytes long and def2cfg reads only its first 80: its value is cut to "' + escaped(80, 0x80) + b'"; shorten the line [long-line-value-cut]'] if size > 80 else []
                 self.check(definition(values(1, b"\x80" * size)), 0, [*texts, *long_line],
                            b"1 entry, 0 errors, %d warning%s" % (len(long_line) + 1, b"s" if long_line else b""))

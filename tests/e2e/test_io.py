@@ -29,7 +29,7 @@ def flag_error(name, line_no, value, entry_no):
 
 def flag_byte_warning(entry_no, byte):
     return (b"PELODRIN.CFG:%d:%d: warning: entry %d, Bool1: the flag byte is %d, neither 0 nor 1; "
-            b"cfg2def writes TRUE, which def2cfg stores as 1 [cfg-flag-byte]\n" % (
+            b"cfg2def writes TRUE, which def2cfg stores as 1: check the flag in the PELODRIN.DEF it lists [cfg-flag-byte]\n" % (
                 entry_no, (entry_no - 1) * 49 + 43, entry_no, byte))
 
 
@@ -96,8 +96,8 @@ class CfgTextTest(ProgramTest):
         cfg = entry(b"AB") + entry(b"A\rB\x1aC", 1, 1, 0, 2, 3)
         self.put("PELODRIN.CFG", cfg)
         self.expect("defcheck", 1, b'PELODRIN.CFG:2:51: warning: entry 2, Text: "A\\rB\\x1aC" holds a CR (0D): '
-                    b"def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank "
-                    b"[cfg-text-cr]\nPELODRIN.CFG: 2 entries, 0 errors, 1 warning\n",
+                    b"def2cfg reads the line as two, and the entry shifts unless what follows the CR is blank; mend the text in the PELODRIN.DEF "
+                    b"that cfg2def lists before def2cfg reads it [cfg-text-cr]\nPELODRIN.CFG: 2 entries, 0 errors, 1 warning\n",
                     args=["PELODRIN.CFG"], env=dict(os.environ, LC_ALL="C"))
         # What the warning says: the line after the CR, "B", is taken for Int1.
         self.expect("cfg2def", 0, DEF_DONE)

@@ -117,7 +117,7 @@ class EmacsTest(unittest.TestCase):
         path = os.path.join(self.dir, "PELODRIN.DEF")
         said = self.run_emacs(original, {"LC_ALL": "C.UTF-8"})
         text_cut = ("eglot-warning", 'defcheck [text-cut]: entry 1, Text: "' + "あ" * 25
-                    + '" is 50 bytes long, and only its first 40 are stored: "' + "あ" * 20 + '"')
+                    + '" is 50 bytes long, and only its first 40 are stored: "' + "あ" * 20 + '"; shorten the text to 40 bytes')
         letter_o = ("eglot-error", 'defcheck [letter-o-for-zero]: entry 2, Int1: "1O" is not an integer; '
                     'the letter O is not a zero: write "10"')
 

@@ -125,7 +125,7 @@ class NeovimTest(unittest.TestCase):
         said = self.run_neovim(entry("1O"), CHECK, {"LC_ALL": "C.UTF-8"})
         text_cut = [0, 60, 0, 75, 2, "text-cut",
                     'entry 1, Text: "' + "あ" * 25 + '" is 50 bytes long, and only its first 40 are stored: "'
-                    + "あ" * 20 + '"']
+                    + "あ" * 20 + '"; shorten the text to 40 bytes']
         self.assertEqual(said, {
             "fileencoding": "cp932", "fileformat": "dos", "first": True, "fixed": True,
             "findings": [text_cut, [1, 0, 1, 2, 1, "letter-o-for-zero",
@@ -142,7 +142,7 @@ class NeovimTest(unittest.TestCase):
         said = self.run_neovim(entry, CHECK, {"LANG": "ja_JP.UTF-8"})
         self.assertEqual(said["findings"], [
             [0, 60, 0, 75, 2, "text-cut",
-             "エントリ 1 の Text: \"" + "あ" * 25 + "\" は 50 バイトあり、格納されるのは先頭の 40 バイト \"" + "あ" * 20 + "\" だけです。"],
+             "エントリ 1 の Text: \"" + "あ" * 25 + "\" は 50 バイトあり、格納されるのは先頭の 40 バイト \"" + "あ" * 20 + "\" だけです。テキストを 40 バイト以内に短くしてください。"],
             [1, 0, 1, 2, 1, "letter-o-for-zero",
              'エントリ 1 の Int1: "1O" は整数ではありません。英字の O はゼロではありません。"10" と書いてください。'],
         ])

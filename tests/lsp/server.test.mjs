@@ -182,7 +182,7 @@ test('the messages: English, Japanese texts quoted as UTF-8, the character that 
   assert.deepEqual(cut.range.end, { line: 0, character: 40 });
   const held = (await server.change('file:///work/PELODRIN.DEF', entry('😀'), 2)).diagnostics;
   assert.deepEqual(held.map((d) => [d.code, d.message, d.range]), [['not-shift-jis',
-    '"😀" (U+1F600) has no Shift-JIS form: it would be written as ?',
+    '"😀" (U+1F600) has no Shift-JIS form: it would be written as ?; replace it with another character',
     { start: { line: 0, character: 0 }, end: { line: 0, character: 2 } }]]);
   const [ends] = (await server.change('file:///work/PELODRIN.DEF', `${entry('a')}b\r\n`, 4)).diagnostics;
   assert.equal(ends.code, 'ends-inside-entry');
@@ -213,7 +213,7 @@ test('a client that writes through iconv-lite: its look-alikes with their fix, u
   assert.deepEqual(diagnostics.map((d) => [d.code, d.severity, d.range.start.character, d.message]), [
     ['not-shift-jis', 1, 1, '"〜" (U+301C) has no Shift-JIS form in this editor: it would be written as ?; write "～" (U+FF5E), which looks the same'],
     ['not-shift-jis', 1, 3, '"−" (U+2212) has no Shift-JIS form in this editor: it would be written as ?; write "－" (U+FF0D), which looks the same'],
-    ['not-shift-jis', 1, 4, '"\uE000" (U+E000) is a user-defined character, which this editor writes as ?'],
+    ['not-shift-jis', 1, 4, '"\uE000" (U+E000) is a user-defined character, which this editor writes as ?; replace it with another character, or edit the file in an editor that keeps it'],
   ]);
   let fixed = text;
   for (const diagnostic of diagnostics.slice(0, 2)) {

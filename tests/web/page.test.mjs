@@ -1,127 +1,17 @@
 // The page in a real browser: Debian's chromium, driven by playwright-core,
 // opens the built page from the disk, as a user does, and what it shows and
 // saves is held to the real programs: def2cfg, cfg2def and defcheck.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, execSync } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
-import { chromium } from "playwright-core";
+import {
+  EXAMPLE, FIXTURES, sjis, useBrowser, openPage, openFile, shot, save, scratch, def2cfg, cfg2def, inPageWords,
+  defcheckFindings, pageFindings, rowTexts, cell, editCell, onlyLocalRequests,
+} from "./page_helpers.mjs";
 
-const PAGE = process.env.PAGE;
-const EXAMPLE = process.env.EXAMPLE;
-const FIXTURES = path.join(path.dirname(new URL(import.meta.url).pathname), "fixtures");
-const sjis = new TextDecoder("shift_jis");
-
-let browser;
-
-before(async () => {
-  if (process.env.SCREENSHOTS) fs.mkdirSync(process.env.SCREENSHOTS, { recursive: true });
-  const executablePath = process.env.CHROMIUM || execSync("command -v chromium", { encoding: "utf8" }).trim();
-  browser = await chromium.launch({
-    executablePath,
-    args: ["--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--disable-quic"],
-  });
-});
-
-after(async () => {
-  await browser?.close();
-});
-
-// A page in the locale asked, with every request it makes kept.
-async function openPage(locale = "en-US") {
-  const context = await browser.newContext({ locale, acceptDownloads: true, viewport: { width: 1400, height: 1000 } });
-  const page = await context.newPage();
-  page.requests = [];
-  page.errors = [];
-  page.on("request", (request) => page.requests.push(request.url()));
-  page.on("pageerror", (error) => page.errors.push(error.message));
-  await page.goto(pathToFileURL(PAGE).href);
-  await page.waitForSelector("body[data-ready=true]");
-  return page;
-}
-
-async function openFile(page, file) {
-  await page.setInputFiles("#file", file);
-  await page.waitForFunction((name) => document.getElementById("status").textContent.startsWith(name), path.basename(file));
-}
-
-// The page as it is now, kept where the run keeps its screenshots.
-async function shot(page, name) {
-  if (process.env.SCREENSHOTS) await page.screenshot({ path: path.join(process.env.SCREENSHOTS, name) });
-}
-
-// Saves through the page's button and its dialog; the bytes downloaded.
-async function save(page, button) {
-  await page.click(button);
-  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#save-confirm")]);
-  return fs.readFileSync(await download.path());
-}
-
-function scratch() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), "page-test-"));
-}
-
-// What the program makes of the input in a folder of its own.
-function convert(program, inputName, input, outputName) {
-  const folder = scratch();
-  fs.writeFileSync(path.join(folder, inputName), input);
-  try {
-    execFileSync(program, [], { cwd: folder, stdio: "pipe" });
-  } catch (error) {
-    if (error.status !== 1) throw error;
-  }
-  const made = fs.readFileSync(path.join(folder, outputName));
-  fs.rmSync(folder, { recursive: true });
-  return made;
-}
-
-const def2cfg = (def) => convert(process.env.DEF2CFG, "PELODRIN.DEF", def, "PELODRIN.CFG");
-const cfg2def = (cfg) => convert(process.env.CFG2DEF, "PELODRIN.CFG", cfg, "PELODRIN.DEF");
-
-// defcheck's findings as "LINE:COLUMN: MESSAGE [CODE]" (the findings' lines only).
-function defcheckFindings(file, lang) {
-  let output;
-  try {
-    output = execFileSync(process.env.DEFCHECK, [`--lang=${lang}`, file], { encoding: "utf8", env: { ...process.env, LC_ALL: "C.UTF-8" } });
-  } catch (error) {
-    output = error.stdout;
-  }
-  return output.split("\n").filter((line) => / \[[a-z0-9-]+\]$/.test(line))
-    .map((line) => line.replace(/^[^:]*:(\d+):(\d+): [a-z]+: /, "$1:$2: "));
-}
-
-async function pageFindings(page) {
-  return page.$$eval("#findings > li > button.place", (items) => items.map((item) => {
-    const where = item.querySelector(".where").textContent.replace(/^PELODRIN\.(DEF|CFG):/, "");
-    return `${where}: ${item.querySelector(".message").textContent} ${item.querySelector(".code").textContent}`;
-  }));
-}
-
-async function rowTexts(page) {
-  return page.$$eval("#table-body .row .cell.text .value", (cells) => cells.map((cell) => cell.textContent));
-}
-
-function cell(page, row, field) {
-  return page.locator(`#table-body [data-row="${row}"] [data-field="${field}"]`).first();
-}
-
-// Edits a cell by keyboard: focus, Enter, the new text, Enter.
-async function editCell(page, row, field, text) {
-  await cell(page, row, field).focus();
-  await page.keyboard.press("Enter");
-  const input = page.locator(`#table-body [data-row="${row}"] input.editor`);
-  await input.fill(text);
-  await input.press("Enter");
-}
-
-function onlyLocalRequests(page) {
-  assert.deepEqual(page.requests.filter((url) => !url.startsWith("file:") && !url.startsWith("blob:") && !url.startsWith("data:")), []);
-  assert.deepEqual(page.errors, []);
-}
+useBrowser();
 
 test("the shipped example: its entries in the table, no findings, not one network request", async () => {
   const page = await openPage();
@@ -193,7 +83,8 @@ function defcheckFix(def, lang) {
   const lines = file.out.toString("utf8").split("\n").filter((line) => line !== "");
   const refused = file.status === 1 && lines.some((line) => /: (not mended; the file is left as it is|直しませんでした)/.test(line));
   if (refused) assert.ok(stream.out.equals(def), "--fix - gives a refused input back as it was");
-  return { mended: stream.out, refused, said: refused ? lines : lines.filter((line) => line.includes(": fixed: ")) };
+  return { mended: stream.out, refused,
+    said: (refused ? lines : lines.filter((line) => line.includes(": fixed: "))).map((line) => inPageWords(line, lang)) };
 }
 
 test("Fix all mends the DEF as defcheck --fix does, and says what it changed or why it changes nothing", async () => {
@@ -250,7 +141,7 @@ test("edits by keyboard replace only the values' bytes; both files are the conve
   await page.keyboard.press("ArrowDown");
   assert.equal(await page.evaluate(() => document.activeElement.closest(".row").dataset.row), "1");
   await editCell(page, 1, 1, "$7FFF");
-  await page.locator("#table-body [data-row='0'] input[data-field='3']").check();
+  await cell(page, 0, 3).click();
   // What def2cfg stores is shown as the number is typed.
   await cell(page, 4, 5).focus();
   await page.keyboard.press("Enter");
@@ -317,11 +208,13 @@ test("a CFG round trip, and what a CFG file loses in its DEF form said before sa
   const hazards = Buffer.from(cfg);
   hazards[49] = 41;
   hazards[3 * 49 + 44] = 2;
-  for (const [name, bytes] of [["plain.cfg", cfg], ["hazards.bin", hazards]]) {
+  // A name not ending in .CFG is a DEF, as defcheck reads it: "Read as" forces CFG.
+  for (const [name, bytes, readAs] of [["plain.cfg", cfg, "name"], ["hazards.bin", hazards, "cfg"]]) {
     const folder = scratch();
     const file = path.join(folder, name);
     fs.writeFileSync(file, bytes);
     const page = await openPage();
+    await page.selectOption("#read-as", readAs);
     await openFile(page, file);
     assert.match(await page.locator("#status").textContent(), /a CFG file/);
     await page.click("#save-def");

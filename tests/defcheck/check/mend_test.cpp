@@ -173,7 +173,7 @@ TEST(Mend, EachFixSaysHowItMayBeApplied) {
     std::string two = Entry("A") + Entry("B");
     const Case cases[] = {
         {"a letter O", Entry("A", "TRUE", "3O"), Message::LetterOForZero, Applicability::Safe, WholeFileEdit::None,
-         Message::LetterOForZero},
+         Message::LetterOForZeroFixed},
         {"a byte-order mark", "\xEF\xBB\xBF" + two, Message::ByteOrderMark, Applicability::Safe, WholeFileEdit::None,
          Message::ByteOrderMarkFixed},
         {"lf line ends", Entry("A", "TRUE", "-1", "\n"), Message::LfLineEnds, Applicability::WholeFile, WholeFileEdit::CrLf,
@@ -181,7 +181,7 @@ TEST(Mend, EachFixSaysHowItMayBeApplied) {
         {"a utf-8 file", Entry("\xE9\x9F\xB3"), Message::Utf8File, Applicability::WholeFile, WholeFileEdit::ShiftJis,
          Message::Utf8FileFixed},
         {"a blank line after the last entry", two + "\r\n", Message::AfterLastEntry, Applicability::SafeByText,
-         WholeFileEdit::None, Message::AfterLastEntry},
+         WholeFileEdit::None, Message::AfterLastEntryFixed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -221,6 +221,48 @@ TEST(LineDiff, ShowsChangedLinesWithTheirContext) {
               "--- F\n+++ F\n@@ -1,4 +1,4 @@\n-1\n+X\n 2\n 3\n 4\n@@ -17,4 +17,4 @@\n 17\n 18\n 19\n-20\n+Y\n");
     EXPECT_EQ(UnifiedDiff("a\nb\n\n\n", "a\nb\n", "F"), "--- F\n+++ F\n@@ -1,4 +1,2 @@\n a\n b\n-\n-\n");
     EXPECT_EQ(UnifiedDiff("a\nb", "a\nc\n", "F"), "--- F\n+++ F\n@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n");
+}
+
+// Every change --fix makes says what it did, in a message of its own (its
+// "/fixed" text), not the finding's; a value's change shows the value as
+// it was made.
+TEST(Mend, EveryChangeSaysWhatWasDone) {
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Made;  // the value made, where the change is a value's
+    };
+    auto flagged = [](const std::string& flag) { return Lines({"A", "1", flag, "FALSE", "-1", "300"}); };
+    auto numbered = [](const std::string& number) { return Lines({"A", number, "TRUE", "FALSE", "-1", "300"}); };
+    const Case cases[] = {
+        {"a tab before an integer", numbered("\t12"), "12"},
+        {"the letter O", numbered("3O"), "30"},
+        {"a blank before a flag", flagged(" TRUE"), "TRUE"},
+        {"full-width digits", numbered("\x82\x57\x82\x4f"), "80"},
+        {"a full-width semicolon", numbered("64\x81\x47x"), "64;x"},
+        {"a full-width semicolon after a flag", flagged("TRUE\x81\x47x"), "TRUE;x"},
+        {"a full-width space", numbered("\x81\x40" "64"), "64"},
+        {"a full-width space after a flag", flagged("TRUE\x81\x40"), "TRUE"},
+        {"0x for $", numbered("0x1F"), "$1F"},
+        {"a # for a comment", numbered("50 # key"), "50 ; key"},
+        {"a # for a comment after a flag", flagged("TRUE # on"), "TRUE ; on"},
+        {"a full-width flag", flagged("\x82\x73\x82\x71\x82\x74\x82\x64"), "TRUE"},
+        {"full-width digits and a semicolon", numbered("\x82\x57\x82\x4f\x81\x47x"), "80;x"},
+        {"a full-width flag and a semicolon", flagged("\x82\x73\x82\x71\x82\x74\x82\x64\x81\x40\x81\x47x"), "TRUE  ;x"},
+        {"full-width digits and the letter O", numbered("\x82\x52\x82\x6e"), "30"},
+        {"a blank line after the last entry", numbered("1") + "\r\n", nullptr},
+        {"a byte-order mark", "\xEF\xBB\xBF" + numbered("1"), nullptr},
+        {"lf line ends", Lines({"A", "1", "TRUE", "FALSE", "-1", "300"}, "\n"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        MendResult mended = MendDef(c.Bytes, FakeConvert);
+        ASSERT_EQ(mended.Changes.size(), 1u);
+        const Finding& change = mended.Changes[0];
+        ASSERT_EQ(change.FixCount, 1u);
+        EXPECT_TRUE(KeyOf(change.Fixes[0].Fixed).ends_with("/fixed")) << KeyOf(change.Fixes[0].Fixed);
+        if (c.Made) EXPECT_EQ(change.Other.View(), c.Made);
+    }
 }
 
 }  // namespace

@@ -304,9 +304,9 @@ TEST(LspClient, JudgesTheCharactersAsTheClientsWriterWritesThem) {
         {"\u2016", "\"\xE2\x80\x96\" (U+2016) has no Shift-JIS form in this editor: it would be written as ?; write \"\xE2\x88\xA5\" (U+2225), which looks the same"},
         {"\u2212", "\"\xE2\x88\x92\" (U+2212) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBC\x8D\" (U+FF0D), which looks the same"},
         {"\u301C", "\"\xE3\x80\x9C\" (U+301C) has no Shift-JIS form in this editor: it would be written as ?; write \"\xEF\xBD\x9E\" (U+FF5E), which looks the same"},
-        {"\uE000", "\"\xEE\x80\x80\" (U+E000) is a user-defined character, which this editor writes as ?"},
-        {"\uE757", "\"\xEE\x9D\x97\" (U+E757) is a user-defined character, which this editor writes as ?"},
-        {"\uE758", "\"\xEE\x9D\x98\" (U+E758) has no Shift-JIS form: it would be written as ?"},
+        {"\uE000", "\"\xEE\x80\x80\" (U+E000) is a user-defined character, which this editor writes as ?; replace it with another character, or edit the file in an editor that keeps it"},
+        {"\uE757", "\"\xEE\x9D\x97\" (U+E757) is a user-defined character, which this editor writes as ?; replace it with another character, or edit the file in an editor that keeps it"},
+        {"\uE758", "\"\xEE\x9D\x98\" (U+E758) has no Shift-JIS form: it would be written as ?; replace it with another character"},
     };
     for (const Case& test : cases) {
         Session session = RunOf({initialize, kInitialized, Open("file:///a", Entry(std::string("a") + test.Character)), kShutdown, kExit});

@@ -39,7 +39,8 @@ TEST(Placeholders, EachShowsItsOwnNumber) {
     };
     const Case cases[] = {
         {Message::CfgPartialEntry, "the file is 50 bytes long, not a whole number of 49-byte entries: cfg2def lists "
-                                   "1 entry and then fails with error 100 at the last 11 bytes"},
+                                   "1 entry and then fails with error 100 at the last 11 bytes; the file is cut short "
+                                   "or damaged: make it again with def2cfg from its PELODRIN.DEF"},
         {Message::LspHoverInteger, "entry 8, Int1 (integer): def2cfg stores -25536 ($9C40)"},
         {Message::EntriesShiftedTwoExtraBefore, "entry 3 seems to have 8 value lines instead of 6 (two too many: lines 12 "
                                                 "and 13): the later entries are shifted; the check goes on with entry 4 "

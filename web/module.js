@@ -1,0 +1,116 @@
+// The bridge to the module: the programs' own C++ compiled to WebAssembly
+// (PAGE_WASM, inlined by the build). Bytes go in at PageInput, results come
+// out where PageOutput says; the rows' layout is the module's own.
+"use strict";
+
+const kOutputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4, mended: 5 };
+const kReadAs = { name: 0, def: 1, cfg: 2 };
+const utf8Decoder = new TextDecoder("utf-8");
+// A byte-order mark is a character to convert like any other (it has no
+// Shift-JIS form), not a mark to drop.
+const utf8Reader = new TextDecoder("utf-8", { ignoreBOM: true });
+const utf8Encoder = new TextEncoder();
+
+let wasm = null;
+let rowLayout = null;  // where a row of PageReadDef keeps what, as the module says
+
+function memory() {
+  return new Uint8Array(wasm.memory.buffer);
+}
+
+// The module's calls back: one Shift-JIS character to UTF-8, and UTF-8 to
+// Shift-JIS, by the browser's table.
+function sjisToUtf8(bytes, size, out) {
+  const text = sjisDecoder.decode(memory().subarray(bytes, bytes + size));
+  if (text.includes("\ufffd") || [...text].length !== 1) return 0;
+  const encoded = utf8Encoder.encode(text);
+  memory().set(encoded, out);
+  return encoded.length;
+}
+
+function utf8ToSjis(text, size, out, room) {
+  const { bytes } = encodeSjis(utf8Reader.decode(memory().subarray(text, text + size)));
+  if (!bytes || bytes.length > room) return -1;
+  memory().set(bytes, out);
+  return bytes.length;
+}
+
+async function startModule(base64) {
+  const binary = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+  const { instance } = await WebAssembly.instantiate(binary, {
+    page: { SjisToUtf8: sjisToUtf8, Utf8ToSjis: utf8ToSjis },
+  });
+  wasm = instance.exports;
+  wasm._initialize();
+  wasm.PageRowLayout();
+  rowLayout = outputJson(kOutputs.said);
+}
+
+function output(which) {
+  const at = wasm.PageOutput(which);
+  return memory().slice(at, at + wasm.PageOutputSize(which));
+}
+
+function outputJson(which) {
+  return JSON.parse(utf8Decoder.decode(output(which)));
+}
+
+function putInput(bytes) {
+  const at = wasm.PageInput(bytes.length);
+  memory().set(bytes, at);
+}
+
+// Bytes put where the module reads a typed value or a name; their size.
+function putTyped(bytes) {
+  const size = Math.min(bytes.length, 80);
+  memory().set(bytes.subarray(0, size), wasm.PageTypedRoom());
+  return size;
+}
+
+// Whether a file of this name is read as a CFG file, as defcheck reads it,
+// or as "Read as" forces.
+function readsAsCfg(name, readAs) {
+  // The rule reads only the end of the name.
+  const bytes = utf8Encoder.encode(name);
+  return wasm.PageReadsAsCfg(putTyped(bytes.subarray(Math.max(0, bytes.length - 80))), kReadAs[readAs] ?? 0) === 1;
+}
+
+// A DEF checked: defcheck's findings, the rows, def2cfg's CFG, the counts.
+function checkDefBytes(def) {
+  putInput(def);
+  wasm.PageReadDef(langNumber());
+  const rowBytes = output(kOutputs.rows);
+  return {
+    findings: outputJson(kOutputs.findings),
+    summary: outputJson(kOutputs.said),
+    rows: new Int32Array(rowBytes.buffer, rowBytes.byteOffset, rowBytes.length / 4),
+    cfg: output(kOutputs.cfg),
+  };
+}
+
+// A CFG checked: its findings, its counts and the DEF cfg2def lists.
+function checkCfgBytes(cfg) {
+  putInput(cfg);
+  wasm.PageReadCfg(langNumber());
+  return { findings: outputJson(kOutputs.findings), summary: outputJson(kOutputs.said), def: output(kOutputs.def) };
+}
+
+// What def2cfg stores of an integer typed: null where it reads none.
+function readInteger(bytes) {
+  if (bytes.length > 80) return null;
+  if (!wasm.PageReadInteger(putTyped(bytes))) return null;
+  return outputJson(kOutputs.said);
+}
+
+function lookAlikeOf(code) {
+  return wasm.PageLookAlike(code);
+}
+
+// The DEF mended as defcheck --fix mends: the changes made (-1: refused),
+// the lines it says, the mended bytes.
+function fixAllBytes(def) {
+  putInput(def);
+  const made = wasm.PageFixAll(langNumber());
+  const lines = utf8Decoder.decode(output(kOutputs.said)).split("\n").filter((line) => line !== "");
+  return { made, lines, mended: made > 0 ? output(kOutputs.mended) : null };
+}
