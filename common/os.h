@@ -163,6 +163,9 @@ using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out, size_
 // conversions between Shift-JIS (code page 932) and UTF-8 that
 // OsShowSjisCharacter and OsUtf8ToSjis use, and tells whether there are any.
 bool OsStartSjisConversion();
+// Whether the file is a terminal (a console on Windows), where text is
+// shown, not kept.
+bool OsIsTerminal(OsFile file);
 // Standard input as a file; on Windows its bytes come as they are, no line
 // ends translated.
 OsFile OsStandardInput();
