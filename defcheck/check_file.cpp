@@ -3,7 +3,6 @@
 #include "block_io.h"
 #include "check_cfg.h"
 #include "def_text.h"
-#include "gnu_printer.h"
 #include "report.h"
 
 #include <string_view>

@@ -10,6 +10,7 @@
 #include "options.h"
 #include "os.h"
 #include "report.h"
+#include "textconv.h"
 
 #include <cstring>
 
@@ -19,8 +20,9 @@ int main(int argc, char** argv) {
     Style = style;
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
+    if (options.Format != OutputFormat::Gnu) Style = style = MachineStyleFor(style.Lang);
     SetIoFailureReport(ReportReadFailure);
-    StartPrinter(Printer, ToStdout, style);
+    StartPrinter(Printer, ToStdout, style, options.Format, Converter());
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
     if (options.FirstFile >= argc) {
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
     int worst = kStatusClean;
     for (int i = 0; i < files; ++i) {
         const char* name = options.FirstFile >= argc ? defName : argv[options.FirstFile + i];
+        if (options.Textconv) {
+            int status = WriteTextconv(name, options.Kind);
+            worst = status > worst ? status : worst;
+            continue;
+        }
         if (options.Fixing != FixMode::None) {
             int status = MendFile(name, options);
             worst = status > worst ? status : worst;
@@ -46,7 +53,7 @@ int main(int argc, char** argv) {
         }
         errors = errors || Failing(tally, options.WarningsAsErrors);
     }
-    FlushPrinter(Printer);
-    if (options.Fixing != FixMode::None) OsExit(worst);
+    FinishPrinter(Printer);
+    if (options.Fixing != FixMode::None || options.Textconv) OsExit(worst);
     OsExit(!allRead ? kStatusTrouble : errors ? kStatusFindings : kStatusClean);
 }

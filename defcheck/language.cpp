@@ -39,6 +39,14 @@ MessageStyle StyleFor(Language lang) {
     return style;
 }
 
+MessageStyle MachineStyleFor(Language lang) {
+    OsTextDisplay display = OsStartTextDisplay();
+    MessageStyle style;
+    style.Lang = lang;
+    style.ShowSjisAsUtf8 = display.SjisToUtf8;
+    return style;
+}
+
 // --lang was taken by LanguageAsked already; here its name is only checked.
 void CheckLanguageName(std::string_view name, const MessageStyle& style) {
     Language lang;

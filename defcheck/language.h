@@ -11,6 +11,9 @@
 Language LanguageAsked(int argc, char** argv);
 
 MessageStyle StyleFor(Language lang);
+// The style of the JSON, SARIF and GitHub formats, which are UTF-8 whatever
+// the terminal takes.
+MessageStyle MachineStyleFor(Language lang);
 
 // --lang was taken by LanguageAsked already; here its name is only checked.
 void CheckLanguageName(std::string_view name, const MessageStyle& style);

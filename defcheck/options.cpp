@@ -6,6 +6,15 @@
 
 #include <string_view>
 
+namespace {
+
+void ReadFormat(std::string_view name, Options& options, const MessageStyle& style) {
+    if (!FindOutputFormat(name, options.Format)) UsageError(Message::UsageFormatInvalid, name, style);
+    options.FormatName = name;
+}
+
+}  // namespace
+
 Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
     Options options;
     int at = 1;
@@ -24,7 +33,11 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg == "--lang" && at + 1 == argc) UsageError(Message::UsageLangMissing, {}, style);
         else if (arg == "--lang") CheckLanguageName(argv[++at], style);
         else if (arg.starts_with("--lang=")) CheckLanguageName(arg.substr(7), style);
+        else if (arg == "--format" && at + 1 == argc) UsageError(Message::UsageFormatMissing, {}, style);
+        else if (arg == "--format") ReadFormat(argv[++at], options, style);
+        else if (arg.starts_with("--format=")) ReadFormat(arg.substr(9), options, style);
         else if (arg == "--lsp") options.LanguageServer = true;
+        else if (arg == "--textconv") options.Textconv = true;
         else if (arg == "--fix") options.Fixing = FixMode::Fix;
         else if (arg == "--diff") options.Fixing = FixMode::Diff;
         else if (arg == "--stdio") continue;
@@ -39,6 +52,9 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         }
     }
     options.FirstFile = at;
+    if (options.Format != OutputFormat::Gnu && options.Fixing != FixMode::None) {
+        UsageError(Message::UsageFormatFix, options.FormatName, style);
+    }
     return options;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "messages.h"
+#include "printer.h"
 
 // Which form a file is read in: as its name says, or as --def or --cfg says.
 enum class FormOption { ByName, Def, Cfg };
@@ -12,6 +13,9 @@ struct Options {
     FixMode Fixing = FixMode::None;
     bool WarningsAsErrors = false;
     bool LanguageServer = false;
+    bool Textconv = false;
+    OutputFormat Format = OutputFormat::Gnu;
+    std::string_view FormatName;  // as given, for a complaint
     int FirstFile = 0;  // index in argv; argc when none is given
 };
 

@@ -36,7 +36,7 @@ void WriteText(OsFile file, Message what, std::string_view option, const Message
 
 }  // namespace
 
-GnuPrinter Printer;
+FindingPrinter Printer;
 std::string_view CurrentName;
 MessageStyle Style;
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "console.h"
-#include "gnu_printer.h"
 #include "messages.h"
 #include "os.h"
+#include "printer.h"
 
 #include <cstddef>
 #include <string_view>
@@ -15,7 +15,7 @@ constexpr int kStatusClean = 0;
 constexpr int kStatusFindings = 1;
 constexpr int kStatusTrouble = 2;  // a file that cannot be read, a wrong command line, a broken output
 
-extern GnuPrinter Printer;
+extern FindingPrinter Printer;
 extern MessageStyle Style;
 extern std::string_view CurrentName;  // of the file being read, for a read failure
 

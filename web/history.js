@@ -14,7 +14,10 @@ function recordEdit(history, edit) {
   history.undone = [];
 }
 
+// How many edits stand between the DEF shown and the one last saved (or
+// opened); where that one is past reach (undone, then edited), every edit.
 function unsavedEdits(history) {
+  if (history.clean < 0) return Math.max(1, history.done.length);
   return history.done.length === history.clean ? 0 : Math.max(1, Math.abs(history.done.length - history.clean));
 }
 
@@ -69,11 +72,11 @@ async function storeDo(write) {
 // The file opened (once, at its first edit) and the edits so far.
 function keepEdits(history, file) {
   const edits = history.done.map(({ start, removed, inserted, what }) => ({ start, removed, inserted, what }));
-  const kept = history.kept;
+  const fileKept = history.kept;
   history.kept = true;
-  return storeDo((kept_) => {
-    if (!kept) kept_.put(file, "file");
-    kept_.put({ edits, when: Date.now() }, "edits");
+  return storeDo((kept) => {
+    if (!fileKept) kept.put(file, "file");
+    kept.put({ edits, when: Date.now() }, "edits");
   }).catch(() => {});
 }
 

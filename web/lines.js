@@ -1,20 +1,55 @@
 // The DEF's lines as def2cfg counts them: each ends at a CR (and the LF
-// right after it).
+// right after it). Found once when a file is opened; an edit finds again
+// only the lines it touched and moves the others.
 "use strict";
 
-function lineStarts(bytes) {
-  let count = bytes.length === 0 ? 0 : 1;
-  for (let at = bytes.indexOf(13); at >= 0; at = bytes.indexOf(13, at + 1)) {
+// The starts of the lines from offset from on, up to and including the
+// first line that starts past until (all of them where until is the end).
+function scanLines(bytes, from, until, starts, count) {
+  let size = starts.length;
+  for (let at = from; at < bytes.length; ++at) {
+    if (bytes[at] !== 13) continue;
     const next = bytes[at + 1] === 10 ? at + 2 : at + 1;
-    if (next < bytes.length) ++count;
-  }
-  const starts = new Uint32Array(Math.max(count, 1));
-  let line = 1;
-  for (let at = bytes.indexOf(13); at >= 0 && line < count; at = bytes.indexOf(13, at + 1)) {
-    const next = bytes[at + 1] === 10 ? at + 2 : at + 1;
-    if (next < bytes.length) starts[line++] = next;
+    if (next >= bytes.length) break;
+    if (count === size) {
+      size *= 2;
+      const grown = new Uint32Array(size);
+      grown.set(starts);
+      starts = grown;
+    }
+    starts[count++] = next;
+    at = next - 1;
+    if (next > until) break;
   }
   return { starts, count };
+}
+
+function lineStarts(bytes) {
+  const first = new Uint32Array(Math.max(16, bytes.length >> 5));
+  const found = scanLines(bytes, 0, bytes.length, first, bytes.length === 0 ? 0 : 1);
+  return { starts: found.starts, count: found.count };
+}
+
+// The lines after bytes [start, start + removed) became inserted: those
+// before the edit's line stay, those after it move by the size changed.
+function editLines(lines, bytes, start, removed, inserted) {
+  if (lines.count === 0 || bytes.length === 0) return lineStarts(bytes);
+  const delta = inserted - removed;
+  const first = lineOfOffset(lines, Math.max(0, start - 1));
+  const head = new Uint32Array(Math.max(16, first + 1 + 64));
+  head.set(lines.starts.subarray(0, first + 1));
+  const found = scanLines(bytes, lines.starts[first], start + inserted + 1, head, first + 1);
+  const last = found.starts[found.count - 1];
+  if (last <= start + inserted + 1) return found;  // the edit's line is the last
+  // The first line found past the edit is an old line moved.
+  const old = lineOfOffset(lines, last - delta);
+  if (lines.starts[old] !== last - delta) return lineStarts(bytes);
+  const rest = lines.count - old - 1;
+  const starts = new Uint32Array(found.count + rest);
+  starts.set(found.starts.subarray(0, found.count));
+  const moved = lines.starts.subarray(old + 1, lines.count);
+  for (let at = 0; at < rest; ++at) starts[found.count + at] = moved[at] + delta;
+  return { starts, count: starts.length };
 }
 
 // The line (from 0) that holds the byte at offset.

@@ -28,7 +28,7 @@ set(sources
   defcheck/check/def_values.cpp defcheck/check/realign.cpp defcheck/check/value_hints.cpp
   defcheck/check/byte_source.cpp defcheck/check/shift_notes.cpp defcheck/check/text_end.cpp
   defcheck/check/value_checks.cpp defcheck/check/whole_file.cpp defcheck/check/finding_order.cpp
-  defcheck/messages/messages.cpp defcheck/messages/gnu_printer.cpp
+  defcheck/messages/messages.cpp defcheck/messages/gnu_printer.cpp defcheck/messages/finding_words.cpp
   defcheck/check/mend.cpp
   web/page.cpp)
 list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -139,10 +139,12 @@ constexpr PageWord kJapaneseWords[] = {
     {"もう一度 defcheck --fix を実行してください", "もう一度「すべて修正」を押してください"},
     {"defcheck --fix PELODRIN.DEF で", "「すべて修正」で"},
     {"defcheck --cfg PELODRIN.DEF で検査してください", "「読み方」を「CFG」にして開き直してください"},
+    {": fixed: ", ": 修正済み: "},
 };
 
 void PutPageWords(std::string& text) {
-    std::span<const PageWord> words(Lang == Language::Japanese ? kJapaneseWords : kEnglishWords);
+    std::span<const PageWord> words = Lang == Language::Japanese ? std::span<const PageWord>(kJapaneseWords)
+                                                                 : std::span<const PageWord>(kEnglishWords);
     for (const PageWord& word : words) {
         for (size_t at = text.find(word.Program); at != std::string::npos; at = text.find(word.Program, at)) {
             text.replace(at, word.Program.size(), word.Page);

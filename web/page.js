@@ -41,7 +41,6 @@ function note(text) {
 
 function check() {
   Object.assign(doc, checkDefBytes(doc.def));
-  doc.lines = lineStarts(doc.def);
 }
 
 function checkOpenedCfg() {
@@ -69,6 +68,7 @@ function openBytes(name, bytes, readAs) {
   showFixReport($("fix-report"), [], false);
   note("");
   check();
+  doc.lines = lineStarts(doc.def);
   renderAll();
   say(t(cfg ? "openedCfg" : "openedDef", { name, size: bytes.length }));
 }
@@ -87,6 +87,7 @@ function applyEdit(start, removedSize, inserted) {
   next.set(inserted, start);
   next.set(doc.def.subarray(start + removedSize), start + inserted.length);
   doc.def = next;
+  doc.lines = editLines(doc.lines, next, start, removedSize, inserted.length);
 }
 
 function afterEdit() {
@@ -246,11 +247,17 @@ function tableAction(row, col) {
   else if (action === 2) deleteEntry(row);
 }
 
-// An entry as a spreadsheet row: its six values, tab-separated.
-function copyRow(row) {
-  if (row >= rowCount(doc)) return "";
-  say(t("copied", { n: row + 1 }));
-  return kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
+// Entries as spreadsheet rows: six values a row, tab-separated.
+function copyRows(first, last) {
+  const count = rowCount(doc);
+  if (first >= count) return "";
+  last = Math.min(last, count - 1);
+  say(first === last ? t("copied", { n: first + 1 }) : t("copiedRows", { first: first + 1, last: last + 1 }));
+  let text = "";
+  for (let row = first; row <= last; ++row) {
+    text += kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
+  }
+  return text;
 }
 
 // Rows pasted from a spreadsheet, one entry a row, each value checked as
@@ -421,9 +428,10 @@ function drawLine(index) {
   if (selected && selected[0] < end && (selected[1] > start || (selected[0] === selected[1] && selected[0] >= start))) {
     const from = Math.max(selected[0], start) - start;
     const to = Math.min(Math.max(selected[1], selected[0] + 1), end) - start;
-    text.append(show(bytes.subarray(0, from)), element("mark", { class: "place" }, show(bytes.subarray(from, to)) || " "), show(bytes.subarray(to)));
+    text.append(...lookAlikeNodes(show(bytes.subarray(0, from))), element("mark", { class: "place" }, ...lookAlikeNodes(show(bytes.subarray(from, to)) || " ")),
+      ...lookAlikeNodes(show(bytes.subarray(to))));
   } else {
-    text.append(show(bytes));
+    text.append(...lookAlikeNodes(show(bytes)));
   }
   line.append(text);
   return line;
@@ -568,7 +576,7 @@ function start() {
     commit: commitValue,
     flag: toggleFlag,
     action: tableAction,
-    copy: copyRow,
+    copy: copyRows,
     paste: pasteRows,
     focusRow: (row) => {
       doc.selected = entrySpan(doc, row);
@@ -586,6 +594,7 @@ function start() {
 // Without the module nothing can be read: the page says so, in both
 // languages, and offers nothing to pick.
 function startFailed(error) {
+  renderTexts();
   $("file").disabled = true;
   const reason = String(error && error.message ? error.message : error);
   const said = ["en", "ja"].map((each) => {

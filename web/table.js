@@ -57,6 +57,20 @@ function element(tag, attributes = {}, ...children) {
   return made;
 }
 
+// A text with the letters that pass for digits beside a digit (3O, l0)
+// marked, where a font draws them alike.
+function lookAlikeNodes(text) {
+  const nodes = [];
+  let at = 0;
+  for (const found of text.matchAll(/(?<=[0-9])[OoIl]|[OoIl](?=[0-9])/g)) {
+    if (found.index > at) nodes.push(text.slice(at, found.index));
+    nodes.push(element("span", { class: "letter", title: t("letterNotDigit", { c: found[0] }), text: found[0] }));
+    at = found.index + 1;
+  }
+  if (at < text.length || nodes.length === 0) nodes.push(text.slice(at));
+  return nodes;
+}
+
 // Shift-JIS bytes as text, a byte that is no character shown as its code.
 function sjisNodes(bytes) {
   const nodes = [];
@@ -66,17 +80,18 @@ function sjisNodes(bytes) {
       run += character.text;
       continue;
     }
-    if (run) nodes.push(run);
+    if (run) nodes.push(...lookAlikeNodes(run));
     run = "";
     const hex = hexByte(character.bytes[0]);
     nodes.push(element("span", { class: "broken", title: t("brokenByte", { hex }), text: hex }));
   }
-  if (run || nodes.length === 0) nodes.push(run);
+  if (run || nodes.length === 0) nodes.push(...lookAlikeNodes(run));
   return nodes;
 }
 
 function makeTable(scroller, body, doc, hooks) {
-  const table = { doc, hooks, row: 0, col: 0, list: null, scroller, body };
+  // anchor: where a selection of rows made with Shift and the arrows starts.
+  const table = { doc, hooks, row: 0, col: 0, anchor: null, list: null, scroller, body };
   table.list = makeList(scroller, body, kRowHeight, (row) => drawTableRow(table, row), kRowHeight);
   body.addEventListener("keydown", (event) => tableKey(table, event));
   body.addEventListener("click", (event) => tableClick(table, event));
@@ -87,7 +102,8 @@ function makeTable(scroller, body, doc, hooks) {
   body.addEventListener("copy", (event) => {
     if (event.target.closest("input.editor")) return;
     event.preventDefault();
-    event.clipboardData.setData("text/plain", hooks.copy(table.row));
+    const [first, last] = selectedRows(table);
+    event.clipboardData.setData("text/plain", hooks.copy(first, last));
   });
   body.addEventListener("paste", (event) => {
     if (event.target.closest("input.editor")) return;
@@ -96,6 +112,24 @@ function makeTable(scroller, body, doc, hooks) {
   });
   scroller.addEventListener("scroll", () => renderList(table.list, false), { passive: true });
   return table;
+}
+
+// The rows selected, first and last: the row in focus where none are.
+function selectedRows(table) {
+  const anchor = table.anchor ?? table.row;
+  return [Math.min(anchor, table.row), Math.max(anchor, table.row)];
+}
+
+function isSelected(table, row) {
+  const [first, last] = selectedRows(table);
+  return table.anchor !== null && row >= first && row <= last;
+}
+
+function markSelected(table) {
+  for (const line of table.body.querySelectorAll(".row")) {
+    const row = Number(line.dataset.row);
+    line.classList.toggle("selected", isSelected(table, row));
+  }
 }
 
 function cellPlace(target) {
@@ -143,6 +177,10 @@ function goToCell(table, row, col) {
 
 function tableClick(table, event) {
   const place = cellPlace(event.target);
+  if (table.anchor !== null) {
+    table.anchor = null;
+    markSelected(table);
+  }
   if (!place || place.cell.querySelector("input.editor")) return;
   const kind = kFieldKinds[place.col];
   if (place.col >= kFields.length) table.hooks.action(place.row, place.col);
@@ -162,7 +200,10 @@ function tableKey(table, event) {
   };
   if (moves[event.key] && !event.altKey) {
     event.preventDefault();
+    // Shift with a move selects the rows from where it started.
+    table.anchor = event.shiftKey ? table.anchor ?? row : null;
     goToCell(table, ...moves[event.key]);
+    markSelected(table);
   } else if (event.key === "Enter" || event.key === "F2" || (event.key === " " && col >= 2)) {
     event.preventDefault();
     if (col >= kFields.length) table.hooks.action(row, col);
@@ -216,7 +257,7 @@ function drawTableRow(table, row) {
   const findings = rowFindings(doc, row);
   const severity = findings.some((f) => f.severity === "error") ? " has-error" : findings.some((f) => f.severity === "warning") ? " has-warning" : "";
   const line = element("div", {
-    class: `row${past ? " past-stop" : ""}${severity}${row === table.row ? " current" : ""}`,
+    class: `row${past ? " past-stop" : ""}${severity}${row === table.row ? " current" : ""}${isSelected(table, row) ? " selected" : ""}`,
     role: "row", "aria-rowindex": row + 2, "data-row": row,
   });
   line.append(element("div", { class: "cell number", role: "rowheader", text: String(row + 1), title: past ? t("pastStop") : "" }));

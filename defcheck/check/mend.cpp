@@ -393,20 +393,10 @@ bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, MendConverte
     return convert && ConvertShared(convert, value.data(), value.size(), out, sizeof out) != kOsNoConversion;
 }
 
-// What the fix deletes is in the finding's value where the fix is on the
-// value's line, else in the text where it is given.
+// What the fix deletes holds no comment.
 bool DropsNoComment(const Finding& finding, std::string_view text) {
-    const Fix& fix = finding.Fixes[0];
-    uint64_t lineStart = finding.Range.Start.Offset - static_cast<uint64_t>(finding.Range.Start.Column - 1);
-    std::string_view value = finding.Value.View();
     std::string_view deleted;
-    if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
-        deleted = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
-    } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
-        deleted = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
-    } else {
-        return false;  // not known here: not promised
-    }
+    if (!ReplacedBytes(finding, finding.Fixes[0], text, deleted)) return false;  // not known here: not promised
     return deleted.find(';') == std::string_view::npos;
 }
 
@@ -422,6 +412,21 @@ bool Mendable(const Finding& finding, MendConverter convert, std::string_view te
     case Applicability::WholeFile: return WholeFileEditWorks(finding, fix.Edit, convert);
     }
     return false;
+}
+
+// What the fix replaces is in the finding's value where the fix is on the
+// value's line, else in the text where it is given.
+bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text, std::string_view& replaced) {
+    uint64_t lineStart = finding.Range.Start.Offset - static_cast<uint64_t>(finding.Range.Start.Column - 1);
+    std::string_view value = finding.Value.View();
+    if (fix.Range.Start.Offset >= lineStart && fix.Range.End.Offset - lineStart <= value.size()) {
+        replaced = value.substr(fix.Range.Start.Offset - lineStart, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else if (fix.Range.End.Offset <= text.size() && !text.empty()) {
+        replaced = text.substr(fix.Range.Start.Offset, fix.Range.End.Offset - fix.Range.Start.Offset);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 MendResult MendDef(std::string_view original, MendConverter convert) {

@@ -37,3 +37,7 @@ MendResult MendDef(std::string_view original, MendConverter convert);
 // UTF-8) whose text converts. text: the text checked, where it is at hand
 // (a fix off its value's line deletes bytes only the text shows).
 bool Mendable(const Finding& finding, MendConverter convert, std::string_view text = {});
+
+// The bytes the fix replaces, where the finding or the text shows them
+// (text may be empty); false where neither does.
+bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text, std::string_view& replaced);

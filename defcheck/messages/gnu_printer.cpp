@@ -1,6 +1,7 @@
 #include "gnu_printer.h"
 
 #include "def_format.h"
+#include "finding_words.h"
 
 #include <cstring>
 
@@ -30,16 +31,6 @@ void PutNumber(GnuPrinter& printer, int64_t number) {
     Put(printer, {digits, static_cast<size_t>(WriteDecimal(number, digits) - digits)});
 }
 
-std::string_view SeverityWord(Severity severity) {
-    switch (severity) {
-    case Severity::Error: return ": error: ";
-    case Severity::Warning: return ": warning: ";
-    case Severity::Note:
-    case Severity::None: break;
-    }
-    return ": note: ";
-}
-
 // "FILE:LINE:COLUMN", or in a CFG file "FILE:ENTRY:OFFSET".
 void PutPlace(GnuPrinter& printer, const FilePlace& place) {
     bool cfg = printer.Form == FileForm::Cfg;
@@ -52,7 +43,9 @@ void PutPlace(GnuPrinter& printer, const FilePlace& place) {
 
 void PutHead(GnuPrinter& printer, Message what, const FilePlace& place) {
     PutPlace(printer, place);
-    Put(printer, SeverityWord(SeverityOf(what)));
+    Put(printer, ": ");
+    Put(printer, SeverityName(SeverityOf(what)));
+    Put(printer, ": ");
 }
 
 void PutCode(GnuPrinter& printer, Message what) {
@@ -109,4 +102,8 @@ void PrintSummary(GnuPrinter& printer, const Tally& tally, uint64_t mendable) {
 void FlushPrinter(GnuPrinter& printer) {
     if (printer.Used > 0 && printer.Sink) printer.Sink(printer.Block, printer.Used);
     printer.Used = 0;
+}
+
+void PutBytes(GnuPrinter& printer, std::string_view bytes) {
+    Put(printer, bytes);
 }

@@ -38,3 +38,5 @@ void PrintText(GnuPrinter& printer, Message what, std::string_view option = {}, 
 // --fix mends where any.
 void PrintSummary(GnuPrinter& printer, const Tally& tally, uint64_t mendable = 0);
 void FlushPrinter(GnuPrinter& printer);
+// Bytes into the block as they are, for the printers of the other formats.
+void PutBytes(GnuPrinter& printer, std::string_view bytes);

@@ -262,6 +262,17 @@ test("three rows pasted from a spreadsheet become three entries; a bad value pas
     return data.getData("text/plain");
   });
   assert.equal(copied, "Row B\t2\tfalse\ttrue\t20\t0\r\n");
+  // Rows selected with Shift and the arrows, copied as the rows pasted.
+  await cell(page, 2, 0).focus();
+  await page.keyboard.press("Shift+ArrowDown");
+  await page.keyboard.press("Shift+ArrowDown");
+  assert.equal(await page.locator("#table-body .row.selected").count(), 3);
+  const rows = await page.evaluate(() => {
+    const data = new DataTransfer();
+    document.activeElement.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true }));
+    return data.getData("text/plain");
+  });
+  assert.equal(rows, "Row A\t1\tTRUE\tFALSE\t$10\t-1\r\nRow B\t2\tfalse\ttrue\t20\t0\r\nRow C\t3\tFALSE\tFALSE\t30\t4\r\n");
   await page.context().close();
 });
 
@@ -315,6 +326,10 @@ test("the layout at 1280 and 390 pixels: every column shown or the header aligne
       assert.ok(fits, `${width}: 20 full-width characters fit`);
       await page.evaluate(() => { document.getElementById("table-scroll").scrollLeft = 0; });
       await openFile(page, path.join(FIXTURES, "mistakes.def"));
+      // The letter O of "8O" marked, in the cell and in the text, where a font draws it as 0.
+      assert.equal(await cell(page, 0, 1).locator(".value .letter").textContent(), "O");
+      await page.locator("#findings > li").first().locator("button.place").click();
+      assert.equal(await page.locator("#text-body mark.place .letter").textContent(), "O");
       await page.locator("#table").scrollIntoViewIfNeeded();
       await shot(page, `layout-${name}-${locale.slice(0, 2)}.png`);
       await page.context().close();
@@ -404,5 +419,41 @@ test("a million entries: the last row reached by scrolling and by its number, an
   assert.equal(await cell(page, entries - 1, 1).locator(".value").textContent(), "3O");
   assert.deepEqual((await pageFindings(page)).map((line) => line.replace(/: .*\[/, ": [")),
     [`${6 * entries - 4}:1: [letter-o-for-zero]`]);
+  await page.context().close();
+});
+
+test("after a chain of random edits, moves, adds, deletes and undos the page shows what a full check of the bytes says", async () => {
+  let seed = 36;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed % n;
+  };
+  const values = ["0", "-1", "$7FFF", "3O", "70000", "$1G", " 5", "12"];
+  const texts = ["Row", "設定", "ａｂｃ", "X".repeat(41), "あいうえおかきくけこさしすせそたちつてと"];
+  const page = await openPage();
+  await openFile(page, path.join(FIXTURES, "mistakes.def"));
+  for (let step = 0; step < 30; ++step) {
+    const count = await page.locator("#table-body .row").count();
+    const row = random(count);
+    const kind = random(7);
+    if (kind === 0) await editCell(page, row, [1, 4, 5][random(3)], values[random(values.length)]);
+    else if (kind === 1) await editCell(page, row, 0, texts[random(texts.length)]);
+    else if (kind === 2) await cell(page, row, 2 + random(2)).click();
+    else if (kind === 3 && count > 1) await page.getByRole("button", { name: `Move entry ${row + 1} ${row > 0 ? "up" : "down"}` }).click();
+    else if (kind === 4 && count > 1) await page.getByRole("button", { name: `Delete entry ${row + 1}` }).click();
+    else if (kind === 5) await page.click("#add-entry");
+    else if (kind === 6 && await page.locator("#undo").isEnabled()) await page.click("#undo");
+    if (step % 10 === 9) {
+      const def = await save(page, "#save-def");
+      const file = fileNamed("PELODRIN.DEF", def);
+      assert.deepEqual(await pageFindings(page), defcheckFindings(file, "en"), `step ${step}`);
+      assert.ok((await save(page, "#save-cfg")).equals(def2cfg(def)), `step ${step}`);
+      // The text's lines, moved edit by edit, are the lines of the bytes.
+      assert.ok(await page.evaluate(() => {
+        const fresh = lineStarts(doc.def);
+        return fresh.count === doc.lines.count && fresh.starts.subarray(0, fresh.count).every((start, at) => start === doc.lines.starts[at]);
+      }), `step ${step}`);
+    }
+  }
   await page.context().close();
 });

@@ -91,6 +91,7 @@ export function inPageWords(line, lang) {
     [/もう一度 defcheck --fix を実行してください/g, "もう一度「すべて修正」を押してください"],
     [/defcheck --fix \S+ で/g, "「すべて修正」で"],
     [/defcheck --cfg \S+ で検査してください/g, "「読み方」を「CFG」にして開き直してください"],
+    [/: fixed: /g, ": 修正済み: "],
   ] : [
     [/run defcheck --fix again/g, "press \u201cFix all\u201d again"],
     [/defcheck --fix \S+?(?=[ \]]|$)/g, "\u201cFix all\u201d on this page"],
