@@ -160,6 +160,9 @@ size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room);
 // conversions between Shift-JIS (code page 932) and UTF-8 that
 // OsShowSjisCharacter and OsUtf8ToSjis use, and tells whether there are any.
 bool OsStartSjisConversion();
+// Whether the file is a terminal (a console on Windows), where text is
+// shown, not kept.
+bool OsIsTerminal(OsFile file);
 // Standard input as a file; on Windows its bytes come as they are, no line
 // ends translated.
 OsFile OsStandardInput();

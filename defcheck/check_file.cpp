@@ -7,13 +7,6 @@
 
 #include <string_view>
 
-namespace {
-
-constexpr Place kReadPlace{0x0003, 0x0012};
-constexpr Place kEndTestPlace{0x0003, 0x0013};
-
-}  // namespace
-
 DefCheckRoom Room;
 
 void CountAndPrint(void* context, const Finding& finding) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "check_def.h"
+#include "console.h"
 #include "finding.h"
 #include "mend.h"
 #include "options.h"
@@ -9,6 +10,10 @@
 #include "tally.h"
 
 #include <cstdint>
+
+// Where a read of a checked file fails, as a failure report names it.
+constexpr Place kReadPlace{0x0003, 0x0012};
+constexpr Place kEndTestPlace{0x0003, 0x0013};
 
 extern DefCheckRoom Room;  // the check's state and the one block every file is read in
 

@@ -12,8 +12,12 @@
 namespace {
 
 // Each round of mending is checked again; a fix that shows the next one
-// (a full-width space behind a full-width semicolon) takes a round more.
-constexpr int kMaxRounds = 8;
+// (a full-width space behind a full-width semicolon) takes a round more,
+// and so does a fix that an overlapping one holds back, or that a text
+// converted to Shift-JIS shows (the value lines of shifted entries). Files
+// that take more than eight are made by hand in a minute: the rounds go on
+// until one finds nothing more to mend, this far.
+constexpr int kMaxRounds = 64;
 // Converted in pieces of at most this many bytes, cut between characters.
 constexpr size_t kPieceBytes = 256;
 
@@ -223,31 +227,51 @@ void ConvertText(std::string_view text, const Finding& finding, MendConverter co
     if (from < to && ConvertRange(text, from, to, convert, result, edit)) edits.push_back(std::move(edit));
 }
 
-// A CR before every LF that has none.
-int64_t EndLinesInCrLf(std::string_view text, std::vector<Edit>& edits) {
+// A round's edits: of bytes, and a CR before every LF that has none,
+// made as the text is copied (one edit a line would take more room than
+// the text).
+struct RoundEdits {
+    std::vector<Edit> Edits;
+    bool CrLf = false;
+    int64_t LoneLineFeeds = 0;
+    size_t TextEnd = 0;  // where the LFs that get a CR end: the text def2cfg reads
+};
+
+int64_t LoneLineFeeds(std::string_view text) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
-    for (size_t at = NextLoneLineFeed(text, 0, end); at != kNoPlace; at = NextLoneLineFeed(text, at + 1, end)) {
-        edits.push_back({at, at, "\r"});
-        ++lines;
-    }
+    for (size_t at = NextLoneLineFeed(text, 0, end); at != kNoPlace; at = NextLoneLineFeed(text, at + 1, end)) ++lines;
     return lines;
+}
+
+// Bytes [from, to) of text onto mended, a CR put before each LF that has
+// none where the round asks for it.
+void Copy(std::string_view text, uint64_t from, uint64_t to, const RoundEdits& round, std::string& mended) {
+    size_t end = std::min<size_t>(static_cast<size_t>(to), round.TextEnd);
+    size_t at = static_cast<size_t>(from);
+    for (size_t lf = round.CrLf ? NextLoneLineFeed(text, at, end) : kNoPlace; lf != kNoPlace; lf = NextLoneLineFeed(text, at, end)) {
+        mended.append(text.substr(at, lf - at));
+        mended.append("\r\n");
+        at = lf + 1;
+    }
+    mended.append(text.substr(at, static_cast<size_t>(to) - at));
 }
 
 // The edits in the order of the text; one that overlaps an earlier one is
 // left for the next round.
-std::string Applied(std::string_view text, std::vector<Edit>& edits) {
+std::string Applied(std::string_view text, RoundEdits& round) {
+    std::vector<Edit>& edits = round.Edits;
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.From < b.From; });
     std::string mended;
-    mended.reserve(text.size() + edits.size());
+    mended.reserve(text.size() + static_cast<size_t>(round.CrLf ? round.LoneLineFeeds : 0) + edits.size());
     uint64_t at = 0;
     for (const Edit& edit : edits) {
         if (edit.From < at) continue;
-        mended.append(text.substr(at, edit.From - at));
+        Copy(text, at, edit.From, round, mended);
         mended.append(edit.Bytes);
         at = edit.To;
     }
-    mended.append(text.substr(at));
+    Copy(text, at, text.size(), round, mended);
     return mended;
 }
 
@@ -285,13 +309,14 @@ bool HasWholeFileFix(const Finding& finding) {
 // The finding's edit of the whole text, as edits of its bytes; false where
 // it is no change: it cannot be made, or the line ends are made CR LF
 // already this round (a finding of each line with an LF alone asks for it).
-bool WholeFileEdits(std::string_view text, Finding& change, MendConverter convert, MendResult& result, std::vector<Edit>& edits,
-                    bool& lineEndsMade) {
+bool WholeFileEdits(std::string_view text, Finding& change, MendConverter convert, MendResult& result, RoundEdits& round) {
     WholeFileEdit edit = change.Fixes[0].Edit;
+    std::vector<Edit>& edits = round.Edits;
     if (edit == WholeFileEdit::CrLf) {
-        if (lineEndsMade) return false;
-        change.Numbers.Lines = EndLinesInCrLf(text, edits);
-        lineEndsMade = true;
+        if (round.CrLf) return false;
+        round.LoneLineFeeds = change.Numbers.Lines = LoneLineFeeds(text);
+        round.TextEnd = TextEnd(text);
+        round.CrLf = true;
         return true;
     }
     if (!convert) {
@@ -353,20 +378,20 @@ void MendCtrlZ(std::string_view text, const Finding& ctrlZ, MendResult& result, 
 
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
-std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
-    std::vector<Edit> edits;
+RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
+    RoundEdits round;
+    std::vector<Edit>& edits = round.Edits;
     bool wholeFile = std::any_of(findings.begin(), findings.end(), HasWholeFileFix);
     auto ctrlZ = std::find_if(findings.begin(), findings.end(), [](const Finding& f) { return f.What == Message::CtrlZBeforeEndValues; });
     bool hidesValues = ctrlZ != findings.end();
     bool failsThere = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return EndsAtTheCtrlZ(f.What); });
     if (hidesValues && failsThere && !wholeFile) MendCtrlZ(text, *ctrlZ, result, edits);
-    bool lineEndsMade = false;
     for (const Finding& finding : findings) {
         if (hidesValues && EndsAtTheCtrlZ(finding.What)) continue;
         if (HasWholeFileFix(finding)) {
             Finding change = finding;
             size_t first = edits.size();
-            if (!WholeFileEdits(text, change, convert, result, edits, lineEndsMade)) continue;
+            if (!WholeFileEdits(text, change, convert, result, round)) continue;
             result.Changes.push_back(change);
             if (change.Fixes[0].Edit != WholeFileEdit::CrLf) TellSharedForms(text, edits, first, result);
         } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
@@ -377,7 +402,7 @@ std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>
             result.Changes.push_back(change);
         }
     }
-    return edits;
+    return round;
 }
 
 }  // namespace
@@ -429,29 +454,34 @@ bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text
     return true;
 }
 
+// The text of each round is the one before it mended, the original that
+// of the first: at most the original, the text and the mended text are
+// held at once.
 MendResult MendDef(std::string_view original, MendConverter convert) {
     MendResult result;
-    std::string text(original);
-    RoundCheck check = CheckOf(text);
+    std::string text;
+    std::string_view current = original;
+    RoundCheck check = CheckOf(current);
     for (int round = 0; round < kMaxRounds; ++round) {
-        std::vector<Edit> edits = RoundOfEdits(text, check.Findings, convert, result);
-        if (!result.Refusals.empty()) {
-            result.Text = std::string(original);
-            return result;
-        }
-        if (edits.empty()) break;
-        bool grows = std::any_of(edits.begin(), edits.end(), Grows);
-        std::string mended = Applied(text, edits);
-        RoundCheck after = CheckOf(mended);
-        if (grows) RefuseNewCuts(check.Findings, after.Findings, result);
-        if (!result.Refusals.empty()) {
-            result.Text = std::string(original);
-            return result;
-        }
+        RoundEdits edits = RoundOfEdits(current, check.Findings, convert, result);
+        if (!result.Refusals.empty()) break;
+        if (edits.Edits.empty() && !edits.CrLf) break;
+        bool grows = std::any_of(edits.Edits.begin(), edits.Edits.end(), Grows);
+        std::string mended = Applied(current, edits);
+        edits = {};
         text = std::move(mended);
+        current = text;
+        RoundCheck after = CheckOf(current);
+        if (grows) RefuseNewCuts(check.Findings, after.Findings, result);
+        if (!result.Refusals.empty()) break;
         check = std::move(after);
     }
-    result.Text = std::move(text);
+    if (!result.Refusals.empty()) {
+        std::string().swap(text);
+        result.Text = std::string(original);
+        return result;
+    }
+    result.Text = current.data() == original.data() ? std::string(original) : std::move(text);
     result.Findings = std::move(check.Findings);
     result.Entries = check.Entries;
     return result;
