@@ -16,7 +16,7 @@ void CountAndPrint(void* context, const Finding& finding) {
     PrintFinding(Printer, finding);
 }
 
-MendConverter Converter() {
+SjisConverter Converter() {
     static const bool kConversion = OsStartSjisConversion();
     return kConversion ? OsUtf8ToSjis : nullptr;
 }

@@ -21,11 +21,11 @@ extern DefCheckRoom Room;  // the check's state and the one block every file is 
 struct FileRun {
     Tally Counts;
     uint64_t Mendable = 0;
-    MendConverter Convert = nullptr;
+    SjisConverter Convert = nullptr;
 };
 
 void CountAndPrint(void* context, const Finding& finding);
-MendConverter Converter();
+SjisConverter Converter();
 bool Failing(const Tally& tally, bool warningsAsErrors);
 
 // "-" is standard input, as for other tools.

@@ -2,6 +2,7 @@
 
 #include "check_def.h"
 #include "def_format.h"
+#include "def_profile.h"
 #include "os.h"
 #include "tally.h"
 #include "text_rules.h"
@@ -54,15 +55,8 @@ size_t TextEnd(std::string_view text) {
 
 // The editor's line (from 1) and the byte in it (from 1) of an offset.
 void EditorPlace(std::string_view text, uint64_t offset, FilePlace& place) {
-    int64_t line = 1;
-    uint64_t lineStart = 0;
-    for (uint64_t at = 0; at < offset && at < text.size(); ++at) {
-        if (EndsEditorLine(text, static_cast<size_t>(at))) {
-            ++line;
-            lineStart = at + 1;
-        }
-    }
-    place = {offset, line, static_cast<int64_t>(offset - lineStart) + 1};
+    LineAndColumn shown = EditorPlaceOf(text, offset);
+    place = {offset, shown.Line, shown.Column};
 }
 
 // The one conversion of UTF-8 into Shift-JIS that --fix makes, the same on
@@ -99,7 +93,7 @@ bool IsConvertedApart(uint32_t codePoint) {
 
 // As convert does (kOsNoConversion for none), through the shared forms:
 // the characters between them go to convert together.
-size_t ConvertShared(MendConverter convert, const char* utf8, size_t size, char* out, size_t room) {
+size_t ConvertShared(SjisConverter convert, const char* utf8, size_t size, char* out, size_t room) {
     std::string_view text(utf8, size);
     size_t made = 0;
     for (size_t run = 0, at = 0; run < size;) {
@@ -162,7 +156,7 @@ void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size
 
 // Where the conversion of bytes [from, to) of text failed, one refusal a
 // character without a Shift-JIS form.
-void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result) {
+void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, SjisConverter convert, MendResult& result) {
     char out[8];
     for (uint64_t at = from; at < to;) {
         uint32_t codePoint;
@@ -183,7 +177,7 @@ void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendCon
 
 // Bytes [from, to) of text, UTF-8, as an edit that makes them Shift-JIS;
 // false, with the refusals, where some character has no form there.
-bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result, Edit& edit) {
+bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, SjisConverter convert, MendResult& result, Edit& edit) {
     edit = {from, to, {}};
     char out[kPieceBytes];
     for (uint64_t at = from; at < to;) {
@@ -203,7 +197,7 @@ bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConvert
     return true;
 }
 
-void ConvertFile(std::string_view text, MendConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
+void ConvertFile(std::string_view text, SjisConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
     for (size_t start = ByteOrderMarkSize(text); start < end;) {
@@ -220,7 +214,7 @@ void ConvertFile(std::string_view text, MendConverter convert, MendResult& resul
     change.Numbers.Lines = lines;
 }
 
-void ConvertText(std::string_view text, const Finding& finding, MendConverter convert, MendResult& result, std::vector<Edit>& edits) {
+void ConvertText(std::string_view text, const Finding& finding, SjisConverter convert, MendResult& result, std::vector<Edit>& edits) {
     uint64_t from = finding.Range.Start.Offset, to = finding.Range.End.Offset;
     if (from == 0) from = ByteOrderMarkSize(text);
     Edit edit;
@@ -309,7 +303,7 @@ bool HasWholeFileFix(const Finding& finding) {
 // The finding's edit of the whole text, as edits of its bytes; false where
 // it is no change: it cannot be made, or the line ends are made CR LF
 // already this round (a finding of each line with an LF alone asks for it).
-bool WholeFileEdits(std::string_view text, Finding& change, MendConverter convert, MendResult& result, RoundEdits& round) {
+bool WholeFileEdits(std::string_view text, Finding& change, SjisConverter convert, MendResult& result, RoundEdits& round) {
     WholeFileEdit edit = change.Fixes[0].Edit;
     std::vector<Edit>& edits = round.Edits;
     if (edit == WholeFileEdit::CrLf) {
@@ -378,7 +372,7 @@ void MendCtrlZ(std::string_view text, const Finding& ctrlZ, MendResult& result, 
 
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
-RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
+RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, SjisConverter convert, MendResult& result) {
     RoundEdits round;
     std::vector<Edit>& edits = round.Edits;
     bool wholeFile = std::any_of(findings.begin(), findings.end(), HasWholeFileFix);
@@ -409,7 +403,7 @@ RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findi
 
 namespace {
 
-bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, MendConverter convert) {
+bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, SjisConverter convert) {
     if (edit == WholeFileEdit::CrLf) return true;
     if (edit == WholeFileEdit::ShiftJis) return convert != nullptr;
     char out[kMaxLineBytes];
@@ -427,7 +421,7 @@ bool DropsNoComment(const Finding& finding, std::string_view text) {
 
 }  // namespace
 
-bool Mendable(const Finding& finding, MendConverter convert, std::string_view text) {
+bool Mendable(const Finding& finding, SjisConverter convert, std::string_view text) {
     if (finding.FixCount != 1) return false;
     const Fix& fix = finding.Fixes[0];
     switch (fix.Applies) {
@@ -457,7 +451,7 @@ bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text
 // The text of each round is the one before it mended, the original that
 // of the first: at most the original, the text and the mended text are
 // held at once.
-MendResult MendDef(std::string_view original, MendConverter convert) {
+MendResult MendDef(std::string_view original, SjisConverter convert) {
     MendResult result;
     std::string text;
     std::string_view current = original;
