@@ -53,6 +53,9 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         }
     }
     options.FirstFile = at;
+    if (options.Textconv && (options.Fixing != FixMode::None || options.Format != OutputFormat::Gnu)) {
+        UsageError(Message::UsageTextconvAlone, {}, style);
+    }
     if (options.Format != OutputFormat::Gnu && options.Fixing != FixMode::None) {
         UsageError(Message::UsageFormatFix, options.FormatName, style);
     }
