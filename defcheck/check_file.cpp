@@ -5,6 +5,7 @@
 #include "def_text.h"
 #include "report.h"
 
+#include <cstring>
 #include <string_view>
 
 DefCheckRoom Room;
@@ -12,7 +13,9 @@ DefCheckRoom Room;
 void CountAndPrint(void* context, const Finding& finding) {
     FileRun& run = *static_cast<FileRun*>(context);
     Count(run.Counts, finding);
-    run.Mendable += Mendable(finding, run.Convert);
+    bool mendable = Mendable(finding, run.Convert);
+    run.Mendable += mendable;
+    run.ConvertsFile = run.ConvertsFile || (mendable && finding.Fixes[0].Edit == WholeFileEdit::ShiftJis);
     PrintFinding(Printer, finding);
 }
 
@@ -29,6 +32,32 @@ OsResult OpenToCheck(const char* name) {
     if (std::string_view(name) == "-") return {static_cast<int64_t>(OsStandardInput().Handle), 0};
     return OsOpenInput(name, false);
 }
+
+namespace {
+
+// Whether --fix, converting the file from UTF-8, meets a character it has
+// no form for and so mends nothing; the file read again, in blocks.
+bool ConversionRefused(const char* name, SjisConverter convert) {
+    OsResult opened = OsOpenInput(name, false);
+    if (opened.Error) return false;
+    OsFile file = OsFileOf(opened);
+    ConversionScan scan;
+    scan.Convert = convert;
+    size_t kept = 0;
+    for (bool last = false; !last && !scan.Ended;) {
+        OsResult read = OsRead(file, Room.Block + kept, sizeof Room.Block - kept);
+        if (read.Error) break;
+        last = read.Value == 0;
+        size_t held = kept + static_cast<size_t>(read.Value);
+        size_t taken = ScanConversion(scan, {Room.Block, held}, last);
+        kept = held - taken;
+        std::memmove(Room.Block, Room.Block + taken, kept);
+    }
+    OsClose(file);
+    return scan.Fails;
+}
+
+}  // namespace
 
 bool CheckFile(const char* name, FormOption kind, Tally& tally) {
     CurrentName = name;
@@ -54,6 +83,8 @@ bool CheckFile(const char* name, FormOption kind, Tally& tally) {
         run.Counts.Entries = CheckDef(Room.Check, text, size.Error ? -1 : size.Value, {sink}).Entries;
     }
     OsClose(file);
+    // --fix refuses the whole file then: what it would mend else is not counted.
+    if (run.ConvertsFile && std::string_view(name) != "-" && ConversionRefused(name, run.Convert)) run.Mendable = 0;
     PrintSummary(Printer, run.Counts, run.Mendable);
     tally = run.Counts;
     return true;

@@ -22,6 +22,7 @@ struct FileRun {
     Tally Counts;
     uint64_t Mendable = 0;
     SjisConverter Convert = nullptr;
+    bool ConvertsFile = false;  // a counted fix converts the whole file from UTF-8
 };
 
 void CountAndPrint(void* context, const Finding& finding);

@@ -120,6 +120,11 @@ size_t ConvertShared(SjisConverter convert, const char* utf8, size_t size, char*
     return made;
 }
 
+void EndScannedLine(ConversionScan& scan) {
+    scan.Fails = scan.Fails || (!scan.LineBroken && scan.LineMultiByte && scan.LineFails);
+    scan.LineBroken = scan.LineMultiByte = scan.LineFails = false;
+}
+
 // Each character of the edits from first on that is written as a
 // look-alike's Shift-JIS character, told as a change of its own.
 void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size_t first, MendResult& result) {
@@ -479,4 +484,36 @@ MendResult MendDef(std::string_view original, SjisConverter convert) {
     result.Findings = std::move(check.Findings);
     result.Entries = check.Entries;
     return result;
+}
+
+size_t ScanConversion(ConversionScan& scan, std::string_view piece, bool last) {
+    size_t at = 0;
+    if (!scan.Started) {
+        if (!last && piece.size() < 3) return 0;
+        at = ByteOrderMarkSize(piece);
+        scan.Started = true;
+    }
+    char out[8];
+    for (; at < piece.size() && !scan.Ended; ) {
+        char byte = piece[at];
+        if (byte == kCtrlZ || byte == '\r' || byte == '\n') {
+            EndScannedLine(scan);
+            scan.Ended = byte == kCtrlZ;
+            ++at;
+            continue;
+        }
+        if (static_cast<unsigned char>(byte) >= 0x80 && !last && piece.size() - at < 4) return at;
+        uint32_t codePoint;
+        size_t size = Utf8CharacterAt(piece, at, codePoint);
+        if (size == 1 && static_cast<unsigned char>(byte) >= 0x80) scan.LineBroken = true;
+        if (size > 1) {
+            scan.LineMultiByte = true;
+            if (!scan.LineBroken && !scan.LineFails) {
+                scan.LineFails = ConvertShared(scan.Convert, piece.data() + at, size, out, sizeof out) == kOsNoConversion;
+            }
+        }
+        at += size;
+    }
+    if (last) EndScannedLine(scan);
+    return scan.Ended ? piece.size() : at;
 }

@@ -35,6 +35,24 @@ MendResult MendDef(std::string_view original, SjisConverter convert);
 // (a fix off its value's line deletes bytes only the text shows).
 bool Mendable(const Finding& finding, SjisConverter convert, std::string_view text = {});
 
+// Whether --fix's conversion of a UTF-8 file meets a character without a
+// Shift-JIS form, which makes it refuse the file: told from the file's
+// bytes, taken in pieces in order, as ConvertFile reads them (each line up
+// to the first Ctrl-Z that LooksLikeUtf8, after a byte-order mark).
+struct ConversionScan {
+    SjisConverter Convert = nullptr;
+    bool Started = false;  // the byte-order mark is behind
+    bool Ended = false;    // the Ctrl-Z is read
+    bool LineBroken = false;
+    bool LineMultiByte = false;
+    bool LineFails = false;
+    bool Fails = false;
+};
+// Takes bytes from the start of piece; returns how many: fewer where a
+// character may be cut by the piece's end (given again with the next
+// piece), all where last.
+size_t ScanConversion(ConversionScan& scan, std::string_view piece, bool last);
+
 // The bytes the fix replaces, where the finding or the text shows them
 // (text may be empty); false where neither does.
 bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text, std::string_view& replaced);

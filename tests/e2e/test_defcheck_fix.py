@@ -1,5 +1,6 @@
 """defcheck --fix and --diff: the mended bytes, the refusals and failures that leave the file as it was."""
 import os
+import re
 import shutil
 import signal
 import socket
@@ -110,6 +111,48 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assert_untouched(data)
         self.assertEqual(self.run_program("defcheck", args=["--diff"])[0], 1)
         self.assert_untouched(data)
+
+    def test_the_summary_counts_what_fix_then_mends(self):
+        """Before --fix, "N can be mended" counts what --fix then mends: none of a UTF-8 file it refuses whole for a
+        character without a Shift-JIS form, wherever that character is (past the first block too, or cut by its end),
+        and all of one whose other characters all convert."""
+        entry = lf(["音楽".encode(), *GOOD[1:]])
+
+        def at_offset(offset, character):
+            """UTF-8 entries, then one whose Text has the character from byte offset on."""
+            before = entry * ((offset - 20) // len(entry))
+            return before + lf([b"a" * (offset - len(before)) + character.encode(), *GOOD[1:]])
+
+        rows = [
+            ("a yen sign", lf(["¥100".encode(), *GOOD[1:]]), 0),
+            ("a heart in a later entry", entry + lf(["♥ love".encode(), *GOOD[1:]]), 0),
+            ("a heart and a letter o", lf(["♥".encode(), b"3O", *GOOD[2:]]), 0),
+            ("a heart past the first block", entry * 3000 + lf(["♥".encode(), *GOOD[1:]]), 0),
+            ("a yen sign cut by the first block's end", at_offset(65535, "¥"), 0),
+            ("a heart cut by the first block's end", at_offset(65534, "♥"), 0),
+            ("a heart after the Ctrl-Z", entry + b"\x1a" + "♥\n".encode(), 2),
+            ("a heart in a line that is not UTF-8", entry + "♥".encode() + b"\xff\n", 1),
+            ("a byte-order mark", b"\xef\xbb\xbf" + entry, 3),
+            ("a letter o", lf(["音楽".encode(), b"3O", *GOOD[2:]]), 2),
+            ("kana cut by the first block's end", at_offset(65534, "音"), 2),
+        ]
+        for name, data, count in rows:
+            with self.subTest(name):
+                for f in self.files():
+                    os.remove(self.path(f))
+                self.put("PELODRIN.DEF", data)
+                _, out = self.run_program("defcheck", env={**os.environ, "LC_ALL": "C.UTF-8"})
+                summary = out.split(b"\n")[-2]
+                said = f"; {count} can be mended with --fix".encode() if count else b""
+                self.assertRegex(summary, rb"^PELODRIN\.DEF: [^;]*" + re.escape(said) + rb"$")
+                status, out = self.fix()
+                if count:
+                    self.assertIn(b"PELODRIN.DEF: mended; the file as it was is kept as PELODRIN.DEF.bak\n", out)
+                    self.assertEqual(self.get("PELODRIN.DEF.bak"), data)
+                else:
+                    self.assertEqual(status, 1, out)
+                    self.assertIn(b"PELODRIN.DEF: not mended; the file is left as it is\n", out)
+                    self.assert_untouched(data)
 
     def test_a_refusal_names_each_character_at_its_place(self):
         """Code points of four and six digits, each at its own line and column."""
