@@ -3,8 +3,9 @@
 
 Mends, each in a fresh folder, the benchmark's DEF of 1 million entries as
 it is (nothing to mend: the check of the file alone), the same with LF line
-ends, the same with the letter O for a zero in every entry's Int3, and
-8 MiB of bare LFs, and prints the size, the peak RSS (/usr/bin/time -f %M)
+ends, the same with the letter O for a zero in every entry's Int3 that ends
+in one, as many short entries each with a 3O to mend, and 8 MiB of bare
+LFs, and prints the size, the peak RSS (/usr/bin/time -f %M)
 and their ratio, beside the peak of defcheck --fix on an empty file (what
 the program takes whatever the file). --fix holds the file, the text of the
 round and the mended text at most; every change it makes is kept, to be
@@ -51,6 +52,7 @@ def main():
         (f"{args.entries} entries, nothing to mend", definition),
         (f"{args.entries} entries, LF line ends", definition.replace(b"\r\n", b"\n")),
         (f"{args.entries} entries, a letter O for a zero here and there", letter_o),
+        (f"{args.entries} short entries, a 3O in each", b"Entry\r\n1\r\nTRUE\r\nFALSE\r\n-1\r\n3O\r\n" * args.entries),
         ("8 MiB of bare LFs", b"\n" * (8 << 20)),
     ]
     print(f"{'file':<52} {'size MiB':>9} {'peak MiB':>9} {'peak/size':>9}")

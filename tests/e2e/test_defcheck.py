@@ -389,10 +389,11 @@ class DefcheckTest(ProgramTest):
                 b"1:1: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
                 b'1:61: warning: entry 1, Text: "' + "ａ".encode() * 21 + b'" is 42 bytes long, and only its first 40 are stored: "' + "ａ".encode() * 20 + b'"; shorten the text to 40 bytes [text-cut]',
              ], b'1 entry, 0 errors, 2 warnings; 1 can be mended with --fix'),
-            # The first block, which tells of the whole file, ends with the last byte of the character.
+            # The first block, which tells of the whole file, ends with the last byte of the character. The é has
+            # no Shift-JIS form: --fix refuses the file, so the summary counts nothing it could mend.
             ("a utf-8 character at the end of the first block", padded_to(b"", BLOCK - 5) + definition(values(1, "Café".encode())), 1, [
                 b"2:4: warning: the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-file]",
-             ], b'1 entry, 0 errors, 1 warning; 1 can be mended with --fix'),
+             ], b'1 entry, 0 errors, 1 warning'),
             ("a utf-8 character across the first block's end", padded_to(b"", BLOCK - 4) + definition(values(1, "Café".encode())), 1, [
                 b'2:1: warning: entry 1, Text: "Caf\xc3\xa9" looks like UTF-8, and the CFG file is read as Shift-JIS; mend the file: defcheck --fix PELODRIN.DEF [utf8-text]',
              ], b'1 entry, 0 errors, 1 warning'),
