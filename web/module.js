@@ -76,9 +76,12 @@ function readsAsCfg(name, readAs) {
 }
 
 // A DEF checked: defcheck's findings, the rows, def2cfg's CFG, the counts.
-function checkDefBytes(def) {
+// from: where it first differs from the DEF the module read last, which is
+// then read again only from a little before there; -1: read it whole.
+function checkDefBytes(def, from = -1) {
   putInput(def);
-  wasm.PageReadDef(langNumber());
+  if (from >= 0) wasm.PageReadEditedDef(langNumber(), from);
+  else wasm.PageReadDef(langNumber());
   const rowBytes = output(kOutputs.rows);
   return {
     findings: outputJson(kOutputs.findings),

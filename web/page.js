@@ -26,6 +26,9 @@ const doc = {
   selected: null,    // [start, end) of the place shown in the text
 };
 let history = makeHistory();
+// Where the DEF shown first differs from the one the module read last; -1:
+// the module is to read it whole.
+let unreadFrom = -1;
 let table = null;
 let textList = null;
 
@@ -40,10 +43,12 @@ function note(text) {
 // --- reading ---------------------------------------------------------------
 
 function check() {
-  Object.assign(doc, checkDefBytes(doc.def));
+  Object.assign(doc, checkDefBytes(doc.def, unreadFrom));
+  unreadFrom = doc.def.length;
 }
 
 function checkOpenedCfg() {
+  unreadFrom = -1;
   const checked = checkCfgBytes(doc.cfgInput);
   doc.cfgFindings = checked.findings;
   doc.cfgSummary = checked.summary;
@@ -67,6 +72,7 @@ function openBytes(name, bytes, readAs) {
   table.col = 0;
   showFixReport($("fix-report"), [], false);
   note("");
+  unreadFrom = -1;
   check();
   doc.lines = lineStarts(doc.def);
   renderAll();
@@ -87,6 +93,7 @@ function applyEdit(start, removedSize, inserted) {
   next.set(inserted, start);
   next.set(doc.def.subarray(start + removedSize), start + inserted.length);
   doc.def = next;
+  if (unreadFrom >= 0) unreadFrom = Math.min(unreadFrom, start);
   doc.lines = editLines(doc.lines, next, start, removedSize, inserted.length);
 }
 
