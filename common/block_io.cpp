@@ -3,6 +3,13 @@
 #include <atomic>
 #include <cstring>
 
+size_t FillFromBytes(void* left, char* buffer, size_t capacity) {
+    std::string_view& bytes = static_cast<BytesLeft*>(left)->Bytes;
+    size_t size = bytes.copy(buffer, capacity);
+    bytes.remove_prefix(size);
+    return size;
+}
+
 size_t RefillBlock(BlockReader& reader, Place where) {
     size_t size;
     if (reader.Source.Fill) {

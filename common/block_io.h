@@ -18,6 +18,15 @@ struct BlockSource {
     void* Context;
 };
 
+// Bytes in memory as a source, read as a file's would be: what is left of them.
+struct BytesLeft {
+    std::string_view Bytes;
+};
+size_t FillFromBytes(void* left, char* buffer, size_t capacity);
+inline BlockSource SourceOf(BytesLeft& left) {
+    return {FillFromBytes, &left};
+}
+
 // Reads a file, or bytes from a source where one is set (File is then not
 // used): they come in the same blocks, by the same rules.
 struct BlockReader {

@@ -156,10 +156,16 @@ size_t OsShowSjisCharacter(const char* bytes, size_t size, char* out);
 // text is cut inside a character or out has too little room.
 constexpr size_t kOsNoConversion = SIZE_MAX;
 size_t OsUtf8ToSjis(const char* text, size_t size, char* out, size_t room);
+// A conversion of that form, where code takes one as a parameter (null: none
+// at hand).
+using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out, size_t room);
 // For the language server, whatever the terminal takes: opens the
 // conversions between Shift-JIS (code page 932) and UTF-8 that
 // OsShowSjisCharacter and OsUtf8ToSjis use, and tells whether there are any.
 bool OsStartSjisConversion();
+// Whether the file is a terminal (a console on Windows), where text is
+// shown, not kept.
+bool OsIsTerminal(OsFile file);
 // Standard input as a file; on Windows its bytes come as they are, no line
 // ends translated.
 OsFile OsStandardInput();

@@ -398,6 +398,10 @@ void OsWriteStdout(const void* buffer, size_t size) {
     OsWriteAll({STDOUT_FILENO}, buffer, size);
 }
 
+bool OsIsTerminal(OsFile file) {
+    return isatty(static_cast<int>(file.Handle)) == 1;
+}
+
 OsFile OsStandardInput() {
     return {STDIN_FILENO};
 }

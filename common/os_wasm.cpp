@@ -60,6 +60,9 @@ OsFile OsStandardInput() {
     return {0};
 }
 void OsWidenPipe(OsFile) {}
+bool OsIsTerminal(OsFile) {
+    return false;
+}
 
 // The page asks for the language itself and passes it along.
 bool OsUserWantsJapanese() {

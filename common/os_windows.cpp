@@ -316,6 +316,11 @@ const char* OsLastErrorText() {
     return text;
 }
 
+bool OsIsTerminal(OsFile file) {
+    DWORD mode;
+    return GetConsoleMode(HandleOf(file), &mode) != 0;
+}
+
 // ReadFile on the handle takes the bytes as they are, without the C
 // runtime's text mode.
 OsFile OsStandardInput() {

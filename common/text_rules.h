@@ -121,6 +121,11 @@ bool CutSplitsCharacter(std::string_view text, size_t cut);
 
 // UTF-8 characters.
 
+// A byte that may start a UTF-8 character of two to four bytes.
+constexpr bool IsUtf8LeadByte(unsigned char byte) {
+    return byte >= 0xC2 && byte <= 0xF4;
+}
+
 constexpr bool IsUtf8Continuation(char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
@@ -144,8 +149,9 @@ inline size_t Utf8CharacterAtPlain(std::string_view text, size_t at, uint32_t& c
         codePoint = lead;
         return 1;
     }
-    size_t size = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
-    if (size == 0 || lead > 0xF4 || at + size > text.size()) return 1;
+    if (!IsUtf8LeadByte(lead)) return 1;
+    size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (at + size > text.size()) return 1;
     uint32_t value = lead & (0x7F >> size);
     for (size_t i = 1; i < size; ++i) {
         unsigned char next = static_cast<unsigned char>(text[at + i]);

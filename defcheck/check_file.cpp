@@ -7,13 +7,6 @@
 
 #include <string_view>
 
-namespace {
-
-constexpr Place kReadPlace{0x0003, 0x0012};
-constexpr Place kEndTestPlace{0x0003, 0x0013};
-
-}  // namespace
-
 DefCheckRoom Room;
 
 void CountAndPrint(void* context, const Finding& finding) {
@@ -23,7 +16,7 @@ void CountAndPrint(void* context, const Finding& finding) {
     PrintFinding(Printer, finding);
 }
 
-MendConverter Converter() {
+SjisConverter Converter() {
     static const bool kConversion = OsStartSjisConversion();
     return kConversion ? OsUtf8ToSjis : nullptr;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "check_def.h"
+#include "console.h"
 #include "finding.h"
 #include "mend.h"
 #include "options.h"
@@ -10,17 +11,21 @@
 
 #include <cstdint>
 
+// Where a read of a checked file fails, as a failure report names it.
+constexpr Place kReadPlace{0x0003, 0x0012};
+constexpr Place kEndTestPlace{0x0003, 0x0013};
+
 extern DefCheckRoom Room;  // the check's state and the one block every file is read in
 
 // What a check of one file counts as it prints.
 struct FileRun {
     Tally Counts;
     uint64_t Mendable = 0;
-    MendConverter Convert = nullptr;
+    SjisConverter Convert = nullptr;
 };
 
 void CountAndPrint(void* context, const Finding& finding);
-MendConverter Converter();
+SjisConverter Converter();
 bool Failing(const Tally& tally, bool warningsAsErrors);
 
 // "-" is standard input, as for other tools.

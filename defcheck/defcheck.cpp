@@ -1,9 +1,11 @@
 // defcheck: reads PELODRIN.DEF or PELODRIN.CFG files by the rules the two
 // converters read them with and lists every problem; with --fix it mends
-// a DEF file in place, with --diff it shows what --fix would change.
+// a DEF file in place, with --diff it shows what --fix would change, with
+// --fields it names each value line's field.
 #include "check_file.h"
 #include "console.h"
 #include "def_text.h"
+#include "fields.h"
 #include "language.h"
 #include "lsp_server.h"
 #include "mend_file.h"
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     Style = style;
     Options options = ReadOptions(argc, argv, style);
     if (options.LanguageServer) OsExit(RunLanguageServer(style.Lang));
+    // The fields have one form, the GNU printer's.
+    if (options.Fields) options.Format = OutputFormat::Gnu;
     if (options.Format != OutputFormat::Gnu) Style = style = MachineStyleFor(style.Lang);
     SetIoFailureReport(ReportReadFailure);
     StartPrinter(Printer, ToStdout, style, options.Format, Converter());
@@ -39,6 +43,10 @@ int main(int argc, char** argv) {
         if (options.Textconv) {
             int status = WriteTextconv(name, options.Kind);
             worst = status > worst ? status : worst;
+            continue;
+        }
+        if (options.Fields) {
+            allRead = PrintFields(name, options.Kind) && allRead;
             continue;
         }
         if (options.Fixing != FixMode::None) {

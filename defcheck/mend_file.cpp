@@ -106,6 +106,9 @@ int MendFile(const char* name, const Options& options) {
     }
     if (options.Fixing == FixMode::Diff) {
         std::string diff = UnifiedDiff(original, mended.Text, name);
+        // A terminal shows both sides in its own characters; a pipe or a
+        // file gets the bytes of the file, as patch takes them.
+        if (Style.ShowSjisAsUtf8 && OsIsTerminal(OsStandardOutput())) diff = DiffInUtf8(diff);
         FlushPrinter(Printer);
         WriteOrQuit(OsStandardOutput(), diff);
         return StatusOf(CountMended(mended), options);

@@ -38,6 +38,7 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         else if (arg.starts_with("--format=")) ReadFormat(arg.substr(9), options, style);
         else if (arg == "--lsp") options.LanguageServer = true;
         else if (arg == "--textconv") options.Textconv = true;
+        else if (arg == "--fields") options.Fields = true;
         else if (arg == "--fix") options.Fixing = FixMode::Fix;
         else if (arg == "--diff") options.Fixing = FixMode::Diff;
         else if (arg == "--stdio") continue;
@@ -52,6 +53,9 @@ Options ReadOptions(int argc, char** argv, const MessageStyle& style) {
         }
     }
     options.FirstFile = at;
+    if (options.Textconv && (options.Fixing != FixMode::None || options.Format != OutputFormat::Gnu)) {
+        UsageError(Message::UsageTextconvAlone, {}, style);
+    }
     if (options.Format != OutputFormat::Gnu && options.Fixing != FixMode::None) {
         UsageError(Message::UsageFormatFix, options.FormatName, style);
     }

@@ -16,6 +16,7 @@ struct Options {
     bool Textconv = false;
     OutputFormat Format = OutputFormat::Gnu;
     std::string_view FormatName;  // as given, for a complaint
+    bool Fields = false;  // name each value line's field instead of checking
     int FirstFile = 0;  // index in argv; argc when none is given
 };
 

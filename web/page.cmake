@@ -20,18 +20,19 @@ if(probe_failed)
   return()
 endif()
 
-set(sources
-  common/block_io.cpp common/config_entry.cpp common/console.cpp common/def_format.cpp common/def_text.cpp
-  common/text_rules.cpp
-  common/os_wasm.cpp
-  defcheck/check/check_cfg.cpp defcheck/check/check_def.cpp defcheck/check/def_profile.cpp
-  defcheck/check/def_values.cpp defcheck/check/realign.cpp defcheck/check/value_hints.cpp
-  defcheck/check/byte_source.cpp defcheck/check/shift_notes.cpp defcheck/check/text_end.cpp
-  defcheck/check/value_checks.cpp defcheck/check/whole_file.cpp defcheck/check/finding_order.cpp
-  defcheck/messages/messages.cpp defcheck/messages/gnu_printer.cpp defcheck/messages/finding_words.cpp
-  defcheck/check/mend.cpp
-  web/page.cpp)
-list(TRANSFORM sources PREPEND ${PROJECT_SOURCE_DIR}/)
+# The rooms' sources, as their libraries list them, compiled for the
+# browser: the OS layer is the browser's own.
+set(sources ${PROJECT_SOURCE_DIR}/common/os_wasm.cpp)
+foreach(library pelodrin_common defcheck_check defcheck_messages)
+  get_target_property(library_dir ${library} SOURCE_DIR)
+  get_target_property(library_sources ${library} SOURCES)
+  foreach(source ${library_sources})
+    if(NOT source MATCHES "^os_")
+      list(APPEND sources ${library_dir}/${source})
+    endif()
+  endforeach()
+endforeach()
+list(APPEND sources ${PROJECT_SOURCE_DIR}/web/page.cpp)
 file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/defcheck/*/*.h)
 set(module ${PROJECT_BINARY_DIR}/web/page.wasm)
 add_custom_command(OUTPUT ${module}

@@ -77,10 +77,6 @@ Summary Result;
 char Typed[kMaxLineBytes + kLineWordBytes];
 FileForm Form = FileForm::Def;  // of the file read last
 
-void Append(void* context, std::string_view bytes) {
-    static_cast<std::string*>(context)->append(bytes);
-}
-
 void PutNumber(std::string& out, int64_t number) {
     char digits[24];
     out.append(digits, static_cast<size_t>(WriteDecimal(number, digits) - digits));
@@ -189,7 +185,7 @@ void PutFixTitle(std::string& out, const Fix& fix) {
     std::string_view shown = bytes.empty() ? old : bytes;
     said.Value.Assign(shown.substr(0, kMaxTextBytes));
     std::string title;
-    WriteFindingMessage({Append, &title}, said, Style());
+    WriteFindingMessage(StringOut(title), said, Style());
     PutJsonString(out, title);
 }
 
@@ -212,7 +208,7 @@ void TakeFinding(void*, const Finding& finding) {
     out += Mendable(finding, OsUtf8ToSjis, {Input, InputSize}) ? "true" : "false";
     out += ",\"message\":";
     std::string message;
-    WriteFindingMessage({Append, &message}, finding, style);
+    WriteFindingMessage(StringOut(message), finding, style);
     PutPageWords(message);
     PutJsonString(out, message);
     out += ',';
@@ -245,7 +241,7 @@ void TakeFinding(void*, const Finding& finding) {
         PutJsonString(out, CodeOf(note.What));
         out += ",\"message\":";
         message.clear();
-        WriteNoteMessage({Append, &message}, finding, note, style);
+        WriteNoteMessage(StringOut(message), finding, note, style);
         PutPageWords(message);
         PutJsonString(out, message);
         out += ',';
@@ -262,18 +258,6 @@ void StartFindings() {
 
 void EndFindings() {
     Findings += ']';
-}
-
-// A reader of the input, block by block, as a file would be read.
-struct InputLeft {
-    std::string_view Bytes;
-};
-
-size_t FillFromInput(void* context, char* buffer, size_t capacity) {
-    std::string_view& left = static_cast<InputLeft*>(context)->Bytes;
-    size_t size = left.copy(buffer, capacity);
-    left.remove_prefix(size);
-    return size;
 }
 
 // The DEF read as def2cfg reads it, value by value, every six values a
@@ -344,7 +328,7 @@ bool ReadRow(DefReading& reading, ConfigEntry& entry) {
 // up again from the copy: its text and block, and def2cfg's entry.
 struct RowRoom {
     DefReading Reading;
-    InputLeft Left;
+    BytesLeft Left;
     ConfigEntry Entry;  // one for the whole run, as def2cfg keeps it
     bool Writing = true;
     int32_t Row[kRowSize];
@@ -385,7 +369,7 @@ void StartRows() {
     Reading.Reading = {};
     Reading.Left = {{Input, InputSize}};
     Reading.Reading.Text.Block = {{0}, Reading.Block, sizeof Reading.Block};
-    Reading.Reading.Text.Block.Source = {FillFromInput, &Reading.Left};
+    Reading.Reading.Text.Block.Source = SourceOf(Reading.Left);
     Reading.Reading.Row = Reading.Row;
     Reading.Entry = {};
     Reading.Writing = true;
@@ -452,7 +436,7 @@ void PutSummary() {
     std::string line;
     MessageNumbers counts{.Entries = static_cast<int64_t>(Result.Entries), .Errors = static_cast<int64_t>(Result.Errors),
                           .Warnings = static_cast<int64_t>(Result.Warnings)};
-    WriteProgramText({Append, &line}, Message::Summary, {}, counts, Style());
+    WriteProgramText(StringOut(line), Message::Summary, {}, counts, Style());
     PutJsonString(out, line);
     out += '}';
 }
@@ -528,7 +512,7 @@ namespace {
 struct CheckRoom {
     DefCheck Check;
     DefText Text;
-    InputLeft Left;
+    BytesLeft Left;
     char Block[kBlockSize];
 };
 
@@ -561,7 +545,7 @@ DefCheckResult CheckInput() {
     Checking.Text = {};
     Checking.Left = {{Input, InputSize}};
     Checking.Text.Block = {{-1}, Checking.Block, sizeof Checking.Block};
-    Checking.Text.Block.Source = {FillFromInput, &Checking.Left};
+    Checking.Text.Block.Source = SourceOf(Checking.Left);
     return CheckDef(Checking.Check, Checking.Text, static_cast<int64_t>(InputSize), CheckOutput);
 }
 
@@ -616,9 +600,9 @@ PAGE_EXPORT(PageReadCfg) void PageReadCfg(int lang) {
     Lang = LanguageOf(lang);
     Form = FileForm::Cfg;
     StartFindings();
-    InputLeft left{{Input, InputSize}};
+    BytesLeft left{{Input, InputSize}};
     BlockReader reader{{0}, Block, sizeof Block};
-    reader.Source = {FillFromInput, &left};
+    reader.Source = SourceOf(left);
     Result.Entries = CheckCfg(reader, {0x0003, 0x0012}, {TakeFinding, nullptr});
     EndFindings();
     Def.clear();
@@ -647,7 +631,7 @@ PAGE_EXPORT(PageSayCharacter) void PageSayCharacter(uint32_t codePoint, uint32_t
     said.Numbers.LookAlike = lookAlike;
     if (lookAlike) said.Other.Assign({other, PutUtf8(other, lookAlike)});
     Said.clear();
-    WriteFindingMessage({Append, &Said}, said, Style());
+    WriteFindingMessage(StringOut(Said), said, Style());
 }
 
 // The look-alike a writer of the browser's Shift-JIS table has to use for

@@ -54,7 +54,7 @@ Finding TextFinding(Message what, uint64_t entryNo, uint64_t start, size_t at, s
 
 // What def2cfg makes of the line cfg2def writes for the text, in the order
 // it meets them reading the line; only the first is told.
-void CheckText(const FindingSink& sink, uint64_t entryNo, uint64_t start, std::string_view text) {
+void CheckCfgText(const FindingSink& sink, uint64_t entryNo, uint64_t start, std::string_view text) {
     size_t ctrlZ = text.find(kCtrlZ);
     size_t cr = text.find(kCarriageReturn);
     if (ctrlZ < cr && ctrlZ != std::string_view::npos) return Hand(sink, TextFinding(Message::CfgTextCtrlZ, entryNo, start, ctrlZ, text));
@@ -81,7 +81,7 @@ void CheckEntry(const FindingSink& sink, const unsigned char* stored, uint64_t e
     }
     ConfigEntry entry;
     DecodeEntry(stored, entry);
-    CheckText(sink, entryNo, start, entry.Text.View());
+    CheckCfgText(sink, entryNo, start, entry.Text.View());
     for (int field = 0; field < kFieldCount; ++field) {
         if (kEntryFields[field].Kind == FieldKind::Flag) CheckFlag(sink, stored, entryNo, start, field);
     }

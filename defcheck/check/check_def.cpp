@@ -38,7 +38,7 @@ void Sift(void* context, const Finding& finding) {
 
 }  // namespace
 
-void Hand(DefCheck& check, const Finding& finding) {
+void Tell(DefCheck& check, const Finding& finding) {
     Sift(&check, finding);
 }
 
@@ -94,7 +94,7 @@ inline void EndEntry(DefCheck& check);
     Shift shift = FindShift({entry.Field, values, count + 1, endsAfter, IsOddText(entry.Text.View())});
     NoteMergedLine(check, finding, value);
     if (shift.Kind != ShiftKind::None) NoteShift(check, finding, shift, ahead, count);
-    Hand(check, finding);
+    Tell(check, finding);
     ApplyShift(entry, shift);
     if (entry.Field > kFieldCount) {
         // The malformed value starts the next entry, as its text.

@@ -1,6 +1,7 @@
 // The pieces of the DEF check that its files share: the place of a
-// column in a value's line, a finding about a value, and the one way every
-// finding goes out (through the filter of the whole file's findings).
+// column in a value's line, a finding about a value, and Tell, the one way
+// every finding of the check goes out: through the filter of what the
+// whole file's findings have said (Hand gives a finding to a sink as it is).
 #pragma once
 
 #include "check_def.h"
@@ -19,4 +20,4 @@ inline Finding ValueFinding(Message what, const EntryState& entry, const ValueLi
     return finding;
 }
 
-void Hand(DefCheck& check, const Finding& finding);
+void Tell(DefCheck& check, const Finding& finding);

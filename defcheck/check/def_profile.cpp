@@ -57,12 +57,20 @@ LineAndColumn LineAndColumnOf(std::string_view bytes, uint64_t offset) {
     return place;
 }
 
-int64_t EditorLineOf(std::string_view bytes, uint64_t offset) {
-    int64_t line = 1;
+LineAndColumn EditorPlaceOf(std::string_view bytes, uint64_t offset) {
+    LineAndColumn place{1, 1};
+    uint64_t lineStart = 0;
     for (uint64_t at = 0; at < offset && at < bytes.size(); ++at) {
-        if (EndsEditorLine(bytes, static_cast<size_t>(at))) ++line;
+        if (!EndsEditorLine(bytes, static_cast<size_t>(at))) continue;
+        ++place.Line;
+        lineStart = at + 1;
     }
-    return line;
+    place.Column = static_cast<int64_t>(offset - lineStart) + 1;
+    return place;
+}
+
+int64_t EditorLineOf(std::string_view bytes, uint64_t offset) {
+    return EditorPlaceOf(bytes, offset).Line;
 }
 
 int64_t EditorLineCount(std::string_view bytes) {

@@ -28,8 +28,9 @@ struct LineAndColumn {
 };
 LineAndColumn LineAndColumnOf(std::string_view bytes, uint64_t offset);
 
-// The lines an editor counts from the start of bytes up to the offset, from
-// 1: each CR LF, CR or LF ends one.
+// The line an editor shows the offset on, counted from the start of bytes
+// from 1 (each CR LF, CR or LF ends one), and the byte in it, from 1.
+LineAndColumn EditorPlaceOf(std::string_view bytes, uint64_t offset);
 int64_t EditorLineOf(std::string_view bytes, uint64_t offset);
 // The lines an editor shows of bytes: a line end that ends them starts no
 // line of its own.

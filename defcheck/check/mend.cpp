@@ -2,6 +2,7 @@
 
 #include "check_def.h"
 #include "def_format.h"
+#include "def_profile.h"
 #include "os.h"
 #include "tally.h"
 #include "text_rules.h"
@@ -12,8 +13,12 @@
 namespace {
 
 // Each round of mending is checked again; a fix that shows the next one
-// (a full-width space behind a full-width semicolon) takes a round more.
-constexpr int kMaxRounds = 8;
+// (a full-width space behind a full-width semicolon) takes a round more,
+// and so does a fix that an overlapping one holds back, or that a text
+// converted to Shift-JIS shows (the value lines of shifted entries). Files
+// that take more than eight are made by hand in a minute: the rounds go on
+// until one finds nothing more to mend, this far.
+constexpr int kMaxRounds = 64;
 // Converted in pieces of at most this many bytes, cut between characters.
 constexpr size_t kPieceBytes = 256;
 
@@ -50,15 +55,8 @@ size_t TextEnd(std::string_view text) {
 
 // The editor's line (from 1) and the byte in it (from 1) of an offset.
 void EditorPlace(std::string_view text, uint64_t offset, FilePlace& place) {
-    int64_t line = 1;
-    uint64_t lineStart = 0;
-    for (uint64_t at = 0; at < offset && at < text.size(); ++at) {
-        if (EndsEditorLine(text, static_cast<size_t>(at))) {
-            ++line;
-            lineStart = at + 1;
-        }
-    }
-    place = {offset, line, static_cast<int64_t>(offset - lineStart) + 1};
+    LineAndColumn shown = EditorPlaceOf(text, offset);
+    place = {offset, shown.Line, shown.Column};
 }
 
 // The one conversion of UTF-8 into Shift-JIS that --fix makes, the same on
@@ -95,7 +93,7 @@ bool IsConvertedApart(uint32_t codePoint) {
 
 // As convert does (kOsNoConversion for none), through the shared forms:
 // the characters between them go to convert together.
-size_t ConvertShared(MendConverter convert, const char* utf8, size_t size, char* out, size_t room) {
+size_t ConvertShared(SjisConverter convert, const char* utf8, size_t size, char* out, size_t room) {
     std::string_view text(utf8, size);
     size_t made = 0;
     for (size_t run = 0, at = 0; run < size;) {
@@ -158,7 +156,7 @@ void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size
 
 // Where the conversion of bytes [from, to) of text failed, one refusal a
 // character without a Shift-JIS form.
-void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result) {
+void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, SjisConverter convert, MendResult& result) {
     char out[8];
     for (uint64_t at = from; at < to;) {
         uint32_t codePoint;
@@ -179,7 +177,7 @@ void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, MendCon
 
 // Bytes [from, to) of text, UTF-8, as an edit that makes them Shift-JIS;
 // false, with the refusals, where some character has no form there.
-bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConverter convert, MendResult& result, Edit& edit) {
+bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, SjisConverter convert, MendResult& result, Edit& edit) {
     edit = {from, to, {}};
     char out[kPieceBytes];
     for (uint64_t at = from; at < to;) {
@@ -199,7 +197,7 @@ bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, MendConvert
     return true;
 }
 
-void ConvertFile(std::string_view text, MendConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
+void ConvertFile(std::string_view text, SjisConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
     for (size_t start = ByteOrderMarkSize(text); start < end;) {
@@ -216,38 +214,58 @@ void ConvertFile(std::string_view text, MendConverter convert, MendResult& resul
     change.Numbers.Lines = lines;
 }
 
-void ConvertText(std::string_view text, const Finding& finding, MendConverter convert, MendResult& result, std::vector<Edit>& edits) {
+void ConvertText(std::string_view text, const Finding& finding, SjisConverter convert, MendResult& result, std::vector<Edit>& edits) {
     uint64_t from = finding.Range.Start.Offset, to = finding.Range.End.Offset;
     if (from == 0) from = ByteOrderMarkSize(text);
     Edit edit;
     if (from < to && ConvertRange(text, from, to, convert, result, edit)) edits.push_back(std::move(edit));
 }
 
-// A CR before every LF that has none.
-int64_t EndLinesInCrLf(std::string_view text, std::vector<Edit>& edits) {
+// A round's edits: of bytes, and a CR before every LF that has none,
+// made as the text is copied (one edit a line would take more room than
+// the text).
+struct RoundEdits {
+    std::vector<Edit> Edits;
+    bool CrLf = false;
+    int64_t LoneLineFeeds = 0;
+    size_t TextEnd = 0;  // where the LFs that get a CR end: the text def2cfg reads
+};
+
+int64_t LoneLineFeeds(std::string_view text) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
-    for (size_t at = NextLoneLineFeed(text, 0, end); at != kNoPlace; at = NextLoneLineFeed(text, at + 1, end)) {
-        edits.push_back({at, at, "\r"});
-        ++lines;
-    }
+    for (size_t at = NextLoneLineFeed(text, 0, end); at != kNoPlace; at = NextLoneLineFeed(text, at + 1, end)) ++lines;
     return lines;
+}
+
+// Bytes [from, to) of text onto mended, a CR put before each LF that has
+// none where the round asks for it.
+void Copy(std::string_view text, uint64_t from, uint64_t to, const RoundEdits& round, std::string& mended) {
+    size_t end = std::min<size_t>(static_cast<size_t>(to), round.TextEnd);
+    size_t at = static_cast<size_t>(from);
+    for (size_t lf = round.CrLf ? NextLoneLineFeed(text, at, end) : kNoPlace; lf != kNoPlace; lf = NextLoneLineFeed(text, at, end)) {
+        mended.append(text.substr(at, lf - at));
+        mended.append("\r\n");
+        at = lf + 1;
+    }
+    mended.append(text.substr(at, static_cast<size_t>(to) - at));
 }
 
 // The edits in the order of the text; one that overlaps an earlier one is
 // left for the next round.
-std::string Applied(std::string_view text, std::vector<Edit>& edits) {
+std::string Applied(std::string_view text, RoundEdits& round) {
+    std::vector<Edit>& edits = round.Edits;
     std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.From < b.From; });
     std::string mended;
-    mended.reserve(text.size() + edits.size());
+    mended.reserve(text.size() + static_cast<size_t>(round.CrLf ? round.LoneLineFeeds : 0) + edits.size());
     uint64_t at = 0;
     for (const Edit& edit : edits) {
         if (edit.From < at) continue;
-        mended.append(text.substr(at, edit.From - at));
+        Copy(text, at, edit.From, round, mended);
         mended.append(edit.Bytes);
         at = edit.To;
     }
-    mended.append(text.substr(at));
+    Copy(text, at, text.size(), round, mended);
     return mended;
 }
 
@@ -285,13 +303,14 @@ bool HasWholeFileFix(const Finding& finding) {
 // The finding's edit of the whole text, as edits of its bytes; false where
 // it is no change: it cannot be made, or the line ends are made CR LF
 // already this round (a finding of each line with an LF alone asks for it).
-bool WholeFileEdits(std::string_view text, Finding& change, MendConverter convert, MendResult& result, std::vector<Edit>& edits,
-                    bool& lineEndsMade) {
+bool WholeFileEdits(std::string_view text, Finding& change, SjisConverter convert, MendResult& result, RoundEdits& round) {
     WholeFileEdit edit = change.Fixes[0].Edit;
+    std::vector<Edit>& edits = round.Edits;
     if (edit == WholeFileEdit::CrLf) {
-        if (lineEndsMade) return false;
-        change.Numbers.Lines = EndLinesInCrLf(text, edits);
-        lineEndsMade = true;
+        if (round.CrLf) return false;
+        round.LoneLineFeeds = change.Numbers.Lines = LoneLineFeeds(text);
+        round.TextEnd = TextEnd(text);
+        round.CrLf = true;
         return true;
     }
     if (!convert) {
@@ -353,20 +372,20 @@ void MendCtrlZ(std::string_view text, const Finding& ctrlZ, MendResult& result, 
 
 // One round: the whole file's changes if it needs any (the value fixes
 // then wait for a check of the converted text), else every safe fix.
-std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, MendConverter convert, MendResult& result) {
-    std::vector<Edit> edits;
+RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, SjisConverter convert, MendResult& result) {
+    RoundEdits round;
+    std::vector<Edit>& edits = round.Edits;
     bool wholeFile = std::any_of(findings.begin(), findings.end(), HasWholeFileFix);
     auto ctrlZ = std::find_if(findings.begin(), findings.end(), [](const Finding& f) { return f.What == Message::CtrlZBeforeEndValues; });
     bool hidesValues = ctrlZ != findings.end();
     bool failsThere = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return EndsAtTheCtrlZ(f.What); });
     if (hidesValues && failsThere && !wholeFile) MendCtrlZ(text, *ctrlZ, result, edits);
-    bool lineEndsMade = false;
     for (const Finding& finding : findings) {
         if (hidesValues && EndsAtTheCtrlZ(finding.What)) continue;
         if (HasWholeFileFix(finding)) {
             Finding change = finding;
             size_t first = edits.size();
-            if (!WholeFileEdits(text, change, convert, result, edits, lineEndsMade)) continue;
+            if (!WholeFileEdits(text, change, convert, result, round)) continue;
             result.Changes.push_back(change);
             if (change.Fixes[0].Edit != WholeFileEdit::CrLf) TellSharedForms(text, edits, first, result);
         } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
@@ -377,14 +396,14 @@ std::vector<Edit> RoundOfEdits(std::string_view text, const std::vector<Finding>
             result.Changes.push_back(change);
         }
     }
-    return edits;
+    return round;
 }
 
 }  // namespace
 
 namespace {
 
-bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, MendConverter convert) {
+bool WholeFileEditWorks(const Finding& finding, WholeFileEdit edit, SjisConverter convert) {
     if (edit == WholeFileEdit::CrLf) return true;
     if (edit == WholeFileEdit::ShiftJis) return convert != nullptr;
     char out[kMaxLineBytes];
@@ -402,7 +421,7 @@ bool DropsNoComment(const Finding& finding, std::string_view text) {
 
 }  // namespace
 
-bool Mendable(const Finding& finding, MendConverter convert, std::string_view text) {
+bool Mendable(const Finding& finding, SjisConverter convert, std::string_view text) {
     if (finding.FixCount != 1) return false;
     const Fix& fix = finding.Fixes[0];
     switch (fix.Applies) {
@@ -429,29 +448,34 @@ bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text
     return true;
 }
 
-MendResult MendDef(std::string_view original, MendConverter convert) {
+// The text of each round is the one before it mended, the original that
+// of the first: at most the original, the text and the mended text are
+// held at once.
+MendResult MendDef(std::string_view original, SjisConverter convert) {
     MendResult result;
-    std::string text(original);
-    RoundCheck check = CheckOf(text);
+    std::string text;
+    std::string_view current = original;
+    RoundCheck check = CheckOf(current);
     for (int round = 0; round < kMaxRounds; ++round) {
-        std::vector<Edit> edits = RoundOfEdits(text, check.Findings, convert, result);
-        if (!result.Refusals.empty()) {
-            result.Text = std::string(original);
-            return result;
-        }
-        if (edits.empty()) break;
-        bool grows = std::any_of(edits.begin(), edits.end(), Grows);
-        std::string mended = Applied(text, edits);
-        RoundCheck after = CheckOf(mended);
-        if (grows) RefuseNewCuts(check.Findings, after.Findings, result);
-        if (!result.Refusals.empty()) {
-            result.Text = std::string(original);
-            return result;
-        }
+        RoundEdits edits = RoundOfEdits(current, check.Findings, convert, result);
+        if (!result.Refusals.empty()) break;
+        if (edits.Edits.empty() && !edits.CrLf) break;
+        bool grows = std::any_of(edits.Edits.begin(), edits.Edits.end(), Grows);
+        std::string mended = Applied(current, edits);
+        edits = {};
         text = std::move(mended);
+        current = text;
+        RoundCheck after = CheckOf(current);
+        if (grows) RefuseNewCuts(check.Findings, after.Findings, result);
+        if (!result.Refusals.empty()) break;
         check = std::move(after);
     }
-    result.Text = std::move(text);
+    if (!result.Refusals.empty()) {
+        std::string().swap(text);
+        result.Text = std::string(original);
+        return result;
+    }
+    result.Text = current.data() == original.data() ? std::string(original) : std::move(text);
     result.Findings = std::move(check.Findings);
     result.Entries = check.Entries;
     return result;

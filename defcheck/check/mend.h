@@ -5,15 +5,12 @@
 #pragma once
 
 #include "finding.h"
+#include "os.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// UTF-8 text's Shift-JIS form at out (room bytes) and its size,
-// kOsNoConversion when some character has none (as OsUtf8ToSjis).
-using MendConverter = size_t (*)(const char* utf8, size_t size, char* out, size_t room);
 
 struct MendResult {
     std::string Text;  // the mended bytes (the original where nothing changed or something is refused)
@@ -30,13 +27,13 @@ struct MendResult {
 
 // convert may be null where no conversion is at hand: a file that needs one
 // is refused.
-MendResult MendDef(std::string_view original, MendConverter convert);
+MendResult MendDef(std::string_view original, SjisConverter convert);
 
 // Whether --fix mends the finding: it has exactly one fix, and that fix
 // drops no comment (no ";"), or it is one of the whole file's (line ends,
 // UTF-8) whose text converts. text: the text checked, where it is at hand
 // (a fix off its value's line deletes bytes only the text shows).
-bool Mendable(const Finding& finding, MendConverter convert, std::string_view text = {});
+bool Mendable(const Finding& finding, SjisConverter convert, std::string_view text = {});
 
 // The bytes the fix replaces, where the finding or the text shows them
 // (text may be empty); false where neither does.

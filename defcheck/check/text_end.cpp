@@ -51,5 +51,5 @@ void HandEnd(DefCheck& check) {
             note.Numbers.ShiftedEntry = entry.EntryNo - 1;
         }
     }
-    Hand(check, finding);
+    Tell(check, finding);
 }

@@ -47,7 +47,7 @@ std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
     finding.Range.Start = PlaceOf(value, kept);
     finding.Numbers.Bytes = static_cast<int64_t>(size);
     finding.Other.Assign(text.substr(0, kept));
-    Hand(check, finding);
+    Tell(check, finding);
 }
 
 [[gnu::noinline]] void CheckTextEncoding(DefCheck& check, const ValueLine& value, size_t ascii) {
@@ -57,18 +57,18 @@ std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
         Finding finding = ValueFinding(Message::Utf8Text, check.Entry, value, kTextField);
         finding.ValueForm = TextForm::Utf8;
         AddWholeFileFix(finding, WholeFileEdit::ShiftJisText, Message::Utf8TextFixed);
-        Hand(check, finding);
+        Tell(check, finding);
     } else if (size_t broken = FirstBrokenSjis(rest); broken != kNoPlace) {
         broken += static_cast<size_t>(rest.data() - text.data());
         Finding finding = ValueFinding(Message::BrokenShiftJis, check.Entry, value, kTextField);
         finding.Range = {PlaceOf(value, broken), PlaceOf(value, broken + 1)};
         finding.Other.Assign(text.substr(broken, 1));
-        Hand(check, finding);
-    } else if (size_t semicolon = WideSemicolonAfterBlank(text); semicolon != std::string_view::npos) {
+        Tell(check, finding);
+    } else if (size_t semicolon = WideSemicolonAfterBlank(text); semicolon != kNoPlace) {
         // No fix: a text may mean its full-width semicolon.
         Finding finding = ValueFinding(Message::FullWidthSemicolonText, check.Entry, value, kTextField);
         finding.Range = {PlaceOf(value, semicolon), PlaceOf(value, semicolon + 2)};
-        Hand(check, finding);
+        Tell(check, finding);
     }
 }
 
@@ -83,7 +83,7 @@ std::string_view ConvertedValue(const DefCheck& check, const ValueLine& value) {
     if (number >= -32768 && number <= highest) return;
     Finding finding = ValueFinding(Message::IntegerWraps, check.Entry, value, field);
     finding.Numbers.Stored = stored;
-    Hand(check, finding);
+    Tell(check, finding);
 }
 
 Finding MalformedValue(const EntryState& entry, int field, const ValueLine& value) {

@@ -49,7 +49,6 @@ bool OnlyDigits(std::string_view value) {
 
 constexpr std::string_view kWideSpace = "\x81\x40";
 constexpr std::string_view kWideSemicolon = "\x81\x47";
-constexpr size_t kNone = std::string_view::npos;
 
 // The bytes of the Shift-JIS character that starts at at.
 std::string_view CharacterAt(std::string_view value, size_t at) {
@@ -67,9 +66,9 @@ struct BlankEnds {
     size_t CoreFrom = 0;  // the first character that is no blank
     size_t CoreTo = 0;    // the end of the last one
     // The full-width spaces before the core: the first and the end of the last.
-    size_t FirstLeadingWide = kNone;
+    size_t FirstLeadingWide = kNoPlace;
     size_t LeadingWideEnd = 0;
-    size_t FirstTrailingWide = kNone;
+    size_t FirstTrailingWide = kNoPlace;
 };
 
 BlankEnds FindBlankEnds(std::string_view value) {
@@ -81,11 +80,11 @@ BlankEnds FindBlankEnds(std::string_view value) {
             if (leading) ends.CoreFrom = at;
             leading = false;
             ends.CoreTo = at + character.size();
-            ends.FirstTrailingWide = kNone;
+            ends.FirstTrailingWide = kNoPlace;
         } else if (character == kWideSpace && leading) {
-            if (ends.FirstLeadingWide == kNone) ends.FirstLeadingWide = at;
+            if (ends.FirstLeadingWide == kNoPlace) ends.FirstLeadingWide = at;
             ends.LeadingWideEnd = at + character.size();
-        } else if (character == kWideSpace && ends.FirstTrailingWide == kNone) {
+        } else if (character == kWideSpace && ends.FirstTrailingWide == kNoPlace) {
             ends.FirstTrailingWide = at;
         }
     }
@@ -97,7 +96,7 @@ size_t FindCharacter(std::string_view value, std::string_view wanted) {
     for (size_t at = 0; at < value.size(); at += CharacterAt(value, at).size()) {
         if (CharacterAt(value, at) == wanted) return at;
     }
-    return kNone;
+    return kNoPlace;
 }
 
 // The ASCII character a full-width one stands for, or 0. Each dash an input
@@ -145,14 +144,14 @@ std::string_view Narrowed(std::string_view value, char* out) {
 // would keep.
 bool WideSemicolonHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
     size_t semicolon = FindCharacter(value, kWideSemicolon);
-    if (semicolon == kNone) return false;
+    if (semicolon == kNoPlace) return false;
     std::string_view before = value.substr(0, semicolon);
     BlankEnds ends = FindBlankEnds(before);
     if (!accepts(before.substr(0, ends.CoreTo))) return false;
     hint = Hint(what);
     hint.Other.Assign(before.substr(0, ends.CoreTo));
     hint.HasFix = true;
-    hint.FixFrom = ends.FirstTrailingWide == kNone ? semicolon : ends.FirstTrailingWide;
+    hint.FixFrom = ends.FirstTrailingWide == kNoPlace ? semicolon : ends.FirstTrailingWide;
     hint.FixTo = semicolon + kWideSemicolon.size();
     char bytes[kMaxLineBytes];
     size_t length = 0;
@@ -181,8 +180,8 @@ ValueHint Removal(Message what, std::string_view value, size_t from, size_t to) 
 // spaces before it and drops only the ASCII blanks after it.
 bool WideSpaceIntegerHint(std::string_view value, ValueHint& hint) {
     BlankEnds ends = FindBlankEnds(value);
-    bool leading = ends.FirstLeadingWide != kNone;
-    bool trailing = ends.FirstTrailingWide != kNone;
+    bool leading = ends.FirstLeadingWide != kNoPlace;
+    bool trailing = ends.FirstTrailingWide != kNoPlace;
     if (!leading && !trailing) return false;
     char kept[kMaxLineBytes];
     size_t length = 0;
@@ -203,7 +202,7 @@ bool WideSpaceFlagHint(std::string_view value, ValueHint& hint) {
     BlankEnds ends = FindBlankEnds(value);
     bool leading = ends.CoreFrom > 0;
     bool trailing = ends.CoreTo < value.size();
-    if (ends.FirstLeadingWide == kNone && ends.FirstTrailingWide == kNone) return false;
+    if (ends.FirstLeadingWide == kNoPlace && ends.FirstTrailingWide == kNoPlace) return false;
     if (!AcceptsFlag(value.substr(ends.CoreFrom, ends.CoreTo - ends.CoreFrom))) return false;
     if (leading && trailing) hint = Hint(Message::FullWidthSpaceFlag);
     else if (leading) hint = Removal(Message::FullWidthSpaceFlag, value, 0, ends.CoreFrom);
@@ -214,7 +213,7 @@ bool WideSpaceFlagHint(std::string_view value, ValueHint& hint) {
 // "0x1F" for "$1F", after spaces and a sign.
 bool CHexPrefixHint(std::string_view value, ValueHint& hint) {
     size_t at = value.find_first_not_of(' ');
-    if (at == kNone) return false;
+    if (at == kNoPlace) return false;
     if (value[at] == '+' || value[at] == '-') ++at;
     if (value.substr(at, 2) != "0x" && value.substr(at, 2) != "0X") return false;
     char fixed[kMaxLineBytes];
@@ -340,7 +339,7 @@ bool WideLetterOHint(std::string_view value, ValueHint& hint) {
 // "50 # key": a "#" after the value, meant to start its comment.
 bool HashAfterValueHint(Message what, std::string_view value, bool (*accepts)(std::string_view), ValueHint& hint) {
     size_t hash = value.find('#');
-    if (hash == kNone || hash == 0 || (value[hash - 1] != ' ' && value[hash - 1] != '\t')) return false;
+    if (hash == kNoPlace || hash == 0 || (value[hash - 1] != ' ' && value[hash - 1] != '\t')) return false;
     if (!accepts(value.substr(0, TrimmedLength(value.data(), hash)))) return false;
     hint = Hint(what);
     hint.HasFix = true;
@@ -422,14 +421,14 @@ Message FixedOf(Message hint) {
 
 size_t WideSemicolonAfterBlank(std::string_view text) {
     // Nearly every text holds no such byte pair: only the others are walked.
-    if (text.find(kWideSemicolon) == kNone) return kNone;
+    if (text.find(kWideSemicolon) == kNoPlace) return kNoPlace;
     bool blank = false;
     for (size_t at = 0; at < text.size(); at += CharacterAt(text, at).size()) {
         std::string_view character = CharacterAt(text, at);
         if (blank && character == kWideSemicolon) return at;
         blank = IsBlank(character);
     }
-    return kNone;
+    return kNoPlace;
 }
 
 std::string_view CharactersToCheck(std::string_view text, size_t ascii) {
@@ -439,7 +438,7 @@ std::string_view CharactersToCheck(std::string_view text, size_t ascii) {
 
 bool QuietTextPlain(std::string_view text, size_t ascii) {
     std::string_view rest = CharactersToCheck(text, ascii);
-    return !LooksLikeUtf8(rest) && FirstBrokenSjis(rest) == kNoPlace && WideSemicolonAfterBlank(text) == kNone;
+    return !LooksLikeUtf8(rest) && FirstBrokenSjis(rest) == kNoPlace && WideSemicolonAfterBlank(text) == kNoPlace;
 }
 
 bool QuietText(std::string_view text, size_t ascii) {
@@ -448,7 +447,7 @@ bool QuietText(std::string_view text, size_t ascii) {
     // (a byte-order mark among them) can look like UTF-8: rare enough to
     // go the plain way. Any other such byte is no UTF-8 there.
     unsigned char first = static_cast<unsigned char>(text[ascii]);
-    if (first >= 0xC2 && first <= 0xF4) return QuietTextPlain(text, ascii);
+    if (IsUtf8LeadByte(first)) return QuietTextPlain(text, ascii);
     // The walk of FirstBrokenSjis; a full-width semicolon, rare in a text,
     // sends it the plain way to find what comes before it.
     for (size_t at = ascii; at < text.size(); ++at) {

@@ -20,7 +20,7 @@ void HandByteOrderMark(DefCheck& check, std::string_view start) {
     Finding finding = FileFinding(alone ? Message::ByteOrderMarkValue : Message::ByteOrderMark, start, 0, kByteOrderMark.size());
     finding.Value.Assign(kByteOrderMark);  // what the fix deletes
     AddFix(finding, finding.Range, {}, Applicability::Safe, alone ? Message::ByteOrderMarkValueFixed : Message::ByteOrderMarkFixed);
-    Hand(check, finding);
+    Tell(check, finding);
 }
 
 void HandLineEnds(DefCheck& check, std::string_view start, const FileProfile& profile) {
@@ -30,7 +30,7 @@ void HandLineEnds(DefCheck& check, std::string_view start, const FileProfile& pr
     if (mixed) finding.Numbers.Line = finding.Range.Start.Line;
     else finding.Numbers.Lines = EditorLineCount(start);
     AddWholeFileFix(finding, WholeFileEdit::CrLf, mixed ? Message::MixedLineEndsFixed : Message::LfLineEndsFixed);
-    Hand(check, finding);
+    Tell(check, finding);
     check.Values.LineFeedsTold = true;
 }
 
@@ -43,7 +43,7 @@ void HandCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
     finding.Numbers.Bytes = fileSize - static_cast<int64_t>(ctrlZ) - 1;
-    Hand(check, finding);
+    Tell(check, finding);
     check.File.CtrlZLine = finding.Range.Start.Line;
     check.File.CtrlZHidesValues = finding.What == Message::CtrlZBeforeEndValues;
 }
@@ -70,7 +70,7 @@ void HandWholeFile(DefCheck& check, int64_t fileSize) {
     if (profile.Utf8) {
         Finding utf8 = FileFinding(Message::Utf8File, start, profile.FirstUtf8, profile.FirstUtf8 + 1);
         AddWholeFileFix(utf8, WholeFileEdit::ShiftJis, Message::Utf8FileFixed);
-        Hand(check, utf8);
+        Tell(check, utf8);
         check.File.Utf8Told = check.Values.Utf8Told = true;
     }
     int64_t ctrlZ = text.CtrlZOffset;

@@ -30,10 +30,6 @@ json RangeOf(const Server& server, const Document& doc, const FileRange& range) 
 
 namespace {
 
-void Append(void* context, std::string_view bytes) {
-    static_cast<std::string*>(context)->append(bytes);
-}
-
 int SeverityNumber(Severity severity) {
     return severity == Severity::Error ? 1 : severity == Severity::Warning ? 2 : 3;
 }
@@ -88,8 +84,8 @@ Finding CharacterFinding(const Server& server, const SjisDocument& text, const T
         size_t size = PutUtf8(written, lookAlike);
         said.Other.Assign(std::string_view(written, size));
         char sjis[4];
-        size_t made = text.Table->Convert ? text.Table->Convert(written, size, sjis, sizeof sjis) : 0;
-        if (made > 0) AddFix(said, said.Range, {sjis, made}, Applicability::EditorOnly);
+        size_t made = text.Table->Convert ? text.Table->Convert(written, size, sjis, sizeof sjis) : kOsNoConversion;
+        if (made != kOsNoConversion && made > 0) AddFix(said, said.Range, {sjis, made}, Applicability::EditorOnly);
     } else if (IsUserDefined(problem.CodePoint)) {
         said.What = Message::NotShiftJisUserDefined;
     }
@@ -148,7 +144,7 @@ void AddCharacterFindings(const Server& server, Document& doc) {
 json DiagnosticOf(const Server& server, const std::string& uri, const Document& doc, const Finding& finding) {
     MessageStyle style = StyleOf(server, doc.FileName);
     std::string message;
-    WriteFindingMessage({Append, &message}, finding, style);
+    WriteFindingMessage(StringOut(message), finding, style);
     json diagnostic = {{"range", RangeOf(server, doc, finding.Range)},
                        {"severity", SeverityNumber(SeverityOf(finding.What))},
                        {"code", CodeOf(finding.What)},
@@ -158,7 +154,7 @@ json DiagnosticOf(const Server& server, const std::string& uri, const Document& 
         json related = json::array();
         for (size_t i = 0; i < finding.NoteCount; ++i) {
             std::string note;
-            WriteNoteMessage({Append, &note}, finding, finding.Notes[i], style);
+            WriteNoteMessage(StringOut(note), finding, finding.Notes[i], style);
             related.push_back({{"location", {{"uri", uri}, {"range", RangeOf(server, doc, finding.Notes[i].Range)}}},
                                {"message", note}});
         }

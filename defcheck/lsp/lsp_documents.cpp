@@ -146,11 +146,6 @@ void ApplyChanges(Server& server, Document& doc, json& changes) {
 
 }  // namespace
 
-size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room) {
-    size_t made = OsUtf8ToSjis(utf8, size, out, room);
-    return made == kOsNoConversion ? 0 : made;
-}
-
 Document* Find(Server& server, const std::string& uri) {
     auto found = server.Documents.find(uri);
     if (found == server.Documents.end()) {

@@ -31,10 +31,6 @@ void KeepFinding(void* context, const Finding& finding) {
     static_cast<HintRun*>(context)->Findings.push_back(finding);
 }
 
-void AppendText(void* out, std::string_view bytes) {
-    static_cast<std::string*>(out)->append(bytes);
-}
-
 // The numbers of a finding of the reading, which started at an entry and a
 // line of its own, as they are in the document. Lines are counted as an
 // editor counts them: def2cfg's where no LF stands alone.
@@ -77,7 +73,7 @@ std::string FindingTooltip(const HintRun& run, const FieldHints& hints) {
     MessageStyle style = StyleOf(*run.Owner, run.Doc->FileName);
     for (size_t i = 0; i < said.NoteCount; ++i) {
         text += "\n\n";
-        WriteNoteMessage({AppendText, &text}, said, said.Notes[i], style);
+        WriteNoteMessage(StringOut(text), said, said.Notes[i], style);
     }
     return text;
 }

@@ -28,10 +28,6 @@ int64_t PositionNumber(const json& number) {
     return number.get<int64_t>();
 }
 
-void AppendText(void* context, std::string_view bytes) {
-    static_cast<std::string*>(context)->append(bytes);
-}
-
 bool SendResult(const Server& server, const json& id, const json& result) {
     return Send(server, {{"jsonrpc", "2.0"}, {"id", id}, {"result", result}});
 }
@@ -231,7 +227,7 @@ MessageStyle StyleOf(const Server& server, std::string_view fileName) {
 
 std::string Say(const Server& server, const Finding& said) {
     std::string text;
-    WriteFindingMessage({AppendText, &text}, said, StyleOf(server));
+    WriteFindingMessage(StringOut(text), said, StyleOf(server));
     return text;
 }
 
@@ -258,7 +254,7 @@ int RunLanguageSession(const SessionIo& io, bool conversion, Language lang) {
     server.Io = io;
     server.Lang = lang;
     server.Conversion = conversion;
-    StartSjisTable(server.Table, conversion ? SjisFromUtf8 : nullptr);
+    StartSjisTable(server.Table, conversion ? OsUtf8ToSjis : nullptr);
     FrameReader reader;
     reader.Source = io.Input;
     std::string body;

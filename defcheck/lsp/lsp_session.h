@@ -92,7 +92,6 @@ bool Notice(Server& server, const std::string& method, json& params);
 // The open document of the URI, null (and a line in the log) for none.
 Document* Find(Server& server, const std::string& uri);
 // The conversion the Shift-JIS table asks, 0 where a character has no form.
-size_t SjisFromUtf8(const char* utf8, size_t size, char* out, size_t room);
 
 // The renderer (lsp_diagnostics.cpp).
 // A range of Shift-JIS offsets in the client's positions.

@@ -6,6 +6,7 @@
 // is read, a character at a time, the same way each time.
 #pragma once
 
+#include "os.h"
 #include "text_rules.h"
 
 #include <cstddef>
@@ -31,9 +32,6 @@ struct TextProblem {
     bool Replacement;
 };
 
-// UTF-8 text's Shift-JIS form at out (room bytes) and its size; 0 when some
-// character has none or it does not fit.
-using SjisConverter = size_t (*)(const char* utf8, size_t size, char* out, size_t room);
 // One Shift-JIS character's UTF-8 form at out (room for 8), 0 when it has none.
 using Utf8Converter = size_t (*)(const char* sjis, size_t size, char* out);
 

@@ -1,13 +1,5 @@
 #include "finding_words.h"
 
-namespace {
-
-void Append(void* context, std::string_view bytes) {
-    static_cast<std::string*>(context)->append(bytes);
-}
-
-}  // namespace
-
 std::string_view SeverityName(Severity severity) {
     switch (severity) {
     case Severity::Error: return "error";
@@ -63,19 +55,19 @@ void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, c
 
 std::string FindingText(const Finding& finding, const MessageStyle& style) {
     std::string text;
-    WriteFindingMessage({Append, &text}, finding, style);
+    WriteFindingMessage(StringOut(text), finding, style);
     return text;
 }
 
 std::string NoteText(const Finding& finding, const AttachedNote& note, const MessageStyle& style) {
     std::string text;
-    WriteNoteMessage({Append, &text}, finding, note, style);
+    WriteNoteMessage(StringOut(text), finding, note, style);
     return text;
 }
 
 std::string FixTitleText(const Finding& finding, const Fix& fix, const MessageStyle& style) {
     std::string text;
-    WriteFixTitle({Append, &text}, finding, fix, style);
+    WriteFixTitle(StringOut(text), finding, fix, style);
     return text;
 }
 
@@ -89,6 +81,6 @@ std::string SummaryText(const Tally& tally, uint64_t mendable, const MessageStyl
 
 std::string ProgramText(Message what, const MessageNumbers& numbers, const MessageStyle& style) {
     std::string text;
-    WriteProgramText({Append, &text}, what, {}, numbers, style);
+    WriteProgramText(StringOut(text), what, {}, numbers, style);
     return text;
 }

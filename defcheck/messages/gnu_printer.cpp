@@ -89,6 +89,13 @@ void PrintChange(GnuPrinter& printer, const Finding& finding) {
     PutCode(printer, finding.What);
 }
 
+void PrintFieldHint(GnuPrinter& printer, const FilePlace& place, bool after, const Finding& label) {
+    PutPlace(printer, place);
+    Put(printer, after ? ": after: " : ": before: ");
+    WriteFindingMessage(OutOf(printer), label, printer.Style);
+    Put(printer, "\n");
+}
+
 void PrintText(GnuPrinter& printer, Message what, std::string_view option, const MessageNumbers& numbers) {
     WriteProgramText(OutOf(printer), what, option, numbers, printer.Style);
 }

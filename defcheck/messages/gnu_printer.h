@@ -32,6 +32,10 @@ void PrintFinding(GnuPrinter& printer, const Finding& finding);
 // A change --fix made, "FILE:LINE:COLUMN: fixed: ... [code]", in the words
 // of the finding it mends.
 void PrintChange(GnuPrinter& printer, const Finding& finding);
+// What stands beside a value line, "FILE:LINE:COLUMN: before: Int1" before
+// it, "FILE:LINE:COLUMN: after: → 30" after its value, in the words of the
+// label.
+void PrintFieldHint(GnuPrinter& printer, const FilePlace& place, bool after, const Finding& label);
 // One of the program's other texts, {name} the file, {option} the option.
 void PrintText(GnuPrinter& printer, Message what, std::string_view option = {}, const MessageNumbers& numbers = {});
 // "NAME: N entries, N errors, N warnings", and how many of the findings

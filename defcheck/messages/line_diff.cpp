@@ -1,5 +1,8 @@
 #include "line_diff.h"
 
+#include "os.h"
+#include "text_rules.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -94,4 +97,41 @@ std::string UnifiedDiff(std::string_view before, std::string_view after, std::st
         first = last + 1;
     }
     return out;
+}
+
+namespace {
+
+void AppendSjisLineInUtf8(std::string_view line, std::string& shown) {
+    for (size_t at = 0; at < line.size();) {
+        unsigned char byte = static_cast<unsigned char>(line[at]);
+        SjisCharacter character = byte < 0x80 ? SjisCharacter{1, true} : SjisCharacterAt(line, at);
+        char utf8[8];
+        size_t made = byte < 0x80 ? 0 : character.Whole ? OsShowSjisCharacter(line.data() + at, character.Size, utf8) : 0;
+        if (byte < 0x80) {
+            shown.push_back(line[at]);
+        } else if (made > 0) {
+            shown.append(utf8, made);
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+            character.Size = 1;
+        }
+        at += character.Size;
+    }
+}
+
+}  // namespace
+
+std::string DiffInUtf8(std::string_view diff) {
+    std::string shown;
+    shown.reserve(diff.size() + diff.size() / 2);
+    for (size_t start = 0; start < diff.size();) {
+        size_t end = diff.find('\n', start);
+        end = end == std::string_view::npos ? diff.size() : end + 1;
+        std::string_view line = diff.substr(start, end - start);
+        if (AsciiPrefix(line) == line.size() || LooksLikeUtf8(line)) shown.append(line);
+        else AppendSjisLineInUtf8(line, shown);
+        start = end;
+    }
+    return shown;
 }

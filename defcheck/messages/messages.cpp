@@ -328,6 +328,10 @@ size_t PutCharacter(const char* bytes, size_t size, char* out, const MessageStyl
 
 }  // namespace
 
+void AppendToString(void* text, std::string_view bytes) {
+    static_cast<std::string*>(text)->append(bytes);
+}
+
 bool PlaceholderKnown(std::string_view placeholder) {
     return PlaceholderOf(placeholder) != nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include "finding.h"
 
+#include <string>
 #include <string_view>
 
 enum class Language : uint8_t { English, Japanese };
@@ -22,6 +23,12 @@ struct TextOut {
 
 inline void Write(const TextOut& out, std::string_view bytes) {
     out.Write(out.Context, bytes);
+}
+
+// Written text put on the end of a string.
+void AppendToString(void* text, std::string_view bytes);
+inline TextOut StringOut(std::string& text) {
+    return {AppendToString, &text};
 }
 
 struct MessageStyle {

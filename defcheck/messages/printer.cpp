@@ -16,7 +16,7 @@ bool FindOutputFormat(std::string_view name, OutputFormat& format) {
 }
 
 void StartPrinter(FindingPrinter& printer, PrinterSink sink, const MessageStyle& style, OutputFormat format,
-                  MendConverter convert) {
+                  SjisConverter convert) {
     printer.Format = format;
     printer.Convert = convert;
     StartPrinter(printer.Out, sink, style);

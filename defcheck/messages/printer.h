@@ -18,7 +18,7 @@ bool FindOutputFormat(std::string_view name, OutputFormat& format);
 
 struct FindingPrinter {
     OutputFormat Format = OutputFormat::Gnu;
-    MendConverter Convert = nullptr;  // what tells a fix --fix applies
+    SjisConverter Convert = nullptr;  // what tells a fix --fix applies
     GnuPrinter Out;                   // the GNU printer, whose block the others write through too
     uint64_t Files = 0;               // files started
     uint64_t FindingsInFile = 0;
@@ -28,7 +28,7 @@ struct FindingPrinter {
 };
 
 void StartPrinter(FindingPrinter& printer, PrinterSink sink, const MessageStyle& style,
-                  OutputFormat format = OutputFormat::Gnu, MendConverter convert = nullptr);
+                  OutputFormat format = OutputFormat::Gnu, SjisConverter convert = nullptr);
 void StartFile(FindingPrinter& printer, std::string_view name, FileForm form);
 void PrintFinding(FindingPrinter& printer, const Finding& finding);
 void PrintChange(FindingPrinter& printer, const Finding& finding);

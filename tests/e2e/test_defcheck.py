@@ -636,6 +636,44 @@ class DefcheckTest(ProgramTest):
                 status, out = self.run_program("defcheck", args=[name])
                 self.assertIn(b"defcheck --fix " + word + b" [lf-line-ends]\n", out)
 
+    def test_fields_each_value_line_named_as_the_check_reads_it(self):
+        # Entry 2 has lost its Int1, entry 4 has a line too many, a line
+        # meant as a comment stands before entry 6, and entry 7 is cut short.
+        data = definition([b"one", b"40000", b"TRUE", b"FALSE", b"$1E", b"+5"], [b"two", b"TRUE", b"FALSE", b"1", b"2"],
+                          values(3), [b"four", b"1", b"TRUE", b"TRUE", b"FALSE", b"3", b"4"], values(5, b"x" * 42),
+                          [b"# six"], values(6), [b"seven", b"1"])
+        fields = [b"Int1", b"Bool1", b"Bool2", b"Int2", b"Int3"]
+        before = lambda line, label: b"PELODRIN.DEF:%d:1: before: %s\n" % (line, label)
+        after = lambda line, column, label: b"PELODRIN.DEF:%d:%d: after: %s\n" % (line, column, label.encode())
+        entry_lines = lambda first, number: [before(first, b"entry %d, Text" % number)] + [
+            before(first + 1 + at, field) for at, field in enumerate(fields)]
+        expected = b"".join([
+            before(1, b"entry 1, Text"), before(2, b"Int1"), after(2, 6, "→ -25536 ($9C40)"), before(3, b"Bool1"),
+            before(4, b"Bool2"), before(5, b"Int2"), after(5, 4, "→ 30"), before(6, b"Int3"), after(6, 3, "→ 5"),
+            before(7, b"entry 2, Text"), before(8, b"Bool1"), after(8, 5, "Int1: def2cfg fails here"), before(9, b"Bool2"),
+            before(10, b"Int2"), before(11, b"Int3"),
+            *entry_lines(12, 3),
+            *entry_lines(18, 4)[:4], before(22, b"a line too many"), after(22, 6, "Int2: def2cfg fails here"),
+            before(23, b"Int2"), before(24, b"Int3"),
+            before(25, b"entry 5, Text"), after(25, 43, "42 bytes, def2cfg keeps 40"), *entry_lines(25, 5)[1:],
+            before(31, b"a line too many"), before(32, b"entry 6, Text"), after(32, 8, "Int1: def2cfg fails here"),
+            *entry_lines(32, 6)[1:],
+            before(38, b"entry 7, Text"), before(39, b"Int1"),
+        ])
+        self.put("PELODRIN.DEF", data)
+        self.expect("defcheck", 0, expected, args=["--fields"], env={**os.environ, "LC_ALL": "C"})
+        self.assertEqual((self.files(), self.get("PELODRIN.DEF")), (["PELODRIN.DEF"], data))
+        # In Japanese, from standard input; a CFG file has none; a file not there.
+        with open(self.path("PELODRIN.DEF"), "rb") as piped:
+            status, out = self.run_program("defcheck", args=["--fields", "--lang=ja", "-"], stdin=piped)
+        self.assertEqual((status, out.split(b"\n")[:3]), (0, [
+            "-:1:1: before: エントリ 1 の Text".encode(), b"-:2:1: before: Int1", "-:2:6: after: → -25536（$9C40）".encode()]))
+        self.put("PELODRIN.CFG", entry(b"AB"))
+        self.expect("defcheck", 0, b"PELODRIN.CFG: a CFG file has no value lines to name: --fields reads DEF files\n",
+                    args=["--fields", "PELODRIN.CFG"], env={**os.environ, "LC_ALL": "C"})
+        status, out = self.run_program("defcheck", args=["--fields", "missing.def"], stderr=subprocess.PIPE)[:2]
+        self.assertEqual((status, out), (2, b""))
+
     def test_standard_input_as_a_file(self):
         data = definition(values(1), changed(2, 1, b"3O"))
         line = b'-:8:1: error: entry 2, Int1: "3O" is not an integer; the letter O is not a zero: write "30" [letter-o-for-zero]\n'

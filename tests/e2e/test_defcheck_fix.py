@@ -466,6 +466,38 @@ PELODRIN.DEF: not mended; the file is left as it is
                 self.assertIn(b"has no Shift-JIS form, so the file cannot be made Shift-JIS: nothing is written", out)
                 self.assert_untouched(data)
 
+    @posix_only("a terminal")
+    def test_diff_on_a_terminal_shows_both_sides_in_its_characters(self):
+        """A UTF-8 terminal gets the Shift-JIS side in UTF-8; a pipe gets the bytes, as patch takes them."""
+        import pty
+        data = lf(["音楽".encode(), b"3O", *GOOD[2:]])
+        self.put("PELODRIN.DEF", data)
+        expected = ["--- PELODRIN.DEF", "+++ PELODRIN.DEF", "@@ -1,6 +1,6 @@", "-音楽", "-3O", "-TRUE", "-FALSE", "--1", "-300",
+                    "+音楽\r", "+30\r", "+TRUE\r", "+FALSE\r", "+-1\r", "+300\r"]
+        leader, follower = pty.openpty()
+        try:
+            proc = subprocess.Popen([*WRAPPER, PROGRAMS["defcheck"], "--diff"], cwd=self.dir, stdin=subprocess.DEVNULL,
+                                    stdout=follower, env={**os.environ, "LC_ALL": "C.UTF-8"})
+            os.close(follower)
+            shown = b""
+            while True:
+                try:
+                    piece = os.read(leader, 65536)
+                except OSError:  # the terminal is gone with the program
+                    break
+                if not piece:
+                    break
+                shown += piece
+            self.assertEqual(proc.wait(timeout=60), 0)
+        finally:
+            os.close(leader)
+        # The terminal makes each LF a CR LF.
+        self.assertEqual(shown.decode().split("\r\n"), expected + [""])
+        status, piped = self.run_program("defcheck", args=["--diff"], env={**os.environ, "LC_ALL": "C.UTF-8"})
+        self.assertIn(b"+" + "音楽".encode("cp932") + b"\r\n", piped)
+        self.assertIn(b"-" + "音楽".encode() + b"\n", piped)
+        self.assert_untouched(data)
+
     def test_a_cfg_file_is_not_mended(self):
         self.put("PELODRIN.CFG", b"")
         status, out = self.fix("PELODRIN.CFG")

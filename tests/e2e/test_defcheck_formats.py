@@ -271,7 +271,9 @@ class FormatTest(ProgramTest):
     def test_a_format_the_program_does_not_know(self):
         for args, message in [(["--format=xml"], b"defcheck: invalid argument 'xml' for '--format'; use gnu, json, sarif or github\n"),
                               (["--format"], b"defcheck: option '--format' requires an argument\n"),
-                              (["--format=json", "--fix"], b"defcheck: --format=json cannot be used with --fix or --diff, which write the GNU form; leave one out\n")]:
+                              (["--format=json", "--fix"], b"defcheck: --format=json cannot be used with --fix or --diff, which write the GNU form; leave one out\n"),
+                              (["--textconv", "--fix"], b"defcheck: --textconv cannot be used with --fix, --diff or --format: it only writes the file as git diff shows it\n"),
+                              (["--format=sarif", "--textconv"], b"defcheck: --textconv cannot be used with --fix, --diff or --format: it only writes the file as git diff shows it\n")]:
             with self.subTest(args=args):
                 self.put("PELODRIN.DEF", FIXTURES["three findings"][1])
                 status, out, err = self.run_program("defcheck", args=args, env={**os.environ, "LC_ALL": "C"},

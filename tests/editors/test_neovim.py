@@ -86,6 +86,19 @@ vim.fn.writefile({ vim.fn.json_encode(said) }, 'said.json')
 vim.cmd('qall!')
 """
 
+# Writes the fields the Vim files mark past each line's end to said.json,
+# with the line's text as the buffer holds it.
+FIELDS = r"""
+local namespace = vim.api.nvim_create_namespace('pelodrin_fields')
+local said = {}
+for _, mark in ipairs(vim.api.nvim_buf_get_extmarks(0, namespace, 0, -1, { details = true })) do
+  local details = mark[4]
+  table.insert(said, { mark[2] + 1, vim.fn.getline(mark[2] + 1), details.virt_text[1][1], details.virt_text_pos })
+end
+vim.fn.writefile({ vim.fn.json_encode(said) }, 'said.json')
+vim.cmd('qall!')
+"""
+
 
 @unittest.skipUnless(NVIM and RUNTIME and DEFCHECK, "needs NVIM_PROGRAM, VIM_RUNTIME_FILES and DEFCHECK")
 class NeovimTest(unittest.TestCase):
@@ -158,6 +171,21 @@ class NeovimTest(unittest.TestCase):
         })
         with open(os.path.join(self.dir, "PELODRIN.DEF"), "rb") as f:
             self.assertEqual(f.read(), b"a\r\n1\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n")
+
+    # Neovim 0.7 has no inlay hints: the Vim files show the fields defcheck
+    # names past the end of each line of a Japanese file, in the user's
+    # language.
+    def test_the_fields_past_each_lines_end_in_a_japanese_file(self):
+        text = "あ" * 25
+        contents = (text + "\r\n$10\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n二\r\nTRUE\r\nFALSE\r\n1\r\n2\r\n").encode("cp932")
+        said = self.run_neovim(contents, FIELDS, {"LANG": "ja_JP.UTF-8"})
+        self.assertEqual([mark[:3] for mark in said], [
+            [1, text, "  エントリ 1 の Text  50 バイト、def2cfg は 40 バイトまで格納"], [2, "$10", "  Int1  → 16"],
+            [3, "TRUE", "  Bool1"], [4, "FALSE", "  Bool2"], [5, "1", "  Int2"], [6, "2", "  Int3"],
+            [7, "二", "  エントリ 2 の Text"], [8, "TRUE", "  Bool1  Int1: def2cfg はここで失敗します"],
+            [9, "FALSE", "  Bool2"], [10, "1", "  Int2"], [11, "2", "  Int3"],
+        ])
+        self.assertEqual({mark[3] for mark in said}, {"eol"})
 
 
 if __name__ == "__main__":

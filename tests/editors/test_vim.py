@@ -121,6 +121,43 @@ class VimTest(unittest.TestCase):
             for number in (1, 3)])
         self.assertEqual(said, [[1, "音"], [6, "音"]])
 
+    def screen(self, name, commands, rows):
+        """Edits name in a Vim of 80 columns on no terminal, runs the Ex
+        commands, and returns the first rows of the screen as drawn."""
+        script = ["filetype plugin on", "edit " + name, *commands, "redraw!",
+                  "call writefile(map(range(1, %d), 'join(map(range(1, &columns), \"screenstring(" % rows
+                  + "\" . v:val . \", v:val)\"), \"\")'), 'screen.out')", "qall!"]
+        with open(self.path("script.vim"), "w") as f:
+            f.write("\n".join(script) + "\n")
+        env = dict(os.environ, PATH=os.path.dirname(DEFCHECK) + os.pathsep + os.environ.get("PATH", ""), LC_ALL="C.UTF-8")
+        subprocess.run([VIM, "-Nu", "NONE", "-i", "NONE", "--not-a-term", "--cmd", "set rtp^=" + RUNTIME,
+                        "--cmd", "set encoding=utf-8", "-S", "script.vim"],
+                       cwd=self.dir, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        with open(self.path("screen.out"), encoding="utf-8") as f:
+            return [row.rstrip() for row in f.read().splitlines()]
+
+    @unittest.skipUnless(DEFCHECK, "needs DEFCHECK")
+    def test_fields_shown_beside_the_values_as_defcheck_names_them(self):
+        # After Japanese text the marks stand at the right characters; entry 2
+        # has lost its Int1, and its Bool1 is where def2cfg fails.
+        self.put("PELODRIN.DEF", lines(b"; " + SJIS, ("設" * 21).encode("cp932") + b" ; long", b"40000", b"true", b"FALSE",
+                                       b"$1E", b"-300", SJIS, b"TRUE", b"FALSE", b"1", b"2"))
+        # A label past the screen's 80 columns goes on in the row below.
+        self.assertEqual(self.screen("PELODRIN.DEF", [], 13), [
+            "; 音楽の設定",
+            "設" * 21 + " ; long  entry 1, Text  42 bytes, def2", "cfg keeps 40",
+            "40000  Int1  → -25536 ($9C40)", "true  Bool1", "FALSE  Bool2", "$1E  Int2  → 30", "-300  Int3",
+            "音楽の設定  entry 2, Text", "TRUE  Bool1  Int1: def2cfg fails here", "FALSE  Bool2", "1  Int2", "2  Int3",
+        ])
+        # Gone with their lines, and none where they are turned off; the
+        # columns :make lists stay on their characters.
+        self.assertEqual(self.screen("PELODRIN.DEF", ["3delete", "doautocmd TextChanged"], 4),
+                         ["; 音楽の設定", "設" * 21 + " ; long  entry 1, Text  42 bytes, def2", "cfg keeps 40",
+                          "true  Bool2  Int1: def2cfg fails here"])
+        self.assertEqual(self.screen("PELODRIN.DEF", ["let g:pelodrin_fields = 0", "doautocmd TextChanged"], 3),
+                         ["; 音楽の設定", "設" * 21 + " ; long", "40000"])
+
     def test_make_reads_findings_with_and_without_a_code(self):
         self.put("PELODRIN.DEF", lines(*ENTRY))
         self.put("findings.txt", b"\n".join([

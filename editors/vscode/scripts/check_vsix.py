@@ -19,7 +19,8 @@ import zipfile
 COMMON = ["extension/package.json", "extension/LICENSE.txt", "extension/readme.md",
           "extension/language-configuration.json", "extension/syntaxes/pelodrindef.tmLanguage.json",
           "extension/dist/extension.js", "extension/package.nls.json", "extension/package.nls.ja.json",
-          "extension/l10n/bundle.l10n.ja.json", "extension/README.ja.md"]
+          "extension/l10n/bundle.l10n.ja.json", "extension/README.ja.md",
+          "extension/images/inlay-hints.png", "extension/images/shifted-entry.png", "extension/images/fold.png"]
 
 # Loads the bundle with a stand-in for the vscode module; any other module it
 # asks for must be Node's own.

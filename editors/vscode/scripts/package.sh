@@ -33,7 +33,7 @@ for target in $targets; do
   rm -rf "$stage/extension"
   mkdir -p "$stage/extension/bin" "$stage/extension/dist"
   cp -r package.json package.nls.json package.nls.ja.json l10n README.md README.ja.md LICENSE \
-    language-configuration.json syntaxes "$stage/extension/"
+    language-configuration.json syntaxes images "$stage/extension/"
   cp dist/extension.js "$stage/extension/dist/"
   if [ "$target" = linux-x64 ]; then
     install -s -m 755 "$linux_program" "$stage/extension/bin/defcheck"

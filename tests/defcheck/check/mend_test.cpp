@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -265,3 +266,55 @@ TEST(Mend, EveryChangeSaysWhatWasDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pieces a generated file is made of: the values' usual mistakes, the
+// ones a fix of another shows, comments, blank lines, line ends of each
+// kind, UTF-8, Ctrl-Z.
+const char* const kValuePieces[] = {
+    "1", "-64", "3O", "1O0", "0x1F", "$1F", "\xEF\xBC\x90\xEF\xBC\x91", "\xEF\xBC\x8D\xEF\xBC\x96\xEF\xBC\x94",
+    "\x82\x4F\x82\x50", "\x81\x7C\x82\x55", "TRUE", "FALSE", "true", "  FALSE", "\tTRUE", "\t1", "  300",
+    "\xEF\xBC\xB4\xEF\xBC\xB2\xEF\xBC\xB5\xEF\xBC\xA5", "\x82\x73\x82\x71\x82\x74\x82\x64", "80 ; w", "80 # key",
+    "\x82\x57\x82\x4F\x81\x47\x95\x9D", "\xEF\xBC\x98\xEF\xBC\x90\xEF\xBC\x9B\xE5\xB9\x85", "64\x81\x47 x", "TRUE\x81@\x81G x",
+    "\x81\x40" "300", "\xE3\x80\x80" "1", "Entry", "\xE9\x9F\xB3\xE6\xA5\xBD", "\x89\xB9\x8A\x79", "\xE3\x80\x9C\xC2\xA2", "",
+};
+const char* const kOtherLines[] = {"", "; a comment", "  ", "\xEF\xBB\xBF", "\x1A", "; \xE8\xA8\xAD\xE5\xAE\x9A"};
+const char* const kLineEnds[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+
+// Lines of any pieces, or entries of six lines with a comment or a blank
+// line between them now and then: most are then read as entries.
+std::string GeneratedFile(std::mt19937& random) {
+    std::string file;
+    bool entries = random() % 2 == 0;
+    const char* end = kLineEnds[random() % std::size(kLineEnds)];
+    int lines = std::uniform_int_distribution<int>(1, 60)(random);
+    for (int line = 0; line < lines; ++line) {
+        if (random() % (entries ? 12 : 6) == 0) file += kOtherLines[random() % std::size(kOtherLines)];
+        else file += kValuePieces[random() % std::size(kValuePieces)];
+        file += entries && random() % 20 != 0 ? end : kLineEnds[random() % std::size(kLineEnds)];
+    }
+    return file;
+}
+
+}  // namespace
+
+// What one --fix makes, a second one leaves as it is: no change, no
+// refusal, the same bytes.
+TEST(Mend, MendsAllInOnePass) {
+    ASSERT_TRUE(OsStartSjisConversion());
+    std::mt19937 random(35);
+    int mended = 0;
+    for (int file = 0; file < 10000; ++file) {
+        std::string original = GeneratedFile(random);
+        MendResult once = MendDef(original, OsUtf8ToSjis);
+        if (!once.Refusals.empty()) continue;
+        mended += !once.Changes.empty();
+        MendResult twice = MendDef(once.Text, OsUtf8ToSjis);
+        ASSERT_TRUE(twice.Changes.empty() && twice.Refusals.empty() && twice.Text == once.Text)
+            << testing::PrintToString(original) << "\nonce: " << testing::PrintToString(once.Text) << "\nthe second pass: "
+            << (twice.Changes.empty() ? std::string("refused") : std::string(CodeOf(twice.Changes[0].What)));
+    }
+    // Most files have something to mend, or the test tells little.
+    EXPECT_GT(mended, 7000) << mended;
+}
