@@ -163,10 +163,12 @@ static char* PutFlagLine(char* out, bool flag) {
 }
 
 char* WriteEntryLines(const ConfigEntry& entry, char* out) {
-    out = PutTextLine(out, entry.Text);
-    out = PutNumberLine(out, entry.Int1);
-    out = PutFlagLine(out, entry.Bool1);
-    out = PutFlagLine(out, entry.Bool2);
-    out = PutNumberLine(out, entry.Int2);
-    return PutNumberLine(out, entry.Int3);
+    for (const EntryField& field : kEntryFields) {
+        switch (field.Kind) {
+        case FieldKind::Text: out = PutTextLine(out, entry.Text); break;
+        case FieldKind::Integer: out = PutNumberLine(out, entry.*field.Integer); break;
+        case FieldKind::Flag: out = PutFlagLine(out, entry.*field.Flag); break;
+        }
+    }
+    return out;
 }

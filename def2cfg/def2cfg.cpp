@@ -5,6 +5,7 @@
 #include "console.h"
 #include "def_format.h"
 #include "def_text.h"
+#include "entry_fields.h"
 #include "os.h"
 
 #include <string_view>
@@ -60,12 +61,13 @@ bool ReadBoolean() {
 }
 
 void ReadEntry() {
-    Entry.Text.Assign(ReadItem());
-    Entry.Int1 = ReadInteger();
-    Entry.Bool1 = ReadBoolean();
-    Entry.Bool2 = ReadBoolean();
-    Entry.Int2 = ReadInteger();
-    Entry.Int3 = ReadInteger();
+    for (const EntryField& field : kEntryFields) {
+        switch (field.Kind) {
+        case FieldKind::Text: Entry.Text.Assign(ReadItem()); break;
+        case FieldKind::Integer: Entry.*field.Integer = ReadInteger(); break;
+        case FieldKind::Flag: Entry.*field.Flag = ReadBoolean(); break;
+        }
+    }
 }
 
 }  // namespace

@@ -351,12 +351,15 @@ PELODRIN.DEF: not mended; the file is left as it is
         self.assertEqual(self.files(), before)
         self.assertEqual(self.get("PELODRIN.DEF"), data)
 
-    @posix_only("signals")
     def test_an_interrupt_leaves_no_new_file(self):
-        """SIGINT, SIGTERM and SIGHUP while the new file is written: it goes, the file is as it was."""
+        """SIGINT (Ctrl-C, under Wine too), SIGTERM and SIGHUP while the new file is written: it goes, the file is
+        as it was."""
         data = def_lines(*with_line(4, b"3O")) * 400000
         self.put("PELODRIN.DEF", data)
-        for sent, status in [(signal.SIGINT, 255), (signal.SIGTERM, -signal.SIGTERM), (signal.SIGHUP, -signal.SIGHUP)]:
+        signals = [(signal.SIGINT, 255)]
+        if not WINDOWS:
+            signals += [(signal.SIGTERM, -signal.SIGTERM), (signal.SIGHUP, -signal.SIGHUP)]
+        for sent, status in signals:
             with self.subTest(sent.name):
                 proc = subprocess.Popen([*WRAPPER, PROGRAMS["defcheck"], "--fix"], cwd=self.dir, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL)
