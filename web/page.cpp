@@ -524,6 +524,10 @@ struct SavedCheck {
 };
 
 CheckRoom Checking;
+// Of the rows and the CFG the last reading gave, how much (from the start)
+// it kept of those of the reading before it.
+size_t RowsKept = 0;
+size_t CfgKept = 0;
 std::vector<SavedCheck> ChecksSaved;
 size_t ChecksSavedCount = 0;
 Language CheckedLang = Language::English;  // of the findings listed
@@ -576,6 +580,8 @@ void ReadDef(int lang, int64_t from) {
     EndFindings();
     Result.Entries = checked.Entries;
     if (!resumed || !ResumeRows(static_cast<uint64_t>(from))) StartRows();
+    RowsKept = Rows.size();
+    CfgKept = Cfg.size();
     ReadDefRows();
     PutSummary();
 }
@@ -592,6 +598,12 @@ PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
 // what was read of them is not read again.
 PAGE_EXPORT(PageReadEditedDef) void PageReadEditedDef(int lang, int from) {
     ReadDef(lang, from);
+}
+
+// How many of the rows' integers or the CFG's bytes, from the start, the
+// last reading kept as the reading before it gave them.
+PAGE_EXPORT(PageOutputKept) size_t PageOutputKept(int which) {
+    return which == kRows ? RowsKept * sizeof(int32_t) : which == kCfg ? CfgKept : 0;
 }
 
 // The input as a CFG file: defcheck's findings and the DEF file cfg2def
@@ -615,6 +627,7 @@ PAGE_EXPORT(PageReadCfg) void PageReadCfg(int lang) {
     }
     Result.CfgError = InputSize % kStoredEntrySize ? kErrorPartialRead : 0;
     Rows.clear();
+    RowsKept = CfgKept = 0;
     PutSummary();
 }
 

@@ -465,7 +465,7 @@ function renderAll() {
 // --- saving ------------------------------------------------------------------
 
 function saveCfg() {
-  askToSave($("save-dialog"), "PELODRIN.CFG", doc.cfg, doc.cfg.length / kEntryBytes, lossesOfCfg(doc), "", () => {});
+  askToSave($("save-dialog"), "PELODRIN.CFG", doc.cfg.slice(), doc.cfg.length / kEntryBytes, lossesOfCfg(doc), "", () => {});
 }
 
 function saveDef() {
