@@ -10,7 +10,7 @@ size_t FillFromBytes(void* left, char* buffer, size_t capacity) {
     return size;
 }
 
-size_t RefillBlock(BlockReader& reader, Place where) {
+size_t RefillBlock(BlockReader& reader, ErrorAddress where) {
     size_t size;
     if (reader.Source.Fill) {
         size = reader.Source.Fill(reader.Source.Context, reader.Buffer, reader.Capacity);
@@ -85,12 +85,12 @@ OsFile OpenInputOrReport(std::string_view upperName, bool writeAccess) {
     return OsFileOf(opened);
 }
 
-OsFile CreateOrFail(std::string_view upperName, Place where) {
+OsFile CreateOrFail(std::string_view upperName, ErrorAddress where) {
     OsResult created = OsCreate(Resolved(upperName).Bytes);
     if (created.Error) FailIo(created.Error, where);
     return OsFileOf(created);
 }
 
-void CloseOrFail(OsFile file, Place where) {
+void CloseOrFail(OsFile file, ErrorAddress where) {
     if (int error = OsClose(file)) FailIo(error, where);
 }

@@ -43,13 +43,13 @@ struct BlockWriter {
     OsFile File;
     char* Buffer;
     size_t Capacity;
-    Place WritePlace;
+    ErrorAddress WritePlace;
     volatile size_t Used = 0;  // also read by the Ctrl-C handler
 };
 
 // Replaces the buffer's contents with the next block of the file; returns its
 // size, 0 at the end of the file.
-size_t RefillBlock(BlockReader& reader, Place where);
+size_t RefillBlock(BlockReader& reader, ErrorAddress where);
 inline size_t UnreadBytes(const BlockReader& reader) {
     return reader.End - reader.Start;
 }
@@ -67,5 +67,5 @@ void CommitBlock(BlockWriter& writer, size_t size);
 // A missing input ends the run with the missing-input message; a failed
 // create with the I/O failure report for where.
 OsFile OpenInputOrReport(std::string_view upperName, bool writeAccess);
-OsFile CreateOrFail(std::string_view upperName, Place where);
-void CloseOrFail(OsFile file, Place where);
+OsFile CreateOrFail(std::string_view upperName, ErrorAddress where);
+void CloseOrFail(OsFile file, ErrorAddress where);

@@ -40,7 +40,7 @@ static char* PutHex4(char* out, uint16_t value) {
     return out;
 }
 
-void FailIo(int error, Place where) {
+void FailIo(int error, ErrorAddress where) {
     if (IoReport) IoReport(error, where);
     error &= 0xFF;
     char message[] = "Runtime error NNN at SSSS:OOOO.\r\n";

@@ -1,4 +1,4 @@
-// Console messages, the places named in I/O failure reports, and the one
+// Console messages, the addresses named in I/O failure reports, and the one
 // way out of the program.
 #pragma once
 
@@ -10,27 +10,27 @@ inline constexpr std::string_view kDefName = "PELODRIN.DEF";
 inline constexpr std::string_view kCfgName = "PELODRIN.CFG";
 
 // "Runtime error NNN at SSSS:OOOO." names the failing operation by this
-// place: the segment tells the program, the offset the file (1x: the DEF
+// address: the segment tells the program, the offset the file (1x: the DEF
 // file, 2x: the CFG file) and the operation (x1 create, x2 read, x3 end
 // test, x4 write, x5 close).
-struct Place {
+struct ErrorAddress {
     uint16_t Segment;
     uint16_t Offset;
 };
 
-constexpr Place kDef2CfgReadDef{0x0001, 0x0012};
-constexpr Place kDef2CfgTestDefEnd{0x0001, 0x0013};
-constexpr Place kDef2CfgCloseDef{0x0001, 0x0015};
-constexpr Place kDef2CfgCreateCfg{0x0001, 0x0021};
-constexpr Place kDef2CfgWriteCfg{0x0001, 0x0024};
-constexpr Place kDef2CfgCloseCfg{0x0001, 0x0025};
+constexpr ErrorAddress kDef2CfgReadDef{0x0001, 0x0012};
+constexpr ErrorAddress kDef2CfgTestDefEnd{0x0001, 0x0013};
+constexpr ErrorAddress kDef2CfgCloseDef{0x0001, 0x0015};
+constexpr ErrorAddress kDef2CfgCreateCfg{0x0001, 0x0021};
+constexpr ErrorAddress kDef2CfgWriteCfg{0x0001, 0x0024};
+constexpr ErrorAddress kDef2CfgCloseCfg{0x0001, 0x0025};
 
-constexpr Place kCfg2DefCreateDef{0x0002, 0x0011};
-constexpr Place kCfg2DefWriteDef{0x0002, 0x0014};
-constexpr Place kCfg2DefCloseDef{0x0002, 0x0015};
-constexpr Place kCfg2DefReadCfg{0x0002, 0x0022};
-constexpr Place kCfg2DefTestCfgEnd{0x0002, 0x0023};
-constexpr Place kCfg2DefCloseCfg{0x0002, 0x0025};
+constexpr ErrorAddress kCfg2DefCreateDef{0x0002, 0x0011};
+constexpr ErrorAddress kCfg2DefWriteDef{0x0002, 0x0014};
+constexpr ErrorAddress kCfg2DefCloseDef{0x0002, 0x0015};
+constexpr ErrorAddress kCfg2DefReadCfg{0x0002, 0x0022};
+constexpr ErrorAddress kCfg2DefTestCfgEnd{0x0002, 0x0023};
+constexpr ErrorAddress kCfg2DefCloseCfg{0x0002, 0x0025};
 
 constexpr int kStatusCompleted = 0;
 constexpr int kStatusRejected = 1;  // missing input or a malformed value
@@ -44,7 +44,7 @@ void SetBeforeEnd(BeforeEndHook hook);
 
 // A program that reports its I/O failures in words of its own sets this; the
 // report must end the run. nullptr: the "Runtime error" report.
-using IoFailureReport = void (*)(int error, Place where);
+using IoFailureReport = void (*)(int error, ErrorAddress where);
 void SetIoFailureReport(IoFailureReport report);
 
 // Runs the hook before the end, writes the message bytes and exits.
@@ -52,4 +52,4 @@ void SetIoFailureReport(IoFailureReport report);
 // "NAME がありません！", exit status 1.
 [[noreturn]] void ReportMissingInput(std::string_view fileName);
 // "Runtime error NNN at SSSS:OOOO.", exit status NNN.
-[[noreturn]] void FailIo(int error, Place where);
+[[noreturn]] void FailIo(int error, ErrorAddress where);

@@ -44,7 +44,7 @@ void Save(DefLine& line, const char* bytes, size_t size) {
 }  // namespace
 
 // Nothing after a Ctrl-Z is ever looked at, so the block is cut there.
-bool NextBlock(DefText& text, Place where) {
+bool NextBlock(DefText& text, ErrorAddress where) {
     if (text.Ended) return false;
     SaveLine(text.Line);
     BlockReader& block = text.Block;

@@ -45,8 +45,8 @@ struct LineWindow {
 
 struct DefText {
     BlockReader Block;
-    Place ReadPlace;
-    Place EndTestPlace;
+    ErrorAddress ReadPlace;
+    ErrorAddress EndTestPlace;
     bool Ended = false;  // end of file or Ctrl-Z reached: nothing more is read
     DefLine Line;  // the last line read, saved before the block is refilled
     LineWindow Window;
@@ -59,9 +59,9 @@ inline uint64_t NextByteOffset(const DefText& text) {
 }
 
 // Reads the next block, cut at a Ctrl-Z; false when the text has ended.
-bool NextBlock(DefText& text, Place where);
+bool NextBlock(DefText& text, ErrorAddress where);
 
-inline bool HaveBytes(DefText& text, Place where) {
+inline bool HaveBytes(DefText& text, ErrorAddress where) {
     return UnreadBytes(text.Block) > 0 || NextBlock(text, where);
 }
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 // Where a read of a checked file fails, as a failure report names it.
-constexpr Place kReadPlace{0x0003, 0x0012};
-constexpr Place kEndTestPlace{0x0003, 0x0013};
+constexpr ErrorAddress kReadPlace{0x0003, 0x0012};
+constexpr ErrorAddress kEndTestPlace{0x0003, 0x0013};
 
 extern DefCheckRoom Room;  // the check's state and the one block every file is read in
 

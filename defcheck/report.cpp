@@ -66,7 +66,7 @@ void ComplainOfOpen(std::string_view name, int error) {
     if (error == kErrorFileNotFound || error == kErrorPathNotFound) WriteText(OsStandardError(), Message::FileNotFound, {}, Style);
 }
 
-[[noreturn]] void ReportReadFailure(int, Place) {
+[[noreturn]] void ReportReadFailure(int, ErrorAddress) {
     // The findings of the lines read before it, still held for their order.
     FlushOrder(Room.Check.Order);
     FlushPrinter(Printer);

@@ -29,7 +29,7 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
 // where it is not there.
 void ComplainOfOpen(std::string_view name, int error);
 
-[[noreturn]] void ReportReadFailure(int, Place);
+[[noreturn]] void ReportReadFailure(int, ErrorAddress);
 
 [[noreturn]] void UsageError(Message what, std::string_view option, const MessageStyle& style);
 [[noreturn]] void ShowAndExit(Message what, const MessageStyle& style);

@@ -10,7 +10,7 @@ namespace {
 
 // The next entry's bytes into stored; returns how many there were (fewer
 // than 49 only at the end of the file).
-size_t ReadStored(BlockReader& cfg, Place readPlace, unsigned char* stored) {
+size_t ReadStored(BlockReader& cfg, ErrorAddress readPlace, unsigned char* stored) {
     size_t have = 0;
     while (have < kStoredEntrySize) {
         if (UnreadBytes(cfg) == 0 && RefillBlock(cfg, readPlace) == 0) break;
@@ -98,7 +98,7 @@ void HandPartialEntry(const FindingSink& sink, uint64_t entryNo, uint64_t start,
 
 }  // namespace
 
-uint64_t CheckCfg(BlockReader& cfg, Place readPlace, const FindingSink& sink) {
+uint64_t CheckCfg(BlockReader& cfg, ErrorAddress readPlace, const FindingSink& sink) {
     unsigned char stored[kStoredEntrySize];
     uint64_t entryNo = 0;
     for (;;) {

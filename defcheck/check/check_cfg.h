@@ -8,4 +8,4 @@
 
 #include <cstdint>
 
-uint64_t CheckCfg(BlockReader& cfg, Place readPlace, const FindingSink& sink);
+uint64_t CheckCfg(BlockReader& cfg, ErrorAddress readPlace, const FindingSink& sink);

@@ -155,44 +155,43 @@ Document* Find(Server& server, const std::string& uri) {
     return &found->second;
 }
 
-// false when the client no longer takes messages.
-bool Notice(Server& server, const std::string& method, json& params) {
-    if (method == "textDocument/didOpen") {
-        json& item = params.at("textDocument");
-        std::string uri = item.at("uri");
-        // The text before the document: a didOpen without one opens none.
-        std::string text = TakeText(item.at("text"));
-        int64_t version = 0;
-        bool hasVersion = VersionOf(item, version);
-        Document& doc = server.Documents[uri] = Document{};
-        doc.Version = version;
-        doc.HasVersion = hasVersion;
-        SetText(server, doc, std::move(text));
-        return CheckAndPublish(server, uri, doc);
-    }
-    if (method == "textDocument/didChange") {
-        std::string uri = params.at("textDocument").at("uri");
-        Document* doc = Find(server, uri);
-        if (!doc) return true;
-        int64_t version = 0;
-        bool hasVersion = VersionOf(params.at("textDocument"), version);
-        ApplyChanges(server, *doc, params.at("contentChanges"));
-        doc->Version = version;
-        doc->HasVersion = hasVersion;
-        return CheckAndPublish(server, uri, *doc);
-    }
-    if (method == "textDocument/didSave") {
-        std::string uri = params.at("textDocument").at("uri");
-        Document* doc = Find(server, uri);
-        if (!doc) return true;
-        if (params.contains("text")) SetText(server, *doc, TakeText(params.at("text")));
-        return CheckAndPublish(server, uri, *doc);
-    }
-    if (method == "textDocument/didClose") {
-        std::string uri = params.at("textDocument").at("uri");
-        if (!server.Documents.erase(uri)) Log(server, "no open document ", uri);
-        Document closed;
-        return Publish(server, uri, closed);
-    }
-    return true;
+bool DidOpen(Server& server, json& params) {
+    json& item = params.at("textDocument");
+    std::string uri = item.at("uri");
+    // The text before the document: a didOpen without one opens none.
+    std::string text = TakeText(item.at("text"));
+    int64_t version = 0;
+    bool hasVersion = VersionOf(item, version);
+    Document& doc = server.Documents[uri] = Document{};
+    doc.Version = version;
+    doc.HasVersion = hasVersion;
+    SetText(server, doc, std::move(text));
+    return CheckAndPublish(server, uri, doc);
+}
+
+bool DidChange(Server& server, json& params) {
+    std::string uri = params.at("textDocument").at("uri");
+    Document* doc = Find(server, uri);
+    if (!doc) return true;
+    int64_t version = 0;
+    bool hasVersion = VersionOf(params.at("textDocument"), version);
+    ApplyChanges(server, *doc, params.at("contentChanges"));
+    doc->Version = version;
+    doc->HasVersion = hasVersion;
+    return CheckAndPublish(server, uri, *doc);
+}
+
+bool DidSave(Server& server, json& params) {
+    std::string uri = params.at("textDocument").at("uri");
+    Document* doc = Find(server, uri);
+    if (!doc) return true;
+    if (params.contains("text")) SetText(server, *doc, TakeText(params.at("text")));
+    return CheckAndPublish(server, uri, *doc);
+}
+
+bool DidClose(Server& server, json& params) {
+    std::string uri = params.at("textDocument").at("uri");
+    if (!server.Documents.erase(uri)) Log(server, "no open document ", uri);
+    Document closed;
+    return Publish(server, uri, closed);
 }

@@ -152,13 +152,3 @@ json Hover(const Server& server, const Document& doc, const json& position) {
     return {{"contents", {{"kind", "plaintext"}, {"value", Say(server, DescribeValue(entryNo, value))}}},
             {"range", RangeJson(text, server.Encoding, start + value.Start, start + value.End)}};
 }
-
-json Capabilities(const Server& server) {
-    return {{"positionEncoding", server.Encoding == PositionEncoding::Utf8 ? "utf-8" : "utf-16"},
-            {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
-            {"codeActionProvider", {{"codeActionKinds", json::array({"quickfix", "source.fixAll"})}}},
-            {"documentSymbolProvider", true},
-            {"hoverProvider", true},
-            {"inlayHintProvider", true},
-            {"foldingRangeProvider", true}};
-}

@@ -1,8 +1,9 @@
-// The language server's parts and what they share: the session loop and
-// its requests (lsp_session.cpp), the open documents and their checks
-// (lsp_documents.cpp), the one renderer from findings to diagnostics
-// (lsp_diagnostics.cpp), and the features that answer the editor
-// (lsp_features.cpp, lsp_hints.cpp).
+// The language server's parts and what they share, each calling only those
+// before it: what every part uses (lsp_base.cpp), the one renderer from
+// findings to diagnostics (lsp_diagnostics.cpp), the open documents and
+// their checks (lsp_documents.cpp), the features that answer the editor
+// (lsp_features.cpp, lsp_hints.cpp), the table of the methods
+// (lsp_methods.cpp) and the session loop (lsp_session.cpp).
 #pragma once
 
 #include "check_def.h"
@@ -70,7 +71,7 @@ struct WrongForm {
     const char* What;
 };
 
-// The session (lsp_session.cpp).
+// What every part uses (lsp_base.cpp).
 Utf8Converter ShowConverter(const Server& server);
 MessageStyle StyleOf(const Server& server, std::string_view fileName = {});
 // A message of the catalog in the client's language, written from what the
@@ -88,7 +89,10 @@ json PositionJson(DocumentPosition position);
 // The documents (lsp_documents.cpp): the notifications that open, change,
 // save and close them, each checked again; false when the client no
 // longer takes messages.
-bool Notice(Server& server, const std::string& method, json& params);
+bool DidOpen(Server& server, json& params);
+bool DidChange(Server& server, json& params);
+bool DidSave(Server& server, json& params);
+bool DidClose(Server& server, json& params);
 // The open document of the URI, null (and a line in the log) for none.
 Document* Find(Server& server, const std::string& uri);
 // The conversion the Shift-JIS table asks, 0 where a character has no form.
@@ -111,7 +115,6 @@ bool Publish(const Server& server, const std::string& uri, const Document& doc);
 uint16_t IconvLiteForm(uint32_t codePoint);
 
 // The features (lsp_features.cpp).
-json Capabilities(const Server& server);
 json CodeActions(const Server& server, const Document& doc, const std::string& uri, const json& params);
 json Symbols(const Server& server, const Document& doc);
 json Hover(const Server& server, const Document& doc, const json& position);
@@ -123,3 +126,19 @@ json Hover(const Server& server, const Document& doc, const json& position);
 json InlayHints(Server& server, const Document& doc, const json& params);
 // An entry's fold, from the comment lines right above it.
 json FoldingRanges(const Server& server, const Document& doc);
+
+// The methods (lsp_methods.cpp), each bound once: a request's answer,
+// which throws a json exception or WrongForm on parameters of the wrong
+// form, or a notification's handler, false when the client no longer takes
+// messages; and the capability the server tells of it, as JSON under its
+// key (none where Capability is empty).
+struct ServerMethod {
+    std::string_view Name;
+    json (*Answer)(Server& server, const json& params);
+    bool (*Notice)(Server& server, json& params);
+    std::string_view Capability;
+    const char* CapabilityJson;
+};
+// The method of the name, null for one the server does not know.
+const ServerMethod* FindMethod(std::string_view name);
+json Capabilities(const Server& server);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr Place kRead{0x0001, 0x0012};
-constexpr Place kEndTest{0x0001, 0x0013};
+constexpr ErrorAddress kRead{0x0001, 0x0012};
+constexpr ErrorAddress kEndTest{0x0001, 0x0013};
 
 // What the reader gives for a content: its lines; for each line of 80 bytes
 // what it dropped ("+N value", "+N comment", "+N blanks", "" for none); and

@@ -1,7 +1,8 @@
 """The Japanese manual pages as man shows them on a terminal, at 60, 80 and
 120 columns: no space after 、。）(roff puts one where a macro line or a
 line break follows them in the source), no space between two Japanese
-words (a placeholder set off by spaces), no （ at the end of a line."""
+words (a placeholder set off by spaces), no （ at the end of a line, and
+"1 つ" as the other texts write it."""
 import os
 import re
 import subprocess
@@ -17,6 +18,8 @@ RULES = [
     ("a space after 、。）", re.compile(r"[、。）] (?!\[)")),
     ("a space between two Japanese words", re.compile(JAPANESE + r" +" + JAPANESE)),
     ("（ at the end of a line", re.compile(r"（$")),
+    # A count is written "1 つ", as the rest of the Japanese texts write it.
+    ("a number against つ", re.compile(r"[0-9]つ")),
 ]
 # A list item's mark stands apart from its text.
 ITEM_MARK = re.compile(r"^\s*・ ")
@@ -36,8 +39,9 @@ def faults(text):
 @unittest.skipUnless(MAN and PAGES, "needs MAN and PAGE_DIR")
 class JapanesePagesTest(unittest.TestCase):
     def test_the_rules_catch_what_they_are_for(self):
-        self.assertEqual([rule for _, rule, _ in faults("ファイルの操作が失敗しました。 NNN は\nそれぞれの ファイル を\n（\n")],
-                         ["a space after 、。）", "a space between two Japanese words", "（ at the end of a line"])
+        self.assertEqual([rule for _, rule, _ in faults("ファイルの操作が失敗しました。 NNN は\nそれぞれの ファイル を\n（\n1つ\n")],
+                         ["a space after 、。）", "a space between two Japanese words", "（ at the end of a line",
+                          "a number against つ"])
         self.assertEqual(faults("  と書いてください。 [c-hex-prefix]\n・ ロケール\nCR LF で終わる\n"), [])
 
     def test_no_stray_space_and_no_bracket_at_a_line_end(self):

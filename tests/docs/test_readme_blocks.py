@@ -135,5 +135,23 @@ class ReadmeBlocksTest(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(user, "PELODRIN.DEF")))
 
 
+def anchor(heading):
+    """The link a heading gets: lower case, no punctuation but hyphens, a hyphen for each space."""
+    return re.sub(r"[^\w\- ]", "", heading.lower()).replace(" ", "-")
+
+
+@unittest.skipUnless(README, "needs README")
+class ContentsTest(unittest.TestCase):
+    def test_the_contents_link_every_section_in_order(self):
+        with open(README, encoding="utf-8") as f:
+            text = f.read()
+        if "\n## Contents\n" not in text:
+            self.skipTest("this README has no contents")
+        listed, rest = text.split("\n## Contents\n", 1)[1].split("\n## ", 1)
+        links = re.findall(r"^ *- \[(.*)\]\(#(.*)\)$", listed, re.MULTILINE)
+        headings = re.findall(r"^##(#?) (.*)$", "## " + rest, re.MULTILINE)
+        self.assertEqual(links, [(title, anchor(title)) for _, title in headings])
+
+
 if __name__ == "__main__":
     unittest.main()

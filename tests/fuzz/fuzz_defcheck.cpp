@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr Place kRead{3, 0x12};
-constexpr Place kEndTest{3, 0x13};
+constexpr ErrorAddress kRead{3, 0x12};
+constexpr ErrorAddress kEndTest{3, 0x13};
 
 void Require(bool holds) {
     if (!holds) abort();

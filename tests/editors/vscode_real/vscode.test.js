@@ -249,9 +249,20 @@ async function GoTo(page, line, column) {
 
 // Ctrl+. at the cursor, then the action of this title with Enter.
 async function QuickFix(page, title, screenshot) {
-  await page.keyboard.press('Control+.');
   const action = page.locator('.action-widget .monaco-list-row.action', { hasText: title });
-  await action.waitFor({ timeout: WAIT });
+  // On a busy machine VS Code may say "No code actions available" for
+  // actions asked before the server's findings of the place reached it:
+  // the message is closed and the menu asked for again.
+  const none = page.locator('.monaco-editor-overlaymessage', { hasText: 'No code actions available' });
+  await WaitFor(`the action "${title}" offered`, async () => {
+    if (await none.isVisible()) {
+      await page.keyboard.press('Escape');
+      await none.waitFor({ state: 'hidden', timeout: WAIT });
+    }
+    await page.keyboard.press('Control+.');
+    await Promise.race([action.waitFor({ timeout: WAIT }), none.waitFor({ timeout: WAIT })]).catch(() => {});
+    return { ok: await action.isVisible(), value: await none.isVisible() ? 'no code actions' : 'no menu' };
+  });
   await WaitFor(`the action "${title}" chosen`, async () => {
     const focused = await page.locator('.action-widget .monaco-list-row.action.focused').innerText().catch(() => '');
     if (!focused.includes(title)) {
