@@ -76,16 +76,38 @@ function readsAsCfg(name, readAs) {
 }
 
 // A DEF checked: defcheck's findings, the rows, def2cfg's CFG, the counts.
-function checkDefBytes(def) {
+// from: where it first differs from the DEF the module read last, which is
+// then read again only from a little before there; -1: read it whole.
+function checkDefBytes(def, from = -1) {
   putInput(def);
-  wasm.PageReadDef(langNumber());
-  const rowBytes = output(kOutputs.rows);
+  if (from >= 0) wasm.PageReadEditedDef(langNumber(), from);
+  else wasm.PageReadDef(langNumber());
   return {
     findings: outputJson(kOutputs.findings),
     summary: outputJson(kOutputs.said),
-    rows: new Int32Array(rowBytes.buffer, rowBytes.byteOffset, rowBytes.length / 4),
-    cfg: output(kOutputs.cfg),
+    rows: madeOutput(kOutputs.rows, Int32Array),
+    cfg: madeOutput(kOutputs.cfg, Uint8Array),
   };
+}
+
+// The rows and the CFG of the DEF read last, in rooms with space to grow:
+// what the module kept of them from the reading before is not copied
+// again. What checkDefBytes gives is a view of these, good until the next.
+const madeRooms = new Map();
+
+function madeOutput(which, Type) {
+  const width = Type.BYTES_PER_ELEMENT;
+  const size = wasm.PageOutputSize(which) / width;
+  const kept = wasm.PageOutputKept(which) / width;
+  let room = madeRooms.get(which) ?? new Type(0);
+  if (room.length < size) {
+    const grown = new Type(size + (size >> 3) + 1024);
+    grown.set(room.subarray(0, kept));
+    room = grown;
+    madeRooms.set(which, room);
+  }
+  room.set(new Type(wasm.memory.buffer, wasm.PageOutput(which) + kept * width, size - kept), kept);
+  return room.subarray(0, size);
 }
 
 // A CFG checked: its findings, its counts and the DEF cfg2def lists.

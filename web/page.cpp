@@ -324,26 +324,88 @@ bool ReadRow(DefReading& reading, ConfigEntry& entry) {
     return whole;
 }
 
-void ReadDefRows() {
+// The reading of the rows, which can be copied between two rows and taken
+// up again from the copy: its text and block, and def2cfg's entry.
+struct RowRoom {
+    DefReading Reading;
+    BytesLeft Left;
+    ConfigEntry Entry;  // one for the whole run, as def2cfg keeps it
+    bool Writing = true;
+    int32_t Row[kRowSize];
+    char Block[kBlockSize];
+};
+
+// A copy of a reading (the check's or the rows'), taken every kSaveEvery
+// entries, with what it had made by then; after an edit the reading goes
+// on from the last copy taken before the edited bytes.
+constexpr uint64_t kSaveEvery = 8192;
+
+struct SavedRows {
+    std::unique_ptr<RowRoom> Room = std::make_unique<RowRoom>();
+    uint64_t Read = 0;  // the bytes of the input read by then
+    size_t Rows = 0;
+    size_t Cfg = 0;
+    int64_t StopLine = -1;
+};
+
+RowRoom Reading;
+std::vector<SavedRows> RowsSaved;
+size_t RowsSavedCount = 0;
+
+void SaveRows() {
+    if (RowsSavedCount == RowsSaved.size()) RowsSaved.emplace_back();
+    SavedRows& saved = RowsSaved[RowsSavedCount++];
+    *saved.Room = Reading;
+    saved.Read = Reading.Reading.Text.Block.Offset;
+    saved.Rows = Rows.size();
+    saved.Cfg = Cfg.size();
+    saved.StopLine = Result.StopLine;
+}
+
+void StartRows() {
     Rows.clear();
     Cfg.clear();
-    DefReading reading;
-    BytesLeft left{{Input, InputSize}};
-    reading.Text.Block = {{0}, Block, sizeof Block};
-    reading.Text.Block.Source = SourceOf(left);
-    ConfigEntry entry;  // one for the whole run, as def2cfg keeps it
-    bool writing = true;
-    int32_t row[kRowSize];
-    reading.Row = row;
+    RowsSavedCount = 0;
+    Reading.Reading = {};
+    Reading.Left = {{Input, InputSize}};
+    Reading.Reading.Text.Block = {{0}, Reading.Block, sizeof Reading.Block};
+    Reading.Reading.Text.Block.Source = SourceOf(Reading.Left);
+    Reading.Reading.Row = Reading.Row;
+    Reading.Entry = {};
+    Reading.Writing = true;
+    Result.StopLine = -1;
+}
+
+// Takes up the rows' reading from the last copy made of bytes before from,
+// the input being what it was up to there; false where there is none. A
+// copy that read up to from may have met the end of the input there.
+bool ResumeRows(uint64_t from) {
+    while (RowsSavedCount > 0 && RowsSaved[RowsSavedCount - 1].Read >= from) --RowsSavedCount;
+    if (RowsSavedCount == 0) return false;
+    const SavedRows& saved = RowsSaved[RowsSavedCount - 1];
+    Reading = *saved.Room;
+    Reading.Left = {{Input + saved.Read, InputSize - static_cast<size_t>(saved.Read)}};
+    Rows.resize(saved.Rows);
+    Cfg.resize(saved.Cfg);
+    Result.StopLine = saved.StopLine;
+    return true;
+}
+
+void ReadDefRows() {
+    DefReading& reading = Reading.Reading;
+    int32_t* row = Reading.Row;
     do {
-        bool whole = ReadRow(reading, entry);
-        if (writing && whole) {
+        size_t rows = Rows.size() / kRowSize;
+        bool saved = RowsSavedCount > 0 && RowsSaved[RowsSavedCount - 1].Rows == Rows.size();
+        if (rows > 0 && rows % kSaveEvery == 0 && !saved) SaveRows();
+        bool whole = ReadRow(reading, Reading.Entry);
+        if (Reading.Writing && whole) {
             unsigned char stored[kStoredEntrySize];
-            EncodeEntry(entry, stored);
+            EncodeEntry(Reading.Entry, stored);
             Cfg.append(reinterpret_cast<char*>(stored), sizeof stored);
         }
-        writing = writing && whole;
-        if (!writing && whole) row[kRowBad] |= kRowPastStop;
+        Reading.Writing = Reading.Writing && whole;
+        if (!Reading.Writing && whole) row[kRowBad] |= kRowPastStop;
         if (!whole) row[kRowBad] |= kRowPastStop;
         // Lines after the last entry that hold no value make no row: the
         // findings tell of them.
@@ -443,22 +505,105 @@ PAGE_EXPORT(PageRowLayout) void PageRowLayout() {
     Said += '}';
 }
 
-// The input as a DEF file: defcheck's findings, the rows, and the CFG file
-// def2cfg makes of it. Summary: the counts, where def2cfg stops.
+// The check of the input as a DEF file, which can be copied between two
+// entries and taken up again from the copy: its state, text and block.
 namespace {
-// The check's state and its block, one check at a time.
-DefCheckRoom CheckRoom;
-}  // namespace
 
-PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
+struct CheckRoom {
+    DefCheck Check;
+    DefText Text;
+    BytesLeft Left;
+    char Block[kBlockSize];
+};
+
+struct SavedCheck {
+    std::unique_ptr<CheckRoom> Room = std::make_unique<CheckRoom>();
+    uint64_t Read = 0;  // the bytes of the input read by then
+    size_t Findings = 0;
+    Summary Result;
+};
+
+CheckRoom Checking;
+// Of the rows and the CFG the last reading gave, how much (from the start)
+// it kept of those of the reading before it.
+size_t RowsKept = 0;
+size_t CfgKept = 0;
+std::vector<SavedCheck> ChecksSaved;
+size_t ChecksSavedCount = 0;
+Language CheckedLang = Language::English;  // of the findings listed
+
+void SaveCheck(void*, const DefCheck& check) {
+    if (check.Result.Entries % kSaveEvery != 0) return;
+    if (ChecksSavedCount == ChecksSaved.size()) ChecksSaved.emplace_back();
+    SavedCheck& saved = ChecksSaved[ChecksSavedCount++];
+    *saved.Room = Checking;
+    saved.Read = Checking.Text.Block.Offset;
+    saved.Findings = Findings.size();
+    saved.Result = Result;
+}
+
+const DefCheckOutput CheckOutput{{TakeFinding, nullptr}, nullptr, nullptr, nullptr, SaveCheck};
+
+DefCheckResult CheckInput() {
+    ChecksSavedCount = 0;
+    Checking.Text = {};
+    Checking.Left = {{Input, InputSize}};
+    Checking.Text.Block = {{-1}, Checking.Block, sizeof Checking.Block};
+    Checking.Text.Block.Source = SourceOf(Checking.Left);
+    return CheckDef(Checking.Check, Checking.Text, static_cast<int64_t>(InputSize), CheckOutput);
+}
+
+// Takes up the check from the last copy made of bytes before from (the
+// findings listed by then were written from the bytes it had read); false
+// where there is none. A copy that read up to from may have met the end of
+// the input there.
+bool ResumeCheck(uint64_t from) {
+    while (ChecksSavedCount > 0 && ChecksSaved[ChecksSavedCount - 1].Read >= from) {
+        --ChecksSavedCount;
+    }
+    if (ChecksSavedCount == 0) return false;
+    const SavedCheck& saved = ChecksSaved[ChecksSavedCount - 1];
+    Checking = *saved.Room;
+    Checking.Left = {{Input + saved.Read, InputSize - static_cast<size_t>(saved.Read)}};
+    Findings.resize(saved.Findings);
+    Result = saved.Result;
+    return true;
+}
+
+void ReadDef(int lang, int64_t from) {
     Lang = LanguageOf(lang);
+    bool resumed = from >= 0 && Form == FileForm::Def && Lang == CheckedLang && ResumeCheck(static_cast<uint64_t>(from));
     Form = FileForm::Def;
-    StartFindings();
-    DefCheckResult checked = CheckDefBytes(CheckRoom, {Input, InputSize}, {{TakeFinding, nullptr}});
+    CheckedLang = Lang;
+    if (!resumed) StartFindings();
+    DefCheckResult checked = resumed ? ResumeDef(Checking.Check, static_cast<int64_t>(InputSize)) : CheckInput();
     EndFindings();
     Result.Entries = checked.Entries;
+    if (!resumed || !ResumeRows(static_cast<uint64_t>(from))) StartRows();
+    RowsKept = Rows.size();
+    CfgKept = Cfg.size();
     ReadDefRows();
     PutSummary();
+}
+
+}  // namespace
+
+// The input as a DEF file: defcheck's findings, the rows, and the CFG file
+// def2cfg makes of it. Summary: the counts, where def2cfg stops.
+PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
+    ReadDef(lang, -1);
+}
+
+// The same after an edit of the DEF last read, its bytes before from kept:
+// what was read of them is not read again.
+PAGE_EXPORT(PageReadEditedDef) void PageReadEditedDef(int lang, int from) {
+    ReadDef(lang, from);
+}
+
+// How many of the rows' integers or the CFG's bytes, from the start, the
+// last reading kept as the reading before it gave them.
+PAGE_EXPORT(PageOutputKept) size_t PageOutputKept(int which) {
+    return which == kRows ? RowsKept * sizeof(int32_t) : which == kCfg ? CfgKept : 0;
 }
 
 // The input as a CFG file: defcheck's findings and the DEF file cfg2def
@@ -482,6 +627,7 @@ PAGE_EXPORT(PageReadCfg) void PageReadCfg(int lang) {
     }
     Result.CfgError = InputSize % kStoredEntrySize ? kErrorPartialRead : 0;
     Rows.clear();
+    RowsKept = CfgKept = 0;
     PutSummary();
 }
 

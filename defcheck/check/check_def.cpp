@@ -152,6 +152,7 @@ void CheckEntries(DefCheck& check) {
         int64_t lastLine = entry.LastValue.LineNo;
         EndEntry(check);
         if (TextEndsAfter(check.Values, lastLine)) return;
+        if (check.Output->BetweenEntries) check.Output->BetweenEntries(check.Output->Context, check);
     }
 }
 
@@ -165,6 +166,10 @@ DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const 
     StartOrder(check.Order, output.Findings);
     StartValues(check.Values, text, {Sift, &check});
     HandWholeFile(check, fileSize);
+    return ResumeDef(check, fileSize);
+}
+
+DefCheckResult ResumeDef(DefCheck& check, int64_t fileSize) {
     CheckEntries(check);
     if (check.File.CtrlZLine == 0) HandCtrlZ(check.Values, fileSize);
     else HandPendingFindings(check.Values);

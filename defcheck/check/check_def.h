@@ -30,6 +30,8 @@ struct ValueReading {
     Shift Shifted;
 };
 
+struct DefCheck;
+
 struct DefCheckOutput {
     FindingSink Findings;
     // Each entry read whole, in file order; may be null.
@@ -38,6 +40,9 @@ struct DefCheckOutput {
     // null.
     void (*ValueRead)(void* context, const ValueReading& reading) = nullptr;
     void* Context = nullptr;
+    // Between two entries, where a copy of the check's state (with its
+    // text and block) can be taken up again by ResumeDef; may be null.
+    void (*BetweenEntries)(void* context, const DefCheck& check) = nullptr;
 };
 
 struct DefCheckResult {
@@ -87,6 +92,12 @@ struct DefCheckRoom {
 // fileSize: the size of the file, for what a Ctrl-Z leaves unread (-1 when
 // unknown).
 DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const DefCheckOutput& output);
+
+// Goes on with a check from a copy of its state that BetweenEntries was
+// handed, put back where it was taken, with its text and its block; the
+// text's source then gives the bytes from where the copy had read to.
+// fileSize: of the file as it is now.
+DefCheckResult ResumeDef(DefCheck& check, int64_t fileSize);
 
 // The same for bytes from a source of size bytes (-1 when unknown), as
 // they would be read from a file, and for bytes in memory.

@@ -9,26 +9,35 @@ const sjis = new TextDecoder("shift_jis");
 const outputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4 };
 const lang = { en: 0, ja: 1 };
 
-let exports;
-const memory = () => new Uint8Array(exports.memory.buffer);
-const { instance } = await WebAssembly.instantiate(fs.readFileSync(process.env.PAGE_WASM), {
-  page: {
-    SjisToUtf8(bytes, size, out) {
-      const text = sjis.decode(memory().subarray(bytes, bytes + size));
-      if (text.includes("\ufffd")) return 0;
-      const encoded = new TextEncoder().encode(text);
-      memory().set(encoded, out);
-      return encoded.length;
+async function startModule() {
+  let module;
+  const memory = () => new Uint8Array(module.memory.buffer);
+  const { instance } = await WebAssembly.instantiate(fs.readFileSync(process.env.PAGE_WASM), {
+    page: {
+      SjisToUtf8(bytes, size, out) {
+        const text = sjis.decode(memory().subarray(bytes, bytes + size));
+        if (text.includes("\ufffd")) return 0;
+        const encoded = new TextEncoder().encode(text);
+        memory().set(encoded, out);
+        return encoded.length;
+      },
+      Utf8ToSjis: () => -1,
     },
-    Utf8ToSjis: () => -1,
-  },
-});
-exports = instance.exports;
-exports._initialize();
+  });
+  module = instance.exports;
+  module._initialize();
+  return { module, memory };
+}
+
+const { module: exports, memory } = await startModule();
+
+function outputOf(module, which) {
+  const at = module.PageOutput(which);
+  return Buffer.from(new Uint8Array(module.memory.buffer).slice(at, at + module.PageOutputSize(which)));
+}
 
 function output(which) {
-  const at = exports.PageOutput(which);
-  return Buffer.from(memory().slice(at, at + exports.PageOutputSize(which)));
+  return outputOf(exports, which);
 }
 
 // One row of the table, by its fields' names.
@@ -113,4 +122,68 @@ test("an integer as typed: read up to the 80 bytes def2cfg reads of a line", () 
   assert.deepEqual(typed("$FFFF ; all"), { stored: -1, read: 65535 });
   assert.equal(typed(`${" ".repeat(80)}1`), null);
   assert.equal(typed("1O"), null);
+});
+
+test("a DEF edited again and again: read again from before each edit, every output equals a whole reading", async () => {
+  // A second module reads each DEF whole; the first reads each edited DEF
+  // again only from before the edit, from the state it kept of the last.
+  const whole = await startModule();
+  let seed = 3601;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
+  // 40000 entries over many blocks, with findings all along: a letter O, a
+  // long line, a comment, blank lines, an LF alone, a value too large.
+  const parts = [];
+  for (let at = 0; at < 40000; ++at) {
+    const int1 = at % 4999 === 7 ? "1O" : at % 7919 === 3 ? "70000" : String(at % 300);
+    const text = at % 6007 === 5 ? "T".repeat(90) : at % 3001 === 1 ? `E${at} ; note` : `Entry ${at}`;
+    parts.push(`${text}\r\n${int1}\r\nTRUE\r\n${at % 5003 === 2 ? "\r\n" : ""}false\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}${at % 9001 === 4 ? "\n" : ""}\r\n`);
+  }
+  let def = Buffer.from(parts.join(""), "latin1");
+  const inserts = ["\r\n", "\r", "\n", "\x1a", "X", "3O", "\r\nEntry\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n", "; c\r\n", "\r\n\r\n", "\x82\xa0", "\xe3\x81\x82", "\xef\xbb\xbf"];
+  const put = (module, bytes) => {
+    const at = module.PageInput(bytes.length);
+    new Uint8Array(module.memory.buffer).set(bytes, at);
+  };
+  const outputsOf = (module) => [0, 1, 2, 4].map((which) => outputOf(module, which));
+  for (const module of [exports, whole.module]) {
+    put(module, def);
+    module.PageReadDef(lang.en);
+  }
+  const undos = [];
+  for (let step = 0; step < 150; ++step) {
+    // Near the start, in the middle, near the end, anywhere, at the very
+    // end, or in the block read after every 8192nd entry, where the reading
+    // is kept.
+    const where = random(8);
+    const rows = new Int32Array(new Uint8Array(outputOf(whole.module, 1)).buffer);
+    const kept = rows[Math.min(rows.length / 20 - 1, 8192 * (1 + random(4))) * 20 + 19];
+    const start = Math.min(def.length, [random(200), (def.length >> 1) + random(200), Math.max(0, def.length - 1 - random(300)), random(def.length),
+      def.length][where] ?? kept + random(70000));
+    let removed = random(3) === 0 ? random(120) : random(4);
+    let inserted = Buffer.from(inserts[random(inserts.length)], "latin1");
+    let at = start;
+    if (random(4) === 0 && undos.length) {
+      // The last edit undone.
+      const undo = undos.pop();
+      at = undo.start;
+      removed = undo.inserted.length;
+      inserted = undo.removed;
+    } else {
+      removed = Math.min(removed, def.length - at);
+      undos.push({ start: at, removed: Buffer.from(def.subarray(at, at + removed)), inserted });
+    }
+    def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
+    const language = step % 20 === 19 ? lang.ja : lang.en;
+    put(exports, def);
+    exports.PageReadEditedDef(language, at);
+    put(whole.module, def);
+    whole.module.PageReadDef(language);
+    const [edited, read] = [outputsOf(exports), outputsOf(whole.module)];
+    for (const [which, name] of ["findings", "rows", "cfg", "summary"].entries()) {
+      assert.ok(edited[which].equals(read[which]), `step ${step}: ${removed} bytes at ${at} became ${inserted.length}: the ${name} differ`);
+    }
+  }
 });

@@ -457,3 +457,55 @@ test("after a chain of random edits, moves, adds, deletes and undos the page sho
   }
   await page.context().close();
 });
+
+test("on 20000 entries, a chain of edits near the start, in the middle and near the end shows what a full check of the bytes says", async () => {
+  // The page reads an edited file again only from before the edit: rows,
+  // findings and the CFG it then shows are compared with a whole reading.
+  let seed = 3602;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
+  const entries = [];
+  for (let at = 0; at < 20000; ++at) {
+    entries.push([at % 1999 === 5 ? "T".repeat(45) : `Entry ${at}`, at % 2503 === 7 ? "1O" : String(at % 300), "TRUE", "FALSE", String(at % 77), String(-at)]);
+  }
+  const file = fileNamed("PELODRIN.DEF", defOf(entries));
+  const page = await openPage();
+  await openFile(page, file);
+  const values = ["0", "-1", "$7FFF", "3O", "70000", " 5", "12", "Row"];
+  for (let step = 0; step < 48; ++step) {
+    await page.evaluate(([where, pick, kind, value]) => {
+      const count = rowCount(doc);
+      const row = Math.max(0, Math.min(count - 1, [pick % 60, (count >> 1) + pick % 60, count - 1 - pick % 60][where]));
+      const { start, length } = rowValue(doc, row, 1 + pick % 5);
+      const at = start < 0 ? rowAt(doc, row, "start") : start;
+      const bytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+      if (kind === 0) replaceBytes(at, at + Math.max(0, length), bytes(value), "value", row);
+      else if (kind === 1) deleteEntry(row);
+      else if (kind === 2) moveEntry(row, row > 0 ? -1 : 1);
+      else if (kind === 3) replaceBytes(at, at, bytes("\r\n"), "a line", row);
+      else if (kind === 4) replaceBytes(at, at, bytes("X\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n"), "an entry", row);
+      else if (kind === 5) replaceBytes(at, Math.min(at + 2, doc.def.length), bytes(""), "two bytes", row);
+      // A Ctrl-Z only near the end, where it hides few entries.
+      else if (kind === 6 && where === 2) replaceBytes(at, at, bytes("\x1a"), "a Ctrl-Z", row);
+      else if (kind === 7) undo();
+    }, [random(3), random(1000), random(8), values[random(values.length)]]);
+    if (step % 8 === 7) {
+      const def = await save(page, "#save-def");
+      const edited = fileNamed("PELODRIN.DEF", def);
+      assert.deepEqual(await pageFindings(page), defcheckFindings(edited, "en"), `step ${step}`);
+      assert.ok((await save(page, "#save-cfg")).equals(def2cfg(def)), `step ${step}`);
+      // The rows and the lines as a reading of the whole bytes gives them.
+      assert.ok(await page.evaluate(() => {
+        const [rows, cfg, summary] = [doc.rows.slice(), doc.cfg.slice(), JSON.stringify(doc.summary)];
+        const whole = checkDefBytes(doc.def);
+        const fresh = lineStarts(doc.def);
+        return whole.rows.length === rows.length && whole.rows.every((value, at) => value === rows[at]) &&
+          whole.cfg.length === cfg.length && whole.cfg.every((value, at) => value === cfg[at]) && JSON.stringify(whole.summary) === summary &&
+          fresh.count === doc.lines.count && fresh.starts.subarray(0, fresh.count).every((start, at) => start === doc.lines.starts[at]);
+      }), `step ${step}`);
+    }
+  }
+  await page.context().close();
+});

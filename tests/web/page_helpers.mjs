@@ -113,13 +113,16 @@ export function defcheckFindings(file, lang) {
     .map((line) => inPageWords(line.replace(/^[^:]*:(\d+):(\d+): [a-z]+: /, "$1:$2: "), lang));
 }
 
-// The findings the page lists, those of one file where a name is given.
+// The findings the page lists, those of one file where a name is given,
+// each followed by its notes, as defcheck prints them.
 export async function pageFindings(page, file = null) {
-  return page.$$eval("#findings > li > button.place", (items, file) => items
-    .filter((item) => !file || item.querySelector(".where").textContent.startsWith(`${file}:`))
-    .map((item) => {
-      const where = item.querySelector(".where").textContent.replace(/^PELODRIN\.(DEF|CFG):/, "");
-      return `${where}: ${item.querySelector(".message").textContent} ${item.querySelector(".code").textContent}`;
+  return page.$$eval("#findings > li", (items, file) => items
+    .map((item) => [item.querySelector(":scope > button.place"), [...item.querySelectorAll(":scope > .note > button")]])
+    .filter(([finding]) => finding && (!file || finding.querySelector(".where").textContent.startsWith(`${file}:`)))
+    .flatMap(([finding, notes]) => {
+      const where = finding.querySelector(".where").textContent.replace(/^PELODRIN\.(DEF|CFG):/, "");
+      return [`${where}: ${finding.querySelector(".message").textContent} ${finding.querySelector(".code").textContent}`,
+        ...notes.map((note) => note.textContent)];
     }), file);
 }
 
