@@ -12,7 +12,7 @@ import tempfile
 import unittest
 from urllib.parse import unquote
 
-from harness import WINDOWS, ProgramTest, def_lines, entry
+from harness import WINDOWS, ProgramTest, changed, def_lines, definition, entry, values
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 VALIDATOR = os.path.join(ROOT, "tests", "formats")
@@ -21,20 +21,6 @@ SARIF_SCHEMA = os.path.join(ROOT, "tests", "formats", "sarif-schema-2.1.0.json")
 NODE = os.environ.get("NODE", "node")
 
 SJIS = "音楽の設定".encode("cp932")
-
-
-def values(i, text=None):
-    return [b"Entry %d" % i if text is None else text, b"%d" % i, b"TRUE", b"FALSE", b"-1", b"300"]
-
-
-def changed(i, field, value):
-    lines = values(i)
-    lines[field] = value
-    return lines
-
-
-def definition(*entries):
-    return def_lines(*[line for lines in entries for line in lines])
 
 
 # name: (file name, bytes, extra arguments)
