@@ -64,7 +64,7 @@ function openBytes(name, bytes, readAs) {
   doc.cfgInput = cfg ? bytes : null;
   doc.cfgFindings = [];
   doc.cfgSummary = null;
-  doc.def = cfg ? checkOpenedCfg() : bytes;
+  putDef(cfg ? checkOpenedCfg() : bytes);
   doc.selected = null;
   history = makeHistory();
   forgetEdits(history);
@@ -87,14 +87,28 @@ function mayDropEdits() {
 
 // --- editing ---------------------------------------------------------------
 
+// The DEF shown is a view of a room with space to grow, edited in place;
+// the bytes opened stay as they were.
+let defRoom = new Uint8Array(0);
+
+function putDef(bytes) {
+  defRoom = new Uint8Array(bytes.length + (bytes.length >> 3) + 4096);
+  defRoom.set(bytes);
+  doc.def = defRoom.subarray(0, bytes.length);
+}
+
 function applyEdit(start, removedSize, inserted) {
-  const next = new Uint8Array(doc.def.length - removedSize + inserted.length);
-  next.set(doc.def.subarray(0, start), 0);
-  next.set(inserted, start);
-  next.set(doc.def.subarray(start + removedSize), start + inserted.length);
-  doc.def = next;
+  const size = doc.def.length - removedSize + inserted.length;
+  if (size > defRoom.length) {
+    const grown = new Uint8Array(size + (size >> 3) + 4096);
+    grown.set(doc.def);
+    defRoom = grown;
+  }
+  defRoom.copyWithin(start + inserted.length, start + removedSize, doc.def.length);
+  defRoom.set(inserted, start);
+  doc.def = defRoom.subarray(0, size);
   if (unreadFrom >= 0) unreadFrom = Math.min(unreadFrom, start);
-  doc.lines = editLines(doc.lines, next, start, removedSize, inserted.length);
+  doc.lines = editLines(doc.lines, doc.def, start, removedSize, inserted.length);
 }
 
 function afterEdit() {
@@ -469,7 +483,7 @@ function saveCfg() {
 }
 
 function saveDef() {
-  askToSave($("save-dialog"), "PELODRIN.DEF", doc.def, rowCount(doc), lossesOfDef(doc), doc.openedKind === "def" ? t("defKept") : "", () => {
+  askToSave($("save-dialog"), "PELODRIN.DEF", doc.def.slice(), rowCount(doc), lossesOfDef(doc), doc.openedKind === "def" ? t("defKept") : "", () => {
     if (unsavedEdits(history) === 0) return;
     markSaved(history);
     afterEdit();
