@@ -225,10 +225,10 @@ class FormatTest(ProgramTest):
 
     def test_the_readmes_show_what_the_program_prints(self):
         self.put("PELODRIN.DEF", FIXTURES["three findings"][1])
-        command, *shown = readme_block(readme("README.md"), "formats")
+        command, *shown = readme_block(readme("docs/team.md"), "formats")
         self.assertEqual(command, "$ defcheck --format=github PELODRIN.DEF")
         self.assertEqual(self.run_format(["PELODRIN.DEF"], "github", "en")[1].splitlines(), shown)
-        json_line = next(line[4:] for line in readme("README.md").splitlines() if line.startswith('    {"code":"letter-o'))
+        json_line = next(line[4:] for line in readme("docs/team.md").splitlines() if line.startswith('    {"code":"letter-o'))
         self.assertIn(json_line, self.run_format(["PELODRIN.DEF"], "json", "en")[1].splitlines())
         ja = readme("README.ja.md")
         ja_shown = re.search(r"^    \$ defcheck --format=github --lang=ja PELODRIN.DEF\n((?:    .*\n)+)", ja, re.MULTILINE)
