@@ -105,6 +105,16 @@ else()
     list(APPEND compressed ${output})
     list(APPEND japanese_pages ${output})
   endforeach()
+  # The user documents the README links to, compressed beside it.
+  foreach(document checking choices editors page team)
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/docs/${document}.md.gz)
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/docs
+      COMMAND ${GZIP} -9 -n -c ${CMAKE_CURRENT_SOURCE_DIR}/docs/${document}.md > ${output}
+      DEPENDS docs/${document}.md VERBATIM)
+    list(APPEND compressed ${output})
+    list(APPEND user_documents ${output})
+  endforeach()
   add_custom_target(compressed_docs ALL DEPENDS ${compressed})
   install(TARGETS def2cfg cfg2def defcheck RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The C runtime's objects bring a compiler-version note of their own.
@@ -118,6 +128,7 @@ else()
   install(FILES ${japanese_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
   install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz ${CMAKE_CURRENT_BINARY_DIR}/README.md.gz
     ${CMAKE_CURRENT_BINARY_DIR}/README.ja.md.gz DESTINATION ${doc_dir})
+  install(FILES ${user_documents} DESTINATION ${doc_dir}/docs)
   install(FILES examples/PELODRIN.DEF DESTINATION ${doc_dir}/examples)
   # Under the prefix /usr (the Debian package) this is where Debian's Vim
   # finds runtime files for every user; under another prefix the README

@@ -13,6 +13,7 @@
 #include "def_text.h"
 #include "entry_fields.h"
 #include "file_form.h"
+#include "finding_words.h"
 #include "mend.h"
 #include "messages.h"
 #include "os.h"
@@ -161,16 +162,6 @@ void PutRange(std::string& out, const FileRange& range) {
     PutNumber(out, cfg ? range.Start.Entry : range.Start.Line);
     out += ",\"column\":";
     PutNumber(out, cfg ? static_cast<int64_t>(range.Start.Offset) : range.Start.Column);
-}
-
-std::string_view SeverityName(Severity severity) {
-    switch (severity) {
-    case Severity::Error: return "error";
-    case Severity::Warning: return "warning";
-    case Severity::Note:
-    case Severity::None: break;
-    }
-    return "note";
 }
 
 // The fix's title, as the language server gives it: what is put in, or

@@ -32,6 +32,19 @@ def blocks(readme):
     return found
 
 
+def with_documents(path):
+    """The README's text followed by that of every document of its language
+    under docs/ that it links to, where the rest of its blocks are."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    language = re.search(r"(\.\w+)?\.md$", os.path.basename(path)).group(1) or ""
+    linked = re.findall(r"\]\((docs/[\w-]+" + re.escape(language) + r"\.md)[#)]", text)
+    for name in dict.fromkeys(linked):
+        with open(os.path.join(os.path.dirname(path), name), encoding="utf-8") as f:
+            text += "\n" + f.read()
+    return text
+
+
 def shell_script(block):
     """What pasting the block runs in bash, or None for a block of no shell."""
     lines = block.split("\n")
@@ -66,8 +79,7 @@ class ReadmeBlocksTest(unittest.TestCase):
         shutil.copytree(EXAMPLES, os.path.join(self.prefix, "share", "doc", "pelodrin-tools", "examples"))
         with open(os.path.join(EXAMPLES, "PELODRIN.DEF"), "rb") as f:
             self.users_def = USERS_COMMENT + f.read()
-        with open(README, encoding="utf-8") as f:
-            self.scripts = [s for s in map(shell_script, blocks(f.read())) if s]
+        self.scripts = [s for s in map(shell_script, blocks(with_documents(README))) if s]
         self.assertGreater(len(self.scripts), 10)
         self.runs = 0
 

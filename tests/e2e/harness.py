@@ -47,6 +47,23 @@ AS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 WINDOWS = os.environ.get("TARGET_OS") == "windows"
 
 
+def values(i, text=None):
+    """The six value lines of a valid entry, its text "Entry I" unless given."""
+    return [b"Entry %d" % i if text is None else text, b"%d" % i, b"TRUE", b"FALSE", b"-1", b"300"]
+
+
+def changed(i, field, value):
+    """A valid entry's value lines with one of them (0 to 5) replaced."""
+    lines = values(i)
+    lines[field] = value
+    return lines
+
+
+def definition(*entries):
+    """A DEF file of the entries' value lines."""
+    return def_lines(*[line for lines in entries for line in lines])
+
+
 def posix_only(reason):
     return unittest.skipIf(WINDOWS, "POSIX only: " + reason)
 

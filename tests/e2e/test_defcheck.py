@@ -4,24 +4,9 @@ import signal
 import subprocess
 import unittest
 
-from harness import PROGRAMS, WINDOWS, WRAPPER, posix_only, ProgramTest, def_lines, entry
+from harness import PROGRAMS, WINDOWS, WRAPPER, posix_only, ProgramTest, changed, def_lines, definition, entry, values
 
 SJIS = "音楽".encode("cp932")
-
-
-def values(i, text=None):
-    """The six value lines of a valid entry."""
-    return [b"Entry %d" % i if text is None else text, b"%d" % i, b"TRUE", b"FALSE", b"-1", b"300"]
-
-
-def changed(i, field, value):
-    lines = values(i)
-    lines[field] = value
-    return lines
-
-
-def definition(*entries):
-    return def_lines(*[line for lines in entries for line in lines])
 
 
 # The first block defcheck reads, which tells of the whole file.

@@ -12,7 +12,7 @@ import tempfile
 import unittest
 from urllib.parse import unquote
 
-from harness import WINDOWS, ProgramTest, def_lines, entry
+from harness import WINDOWS, ProgramTest, changed, def_lines, definition, entry, values
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 VALIDATOR = os.path.join(ROOT, "tests", "formats")
@@ -21,20 +21,6 @@ SARIF_SCHEMA = os.path.join(ROOT, "tests", "formats", "sarif-schema-2.1.0.json")
 NODE = os.environ.get("NODE", "node")
 
 SJIS = "音楽の設定".encode("cp932")
-
-
-def values(i, text=None):
-    return [b"Entry %d" % i if text is None else text, b"%d" % i, b"TRUE", b"FALSE", b"-1", b"300"]
-
-
-def changed(i, field, value):
-    lines = values(i)
-    lines[field] = value
-    return lines
-
-
-def definition(*entries):
-    return def_lines(*[line for lines in entries for line in lines])
 
 
 # name: (file name, bytes, extra arguments)
@@ -239,10 +225,10 @@ class FormatTest(ProgramTest):
 
     def test_the_readmes_show_what_the_program_prints(self):
         self.put("PELODRIN.DEF", FIXTURES["three findings"][1])
-        command, *shown = readme_block(readme("README.md"), "formats")
+        command, *shown = readme_block(readme("docs/team.md"), "formats")
         self.assertEqual(command, "$ defcheck --format=github PELODRIN.DEF")
         self.assertEqual(self.run_format(["PELODRIN.DEF"], "github", "en")[1].splitlines(), shown)
-        json_line = next(line[4:] for line in readme("README.md").splitlines() if line.startswith('    {"code":"letter-o'))
+        json_line = next(line[4:] for line in readme("docs/team.md").splitlines() if line.startswith('    {"code":"letter-o'))
         self.assertIn(json_line, self.run_format(["PELODRIN.DEF"], "json", "en")[1].splitlines())
         ja = readme("README.ja.md")
         ja_shown = re.search(r"^    \$ defcheck --format=github --lang=ja PELODRIN.DEF\n((?:    .*\n)+)", ja, re.MULTILINE)

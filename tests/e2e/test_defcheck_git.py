@@ -32,7 +32,7 @@ ATTRIBUTES = ["PELODRIN.CFG diff=pelodrin-cfg", "PELODRIN.DEF diff=pelodrin-def"
 CONFIG = [["diff.pelodrin-cfg.textconv", "defcheck --textconv --cfg"],
           ["diff.pelodrin-def.textconv", "defcheck --textconv --def"]]
 
-with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
+with open(os.path.join(ROOT, "docs", "team.md"), encoding="utf-8") as readme:
     README = readme.read()
 
 LETTER_O = def_lines(b"Entry 1", b"1", b"TRUE", b"FALSE", b"-1", b"300",

@@ -14,7 +14,7 @@ import unittest
 EMACS = os.environ.get("EMACS_PROGRAM", "")
 PACKAGES = os.environ.get("EMACS_PACKAGES", "")
 DEFCHECK = os.environ.get("DEFCHECK", "")
-README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "editors.md")
 
 # -Q leaves out the packages the system installs (Debian's elpa-eglot): the
 # folder that holds them is named here, then the README's lines and the check.

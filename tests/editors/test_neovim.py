@@ -15,7 +15,7 @@ import unittest
 NVIM = os.environ.get("NVIM_PROGRAM", "")
 RUNTIME = os.environ.get("VIM_RUNTIME_FILES", "")
 DEFCHECK = os.environ.get("DEFCHECK", "")
-README = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
+README = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "editors.md")
 # Where the README's lines look for the Vim files: the test's stand in.
 DEBIAN_VIM_FILES = "/usr/share/vim/vimfiles"
 

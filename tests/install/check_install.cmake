@@ -11,6 +11,8 @@ file(GLOB_RECURSE found RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT found)
 set(expected bin/cfg2def bin/def2cfg bin/defcheck
   share/doc/pelodrin-tools/README.ja.md.gz share/doc/pelodrin-tools/README.md.gz share/doc/pelodrin-tools/changelog.gz
+  share/doc/pelodrin-tools/docs/checking.md.gz share/doc/pelodrin-tools/docs/choices.md.gz
+  share/doc/pelodrin-tools/docs/editors.md.gz share/doc/pelodrin-tools/docs/page.md.gz share/doc/pelodrin-tools/docs/team.md.gz
   share/doc/pelodrin-tools/copyright share/doc/pelodrin-tools/examples/PELODRIN.DEF
   share/man/ja/man1/cfg2def.1.gz share/man/ja/man1/def2cfg.1.gz share/man/ja/man1/defcheck.1.gz
   share/man/man1/cfg2def.1.gz share/man/man1/def2cfg.1.gz share/man/man1/defcheck.1.gz

@@ -8,32 +8,14 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { outputs, startModule, outputOf } from "./node_module.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const corpus = path.join(here, "..", "fuzz", "corpus");
-const sjis = new TextDecoder("shift_jis");
-const outputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4 };
-
-let exports;
-const memory = () => new Uint8Array(exports.memory.buffer);
-const { instance } = await WebAssembly.instantiate(fs.readFileSync(process.env.PAGE_WASM), {
-  page: {
-    SjisToUtf8(bytes, size, out) {
-      const text = sjis.decode(memory().subarray(bytes, bytes + size));
-      if (text.includes("\ufffd")) return 0;
-      const encoded = new TextEncoder().encode(text);
-      memory().set(encoded, out);
-      return encoded.length;
-    },
-    Utf8ToSjis: () => -1,
-  },
-});
-exports = instance.exports;
-exports._initialize();
+const { module: exports, memory } = await startModule();
 
 function output(which) {
-  const at = exports.PageOutput(which);
-  return Buffer.from(memory().slice(at, at + exports.PageOutputSize(which)));
+  return outputOf(exports, which);
 }
 
 function read(kind, bytes) {

@@ -3,38 +3,11 @@
 // a CFG, what it says of a character, and the integers it reads as typed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
+import { outputs, startModule, outputOf } from "./node_module.mjs";
 
-const sjis = new TextDecoder("shift_jis");
-const outputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4 };
 const lang = { en: 0, ja: 1 };
 
-async function startModule() {
-  let module;
-  const memory = () => new Uint8Array(module.memory.buffer);
-  const { instance } = await WebAssembly.instantiate(fs.readFileSync(process.env.PAGE_WASM), {
-    page: {
-      SjisToUtf8(bytes, size, out) {
-        const text = sjis.decode(memory().subarray(bytes, bytes + size));
-        if (text.includes("\ufffd")) return 0;
-        const encoded = new TextEncoder().encode(text);
-        memory().set(encoded, out);
-        return encoded.length;
-      },
-      Utf8ToSjis: () => -1,
-    },
-  });
-  module = instance.exports;
-  module._initialize();
-  return { module, memory };
-}
-
 const { module: exports, memory } = await startModule();
-
-function outputOf(module, which) {
-  const at = module.PageOutput(which);
-  return Buffer.from(new Uint8Array(module.memory.buffer).slice(at, at + module.PageOutputSize(which)));
-}
 
 function output(which) {
   return outputOf(exports, which);

@@ -8,7 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   EXAMPLE, FIXTURES, sjis, useBrowser, openPage, openFile, shot, save, scratch, def2cfg, cfg2def, inPageWords,
-  defcheckFindings, pageFindings, rowTexts, cell, editCell, onlyLocalRequests,
+  defcheckFindings, pageFindings, rowTexts, cell, editCell, startEditing, onlyLocalRequests,
 } from "./page_helpers.mjs";
 
 useBrowser();
@@ -244,9 +244,7 @@ test("a CFG round trip, and what a CFG file loses in its DEF form said before sa
 test("a character with no Shift-JIS form is refused as it is typed, with the reason", async () => {
   const page = await openPage();
   await openFile(page, EXAMPLE);
-  await cell(page, 3, 0).focus();
-  await page.keyboard.press("Enter");
-  const input = page.locator("#table-body [data-row='3'] input.editor");
+  const input = await startEditing(page, 3, 0);
   await input.press("End");
   for (const [typed, reason] of [["\u301c", /U\+301C.*U\+FF5E/], ["\u{1F600}", /U\+1F600\) has no Shift-JIS form/]]) {
     await page.keyboard.insertText(typed);

@@ -10,7 +10,7 @@ import { pathToFileURL } from "node:url";
 import { chromium } from "playwright-core";
 import {
   PAGE, EXAMPLE, FIXTURES, useBrowser, openPage, openFile, shot, save, scratch, def2cfg, defcheckFindings,
-  pageFindings, rowTexts, cell, editCell, onlyLocalRequests,
+  pageFindings, rowTexts, cell, editCell, startEditing, onlyLocalRequests,
 } from "./page_helpers.mjs";
 
 useBrowser();
@@ -101,9 +101,7 @@ test("an edit keeps the bytes of every character it did not touch, and a byte th
 test("typed or pasted characters with no Shift-JIS form are named for what they are; the rest is kept", async () => {
   const page = await openPage();
   await openFile(page, EXAMPLE);
-  await cell(page, 3, 0).focus();
-  await page.keyboard.press("Enter");
-  const input = page.locator("#table-body [data-row='3'] input.editor");
+  const input = await startEditing(page, 3, 0);
   await input.press("End");
   await page.keyboard.insertText("abc\u{1F600}def");
   assert.equal(await input.inputValue(), "Keyboard layoutabcdef");

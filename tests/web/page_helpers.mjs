@@ -134,11 +134,16 @@ export function cell(page, row, field) {
   return page.locator(`#table-body [data-row="${row}"] [data-col="${field}"]`).first();
 }
 
-// Edits a cell by keyboard: focus, Enter, the new text, Enter.
-export async function editCell(page, row, field, text) {
+// Opens a cell's editor by keyboard (focus, Enter) and gives its input.
+export async function startEditing(page, row, field) {
   await cell(page, row, field).focus();
   await page.keyboard.press("Enter");
-  const input = page.locator(`#table-body [data-row="${row}"] input.editor`);
+  return page.locator(`#table-body [data-row="${row}"] input.editor`);
+}
+
+// Edits a cell by keyboard: focus, Enter, the new text, Enter.
+export async function editCell(page, row, field, text) {
+  const input = await startEditing(page, row, field);
   await input.fill(text);
   await input.press("Enter");
 }

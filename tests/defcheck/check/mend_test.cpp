@@ -261,7 +261,9 @@ TEST(Mend, EveryChangeSaysWhatWasDone) {
         const Finding& change = mended.Changes[0];
         ASSERT_EQ(change.FixCount, 1u);
         EXPECT_TRUE(KeyOf(change.Fixes[0].Fixed).ends_with("/fixed")) << KeyOf(change.Fixes[0].Fixed);
-        if (c.Made) EXPECT_EQ(change.Other.View(), c.Made);
+        if (c.Made) {
+            EXPECT_EQ(change.Other.View(), c.Made);
+        }
     }
 }
 
