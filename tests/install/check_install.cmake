@@ -21,8 +21,8 @@ set(expected bin/cfg2def bin/def2cfg bin/defcheck
 # The page, where this build made one.
 if(WEB_PAGE)
   list(APPEND expected share/pelodrin-tools/web/index.html)
-  list(SORT expected)
 endif()
+list(SORT expected)
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "installed: ${found}\nexpected: ${expected}")
 endif()
