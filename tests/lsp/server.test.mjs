@@ -565,7 +565,7 @@ test('a document with a finding every entry: the first 1000 findings and 10000 s
   assert.match(server.stderr, /only the first 10000 entries are listed as symbols in file:\/\/\/work\/PELODRIN\.DEF/);
 });
 
-test('the listed findings and symbols one below, at and one past their limits', async () => {
+test('the listed findings, symbols and folds one below, at and one past their limits', async () => {
   const server = startServer();
   await server.initialize();
   const uri = 'file:///work/PELODRIN.DEF';
@@ -580,6 +580,9 @@ test('the listed findings and symbols one below, at and one past their limits', 
     await server.change(uri, entry('a').repeat(count), version);
     const symbols = await server.request('textDocument/documentSymbol', { textDocument: { uri } });
     assert.equal(symbols.length, Math.min(count, 10000), `${count} entries`);
+    const folds = await server.request('textDocument/foldingRange', { textDocument: { uri } });
+    assert.equal(folds.length, Math.min(count, 10000), `${count} entries folded`);
+    assert.deepEqual(folds.at(-1), { startLine: 6 * (Math.min(count, 10000) - 1), endLine: 6 * Math.min(count, 10000) - 1 });
   }
   assert.equal(await server.stop(), 0);
 });
