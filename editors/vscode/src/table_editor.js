@@ -30,6 +30,12 @@ function PageModule(extensionPath) {
   return started;
 }
 
+// A file's bytes in an array of their own: what VS Code reads may be a
+// view of a larger buffer, which a webview would be sent whole.
+async function ReadBytes(uri, given) {
+  return Uint8Array.from(given || await vscode.workspace.fs.readFile(uri));
+}
+
 function Joined(...parts) {
   const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
   let at = 0;
@@ -71,14 +77,14 @@ class TableEditorProvider {
 
   async openCustomDocument(uri, openContext) {
     const page = await PageModule(this.context.extensionPath);
-    const opened = openContext.untitledDocumentData || await vscode.workspace.fs.readFile(uri);
+    const opened = await ReadBytes(uri, openContext.untitledDocumentData);
     const kind = page.readsAsCfg(path.posix.basename(uri.path), 'name') ? 'cfg' : 'def';
     const document = new TableDocument(uri, page, kind, opened, opened);
     this.ReadOpened(document);
     // After a hot exit the DEF comes back from its backup: the edits
     // not saved are there again, and VS Code shows the document dirty.
     if (openContext.backupId) {
-      document.def = await vscode.workspace.fs.readFile(vscode.Uri.parse(openContext.backupId));
+      document.def = await ReadBytes(vscode.Uri.parse(openContext.backupId));
     }
     this.Check(document);
     document.onDidDispose(() => this.diagnostics.delete(uri));
@@ -270,7 +276,7 @@ class TableEditorProvider {
   }
 
   async revertCustomDocument(document) {
-    document.opened = await vscode.workspace.fs.readFile(document.uri);
+    document.opened = await ReadBytes(document.uri);
     this.ReadOpened(document);
     document.version++;
     this.Check(document);

@@ -631,9 +631,20 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
     const texts = await table.locator('.row:not(.head) .cell.text .value').allInnerTexts();
     assert.deepEqual(texts.slice(0, 2), ['ゲームを始める', '続きから遊ぶ']);
     assert.equal(await FlagCell(table, 1, 2).getAttribute('aria-checked'), 'true');
-    const colours = await table.locator('body').evaluate(body => [getComputedStyle(body).backgroundColor,
-      getComputedStyle(document.documentElement).getPropertyValue('--vscode-editor-background').trim()]);
-    assert.ok(colours[1] !== '', 'the theme gives the webview its colours');
+    // The theme's editor colours, as VS Code gives them to the webview, are
+    // the table's.
+    const [theme, shown] = await table.locator('body').evaluate(body => {
+      const probe = document.createElement('span');
+      const style = getComputedStyle(document.documentElement);
+      probe.style.color = style.getPropertyValue('--vscode-editor-background').trim();
+      probe.style.backgroundColor = style.getPropertyValue('--vscode-editor-foreground').trim();
+      body.append(probe);
+      const row = getComputedStyle(document.querySelector('.row:not(.head):not(.current)'));
+      const made = [[getComputedStyle(probe).color, getComputedStyle(probe).backgroundColor], [row.backgroundColor, row.color]];
+      probe.remove();
+      return made;
+    });
+    assert.deepEqual(shown, theme);
     await WaitForDirty(page, 'PELODRIN.CFG', false);
     await Shot(page, '13-cfg-table.png');
   });
@@ -664,21 +675,26 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
     await WaitForDirty(page, 'PELODRIN.CFG', true);
     // VS Code backs the document up a moment after the edit; the reload
     // waits for that backup, as a user's would find it.
-    const backups = path.join(home, 'user-data', 'Backups');
-    const expected = ExampleWith([[14, 'FALSE'], [15, 'TRUE']]);
+    const backups = path.join(home, 'user-data', 'User', 'Backups');
     await WaitFor('the backup', async () => {
       const found = fs.existsSync(backups) ? fs.readdirSync(backups, { recursive: true }).map(name => path.join(backups, name))
         .filter(name => fs.statSync(name).isFile()) : [];
       return { ok: found.length > 0, value: found };
     });
-    await page.reload();
+    // Developer: Reload Window, from the command palette.
+    await page.keyboard.press('F1');
+    const box = page.locator('.quick-input-widget input:focus');
+    await box.waitFor({ timeout: WAIT });
+    await box.fill('>Developer: Reload Window');
+    await page.locator('.quick-input-list .monaco-list-row.focused', { hasText: 'Reload Window' }).waitFor({ timeout: WAIT });
+    await Promise.all([page.waitForEvent('framenavigated', { timeout: WAIT }), page.keyboard.press('Enter')]);
     await table.locator('body[data-ready="true"] [data-row="4"]').waitFor({ timeout: WAIT });
     await WaitForFlag(table, 1, 3, true);
     await WaitForFlag(table, 1, 2, false);
     await WaitForDirty(page, 'PELODRIN.CFG', true);
     assert.ok(fs.readFileSync(file).equals(saved), 'the file is as saved');
     await page.keyboard.press('Control+S');
-    await WaitForFile(file, Def2Cfg(expected));
+    await WaitForFile(file, Def2Cfg(ExampleWith([[14, 'FALSE'], [15, 'TRUE']])));
   });
 
   await Step('a CFG\'s findings are in the Problems view', async () => {
