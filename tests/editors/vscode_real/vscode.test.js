@@ -647,6 +647,11 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
     assert.deepEqual(shown, theme);
     await WaitForDirty(page, 'PELODRIN.CFG', false);
     await Shot(page, '13-cfg-table.png');
+    // The editor alone, down to below the last entry, for the README.
+    const editor = await page.locator('.part.editor').boundingBox();
+    const last = await table.locator('[data-row="4"]').boundingBox();
+    await page.screenshot({ path: path.join(screenshots, '13-cfg-table-editor.png'),
+      clip: { x: editor.x, y: editor.y, width: editor.width, height: Math.min(editor.height, last.y + last.height + 12 - editor.y) } });
   });
 
   await Step('a flag clicked is an edit: Ctrl+Z undoes it, Ctrl+Y does it again', async () => {
