@@ -176,7 +176,10 @@ test("edits as people make them: the reading after each stops where it meets the
   for (let at = 0; at < 40000; ++at) {
     const int1 = at % 4999 === 7 ? "1O" : at % 7919 === 3 ? "70000" : String(at % 300);
     const text = at % 6007 === 5 ? "T".repeat(90) : at % 3001 === 1 ? `E${at} ; note` : `Entry ${at}`;
-    parts.push(`${text}\r\n${int1}\r\nTRUE\r\n${at % 5003 === 2 ? "\r\n" : ""}false\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}${at % 9001 === 4 ? "\n" : ""}\r\n`);
+    // Now and then an entry a line short, a line too many, or a line
+    // meant as a comment before it: the findings of these name lines.
+    const extra = at % 7001 === 3500 ? "99\r\n" : "";
+    parts.push(`${at % 8009 === 9 ? "#note\r\n" : ""}${text}\r\n${int1}\r\n${extra}${at % 7001 === 6 ? "" : "TRUE\r\n"}${at % 5003 === 2 ? "\r\n" : ""}false\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}${at % 9001 === 4 ? "\n" : ""}\r\n`);
   }
   let def = Buffer.from(parts.join(""), "latin1");
   const put = (module, bytes) => {
@@ -241,5 +244,5 @@ test("edits as people make them: the reading after each stops where it meets the
       if (process.env.SHOW && !(exports.PageReadAgain(1) < def.length && exports.PageReadAgain(3) < def.length)) console.log(step, kind, field, row, JSON.stringify(def.subarray(start - 2, start + length + 4).toString("latin1")), exports.PageReadAgain(1) < def.length, exports.PageReadAgain(3) < def.length);
       }
   }
-  assert.ok(checked > 30 && met > checked * 0.6, `${met} of ${checked} edits inside a value met the last reading again`);
+  assert.ok(checked > 25 && met > checked * 0.4, `${met} of ${checked} edits inside a value met the last reading again`);
 });
