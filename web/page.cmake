@@ -23,7 +23,7 @@ endif()
 # The rooms' sources, as their libraries list them, compiled for the
 # browser: the OS layer is the browser's own.
 set(sources ${PROJECT_SOURCE_DIR}/common/os_wasm.cpp)
-foreach(library pelodrin_common defcheck_check defcheck_messages)
+foreach(library pelodrin_common defcheck_check defcheck_messages defcheck_machine_json defcheck_page_printer)
   get_target_property(library_dir ${library} SOURCE_DIR)
   get_target_property(library_sources ${library} SOURCES)
   foreach(source ${library_sources})
@@ -33,14 +33,23 @@ foreach(library pelodrin_common defcheck_check defcheck_messages)
   endforeach()
 endforeach()
 list(APPEND sources ${PROJECT_SOURCE_DIR}/web/page.cpp)
+# nlohmann/json's headers alone, so that no other header of the host comes
+# before the browser's own; the browser has no file system for them to
+# name. The module imports nothing but the page's own functions: no
+# assertion writes to a standard error it has not, and the C library's
+# printf is the one that formats long doubles, as the other writes a
+# message there.
+find_path(NLOHMANN_JSON_HEADERS nlohmann/json.hpp PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(COPY ${NLOHMANN_JSON_HEADERS}/nlohmann DESTINATION ${PROJECT_BINARY_DIR}/web/json-headers)
 file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/common/*.h ${PROJECT_SOURCE_DIR}/defcheck/*/*.h)
 set(module ${PROJECT_BINARY_DIR}/web/page.wasm)
 add_custom_command(OUTPUT ${module}
   COMMAND ${PELODRIN_WASM_CXX} --target=wasm32-wasi -std=c++20 -O2 -fno-exceptions -mexec-model=reactor
     -Wall -Wextra -Wpedantic -Werror
     -I${PROJECT_SOURCE_DIR}/common -I${PROJECT_SOURCE_DIR}/defcheck/check -I${PROJECT_SOURCE_DIR}/defcheck/messages
-    -I${PROJECT_BINARY_DIR}/generated
-    ${sources} -Wl,--strip-all -o ${module}
+    -I${PROJECT_BINARY_DIR}/generated -isystem ${PROJECT_BINARY_DIR}/web/json-headers
+    -DNDEBUG -DJSON_HAS_FILESYSTEM=0 -DJSON_HAS_EXPERIMENTAL_FILESYSTEM=0
+    ${sources} -lc-printscan-long-double -Wl,--strip-all -o ${module}
   DEPENDS ${sources} ${headers} ${message_table} VERBATIM)
 set(page ${PROJECT_BINARY_DIR}/web/index.html)
 # The page's scripts, one job each, in the order they are put together.

@@ -13,17 +13,16 @@
 #include "def_text.h"
 #include "entry_fields.h"
 #include "file_form.h"
-#include "finding_words.h"
+#include "gnu_printer.h"
 #include "mend.h"
 #include "messages.h"
 #include "os.h"
-#include "gnu_printer.h"
+#include "page_printer.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,101 +82,12 @@ void PutNumber(std::string& out, int64_t number) {
     out.append(digits, static_cast<size_t>(WriteDecimal(number, digits) - digits));
 }
 
-void PutJsonString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void PutHexBytes(std::string& out, std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char c : bytes) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        out += kHex[byte >> 4];
-        out += kHex[byte & 0xF];
-    }
-    out += '"';
-}
-
 MessageStyle Style() {
     MessageStyle style;
     style.Lang = Lang;
     style.ShowSjisAsUtf8 = true;
     style.FileName = "PELODRIN.DEF";
     return style;
-}
-
-// defcheck's advice in the page's words: the page's own buttons where
-// defcheck names its options.
-struct PageWord {
-    std::string_view Program;
-    std::string_view Page;
-};
-constexpr PageWord kEnglishWords[] = {
-    {"run defcheck --fix again", "press \u201cFix all\u201d again"},
-    {"defcheck --fix PELODRIN.DEF", "\u201cFix all\u201d on this page"},
-    {"check it with defcheck --cfg PELODRIN.DEF", "open it with \u201cRead as: CFG\u201d"},
-};
-constexpr PageWord kJapaneseWords[] = {
-    {"もう一度 defcheck --fix を実行してください", "もう一度「すべて修正」を押してください"},
-    {"defcheck --fix PELODRIN.DEF で", "「すべて修正」で"},
-    {"defcheck --cfg PELODRIN.DEF で検査してください", "「読み方」を「CFG」にして開き直してください"},
-    {": fixed: ", ": 修正済み: "},
-};
-
-void PutPageWords(std::string& text) {
-    std::span<const PageWord> words = Lang == Language::Japanese ? std::span<const PageWord>(kJapaneseWords)
-                                                                 : std::span<const PageWord>(kEnglishWords);
-    for (const PageWord& word : words) {
-        for (size_t at = text.find(word.Program); at != std::string::npos; at = text.find(word.Program, at)) {
-            text.replace(at, word.Program.size(), word.Page);
-            at += word.Page.size();
-        }
-    }
-}
-
-// The bytes, and the place as defcheck's lines show it: "line" and
-// "column", in a CFG file the entry and the byte offset.
-void PutRange(std::string& out, const FileRange& range) {
-    bool cfg = Form == FileForm::Cfg;
-    out += "\"at\":[";
-    PutNumber(out, static_cast<int64_t>(range.Start.Offset));
-    out += ',';
-    PutNumber(out, static_cast<int64_t>(range.End.Offset));
-    out += "],\"line\":";
-    PutNumber(out, cfg ? range.Start.Entry : range.Start.Line);
-    out += ",\"column\":";
-    PutNumber(out, cfg ? static_cast<int64_t>(range.Start.Offset) : range.Start.Column);
-}
-
-// The fix's title, as the language server gives it: what is put in, or
-// what is taken out.
-void PutFixTitle(std::string& out, const Fix& fix) {
-    Finding said{};
-    std::string_view bytes = fix.Bytes.View();
-    uint64_t start = fix.Range.Start.Offset, end = fix.Range.End.Offset;
-    std::string_view old;
-    if (start <= end && end <= InputSize) old = std::string_view(Input + start, end - start);
-    said.What = bytes.empty() ? Message::LspFixDelete : old.empty() ? Message::LspFixInsert : Message::LspFixReplace;
-    std::string_view shown = bytes.empty() ? old : bytes;
-    said.Value.Assign(shown.substr(0, kMaxTextBytes));
-    std::string title;
-    WriteFindingMessage(StringOut(title), said, Style());
-    PutJsonString(out, title);
 }
 
 // The findings listed, as values, and where each starts in the JSON: a
@@ -187,63 +97,10 @@ std::vector<size_t> ListedAt;
 
 // A finding put in the list, which has room for it.
 void ListFinding(const Finding& finding) {
-    Severity severity = SeverityOf(finding.What);
     ++Result.Listed;
     Listed.push_back(finding);
     ListedAt.push_back(Findings.size());
-    MessageStyle style = Style();
-    std::string& out = Findings;
-    out += Findings.size() > 1 ? ",{\"severity\":" : "{\"severity\":";
-    PutJsonString(out, SeverityName(severity));
-    out += ",\"blocks\":";
-    out += severity == Severity::Warning && Blocks(finding.What) ? "true" : "false";
-    out += ",\"code\":";
-    PutJsonString(out, CodeOf(finding.What));
-    out += ",\"mendable\":";
-    out += Mendable(finding, OsUtf8ToSjis, {Input, InputSize}) ? "true" : "false";
-    out += ",\"message\":";
-    std::string message;
-    WriteFindingMessage(StringOut(message), finding, style);
-    PutPageWords(message);
-    PutJsonString(out, message);
-    out += ',';
-    PutRange(out, finding.Range);
-    out += ",\"entry\":";
-    PutNumber(out, finding.EntryNo);
-    out += ",\"field\":";
-    PutNumber(out, finding.Field);
-    out += ",\"fixes\":[";
-    bool first = true;
-    for (uint8_t at = 0; at < finding.FixCount; ++at) {
-        const Fix& fix = finding.Fixes[at];
-        // A whole-file edit is the page's "fix all", not a button.
-        if (fix.Applies == Applicability::WholeFile) continue;
-        out += first ? "{\"at\":[" : ",{\"at\":[";
-        first = false;
-        PutNumber(out, static_cast<int64_t>(fix.Range.Start.Offset));
-        out += ',';
-        PutNumber(out, static_cast<int64_t>(fix.Range.End.Offset));
-        out += "],\"bytes\":";
-        PutHexBytes(out, fix.Bytes.View());
-        out += ",\"title\":";
-        PutFixTitle(out, fix);
-        out += '}';
-    }
-    out += "],\"notes\":[";
-    for (uint8_t at = 0; at < finding.NoteCount; ++at) {
-        const AttachedNote& note = finding.Notes[at];
-        out += at ? ",{\"code\":" : "{\"code\":";
-        PutJsonString(out, CodeOf(note.What));
-        out += ",\"message\":";
-        message.clear();
-        WriteNoteMessage(StringOut(message), finding, note, style);
-        PutPageWords(message);
-        PutJsonString(out, message);
-        out += ',';
-        PutRange(out, note.Range);
-        out += '}';
-    }
-    out += "]}";
+    PageFinding({Style(), Form, {Input, InputSize}, OsUtf8ToSjis}, Findings, finding);
 }
 
 void CountFinding(const Finding& finding) {
@@ -259,7 +116,7 @@ void TakeFinding(void*, const Finding& finding) {
 }
 
 void StartFindings() {
-    Findings.assign("[");
+    PageStart(Findings);
     Listed.clear();
     ListedAt.clear();
     Result = {};
@@ -274,7 +131,7 @@ void KeepFindings(size_t listed) {
 }
 
 void EndFindings() {
-    Findings += ']';
+    PageFinish(Findings);
 }
 
 // The DEF read as def2cfg reads it, value by value, every six values a
@@ -1053,6 +910,10 @@ void TakePrinted(const char* bytes, size_t size) {
     Said.append(bytes, size);
 }
 
+void PrintTold(void* printer, const Finding& change) {
+    PrintChange(*static_cast<GnuPrinter*>(printer), change);
+}
+
 }  // namespace
 
 // The input mended as defcheck --fix mends a file: the mended DEF in the
@@ -1062,21 +923,22 @@ void TakePrinted(const char* bytes, size_t size) {
 // input as it was).
 PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
     Lang = LanguageOf(lang);
-    MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis);
     Said.clear();
     auto printer = std::make_unique<GnuPrinter>();
     StartPrinter(*printer, TakePrinted, Style());
+    MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis, {PrintTold, printer.get()});
     bool refused = !mended.Refusals.empty();
     if (refused) {
+        // What was told before the refusal is not made.
+        FlushPrinter(*printer);
+        Said.clear();
         for (const Finding& refusal : mended.Refusals) PrintFinding(*printer, refusal);
         PrintText(*printer, Message::FixRefused);
-    } else if (mended.Changes.empty()) {
+    } else if (mended.Changes == 0) {
         PrintText(*printer, Message::FixNothing);
-    } else {
-        for (const Finding& change : mended.Changes) PrintChange(*printer, change);
     }
     FlushPrinter(*printer);
-    PutPageWords(Said);
+    PutPageWords(Said, Lang);
     Mended = std::move(mended.Text);
-    return refused ? -1 : static_cast<int>(mended.Changes.size());
+    return refused ? -1 : static_cast<int>(mended.Changes);
 }

@@ -1,6 +1,7 @@
 #include "lsp_session.h"
 
 #include "def_format.h"
+#include "finding_words.h"
 #include "text_rules.h"
 
 #include <algorithm>
@@ -48,11 +49,9 @@ std::string FixTitle(const Server& server, const SjisDocument& text, const Fix& 
     size_t start = Utf8OffsetOfSjis(text, fix.Range.Start.Offset);
     size_t end = Utf8OffsetOfSjis(text, fix.Range.End.Offset);
     std::string_view old = std::string_view(text.Utf8).substr(start, end > start ? end - start : 0);
-    Finding said{};
-    said.What = bytes.empty() ? Message::LspFixDelete : old.empty() ? Message::LspFixInsert : Message::LspFixReplace;
-    said.Value.Assign(Shown(bytes.empty() ? old : std::string_view(bytes)));
-    said.ValueForm = TextForm::Utf8;
-    return Say(server, said);
+    std::string title;
+    WriteEditTitle(StringOut(title), !old.empty(), Shown(old), Shown(bytes), TextForm::Utf8, StyleOf(server));
+    return title;
 }
 
 // VS Code writes Shift-JIS through the iconv-lite library's table, which is

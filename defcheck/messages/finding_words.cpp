@@ -30,6 +30,15 @@ std::string_view WholeFileEditName(WholeFileEdit edit) {
     return "";
 }
 
+void WriteEditTitle(const TextOut& out, bool replaces, std::string_view old, std::string_view bytes, TextForm form,
+                    const MessageStyle& style) {
+    Finding said{};
+    said.What = bytes.empty() ? Message::LspFixDelete : replaces ? Message::LspFixReplace : Message::LspFixInsert;
+    said.Value.Assign(bytes.empty() ? old : bytes);
+    said.ValueForm = form;
+    WriteFindingMessage(out, said, style);
+}
+
 void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, const MessageStyle& style) {
     std::string_view replaced;
     bool known = ReplacedBytes(finding, fix, {}, replaced);
@@ -40,12 +49,9 @@ void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, c
                     : fix.Edit == WholeFileEdit::ShiftJis ? Message::FixTitleShiftJis
                                                           : Message::FixTitleShiftJisText;
         said.Value.Assign(finding.Value.View());
-    } else if (!fix.Bytes.View().empty()) {
-        said.What = fix.Range.Start.Offset == fix.Range.End.Offset ? Message::LspFixInsert : Message::LspFixReplace;
-        said.Value.Assign(fix.Bytes.View());
-    } else if (known) {
-        said.What = Message::LspFixDelete;
-        said.Value.Assign(replaced);
+    } else if (!fix.Bytes.View().empty() || known) {
+        bool replaces = fix.Range.Start.Offset != fix.Range.End.Offset;
+        return WriteEditTitle(out, replaces, replaced, fix.Bytes.View(), finding.ValueForm, style);
     } else {
         said.What = Message::FixTitleDeleteBytes;
         said.Numbers.Bytes = static_cast<int64_t>(fix.Range.End.Offset - fix.Range.Start.Offset);

@@ -18,6 +18,11 @@ std::string_view ApplicabilityName(Applicability applicability);
 // "crlf", "shift-jis", "shift-jis-text" for a whole-file fix, else "".
 std::string_view WholeFileEditName(WholeFileEdit edit);
 
+// "Delete "old"" where the edit puts in no bytes, else "Replace with
+// "bytes"" where it replaces some, "Insert "bytes"" where none; the texts
+// in the form given.
+void WriteEditTitle(const TextOut& out, bool replaces, std::string_view old, std::string_view bytes, TextForm form,
+                    const MessageStyle& style);
 // "Replace with "30"", "Delete " "", "Insert ...", "Convert line ends to CR
 // LF" in the style's language.
 void WriteFixTitle(const TextOut& out, const Finding& finding, const Fix& fix, const MessageStyle& style);

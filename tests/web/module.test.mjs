@@ -79,6 +79,33 @@ test("a CFG's findings mark the byte itself; a DEF read after a CFG is placed by
   assert.deepEqual(def.findings.map((f) => [f.code, f.at, f.line, f.column]), [["letter-o-for-zero", [3, 5], 2, 1]]);
 });
 
+test("a finding as the page reads it: whether it blocks def2cfg and --fix mends it, its message in the page's words, its place, entry and field, each fix's bytes and title, its notes", () => {
+  const def = Buffer.concat([lines("caf\u00c3\u00a9", "1O", " TRUE", "FALSE", "-1", "300", "B", "2", "TRUE", "FALSE", "-1"),
+    Buffer.from("300\n", "latin1")]);
+  const fixAll = "\u201cFix all\u201d on this page";
+  assert.deepEqual(read("def", def).findings, [
+    { severity: "warning", blocks: true, code: "utf8-file", mendable: true,
+      message: `the file looks like UTF-8, and def2cfg stores its texts as these bytes, which are read back as Shift-JIS; mend the file: ${fixAll}`,
+      at: [3, 4], line: 1, column: 4, entry: 0, field: -1, fixes: [], notes: [] },
+    { severity: "error", blocks: false, code: "letter-o-for-zero", mendable: true,
+      message: 'entry 1, Int1: "1O" is not an integer; the letter O is not a zero: write "10"',
+      at: [7, 9], line: 2, column: 1, entry: 1, field: 1, fixes: [{ at: [7, 9], bytes: "3130", title: 'Replace with "10"' }], notes: [] },
+    { severity: "error", blocks: false, code: "blank-before-flag", mendable: true,
+      message: 'entry 1, Bool1: " TRUE" is not a flag; a flag may not start with a space or a tab: remove it',
+      at: [11, 16], line: 3, column: 1, entry: 1, field: 2, fixes: [{ at: [11, 12], bytes: "", title: 'Delete " "' }], notes: [] },
+    { severity: "error", blocks: false, code: "malformed-integer", mendable: false,
+      message: 'entry 2, Int3: "300\\n" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits)',
+      at: [57, 61], line: 12, column: 1, entry: 2, field: 5, fixes: [],
+      notes: [{ code: "merged-lines", at: [57, 61], line: 12, column: 1,
+        message: "line 12 holds an LF without a CR before it, which def2cfg reads as part of the line: what an editor shows as two lines is one line here, " +
+          `and the values after it are shifted; convert the line ends first: ${fixAll}` }] },
+    { severity: "warning", blocks: false, code: "mixed-line-ends", mendable: true,
+      message: "some lines end in CR LF and some in LF alone, as this one: def2cfg reads an LF alone as part of its line, so from line 12 on the line numbers " +
+        `here, which are def2cfg's, are behind an editor's; mend the file: ${fixAll}`,
+      at: [60, 61], line: 12, column: 4, entry: 0, field: -1, fixes: [], notes: [] },
+  ]);
+});
+
 test("a character is named as it is, with its code point", () => {
   for (const [codePoint, shown] of [[0x2460, '"①" (U+2460)'], [0x1f600, '"😀" (U+1F600)'], [0xe9, '"é" (U+00E9)']]) {
     exports.PageSayCharacter(codePoint, 0, lang.en);
