@@ -44,10 +44,12 @@ def main():
                 seconds, _ = run([defcheck, "PELODRIN.DEF"], folder)
                 checks.append(seconds * 1000)
         shown = statistics.median(time[0] for time in times)
-        edit = statistics.median(time[1] for time in times)
+        edits = [statistics.median(time[at] for time in times) for at in (1, 2, 3)]
         size = len(def_bytes) / 1e6
         rows = [("the page: picked to findings and first rows shown", shown, 1000),
-                ("the page: an edit of the last entry shown", edit, 50),
+                ("the page: an edit of the last entry shown", edits[0], 50),
+                ("the page: an edit of the middle entry shown", edits[1], 50),
+                ("the page: an edit of the first entry shown", edits[2], 50),
                 ("defcheck on the same file", statistics.median(checks), None)]
         for what, ms, goal in rows:
             verdict = "" if goal is None else ("met" if ms < goal else "MISSED") + f" (< {goal} ms)"
