@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times the page in the browser on DEF files of 100 thousand and a million
 entries (the benchmark's data): from the file picked to its findings listed
-and its first rows drawn, and from an edit of the last entry (reached by
-"Go to entry") to the table and the findings drawn again, as the page
+and its first rows drawn, and from an edit of the last, the middle and the
+first entry (each reached by "Go to entry") to the table and the findings
+drawn again, as the page
 measures them, run after run in Debian's chromium (playwright-core from
 tests/web), beside defcheck on the same file. Needs the built page
 (build/default/web/index.html) and npm ci --prefix tests/web.
