@@ -137,6 +137,33 @@ class FaultTest(ProgramTest):
                          (2, b"", b"defcheck: PELODRIN.CFG: Input/output error\n"))
 
 
+    def test_defcheck_tells_only_what_it_read_before_a_failed_read(self):
+        """Of a file whose second read fails, the findings and field hints of the lines read before it
+        are printed, as the whole check prints them, and nothing after: no finding made at the cut, no
+        summary, no later file."""
+        lines_read = 2259 * 6  # the lines of the entries whole in the first block
+        noisy = b"".join(def_lines(b"T%04d" % i, b"1O" if i % 50 == 0 else b"1", b"TRUE", b"FALSE", b"2", b"3")
+                         for i in range(BIG_COUNT))
+        self.put("PELODRIN.DEF", noisy)
+        self.put("B.DEF", SMALL_DEF + b"bad\r\n")
+
+        def line_of(told):
+            return int(told.split(b":")[1]) if told.count(b":") > 2 else 0
+
+        for args in ([], ["PELODRIN.DEF", "B.DEF"], ["--fields"]):
+            with self.subTest(args=args):
+                whole = self.run_program("defcheck", args=["--fields"] if "--fields" in args else [])[1]
+                status, stdout, stderr = self.faulty("defcheck", f"read:2:{EIO}", args=args, stderr=subprocess.PIPE)
+                self.assertEqual((status, stderr), (2, b"defcheck: PELODRIN.DEF: Input/output error\n"))
+                told = [line for line in whole.splitlines(keepends=True) if 0 < line_of(line) <= lines_read]
+                if "--fields" in args:
+                    # The hints of the values still held when the read fails are not printed.
+                    self.assertTrue(whole.startswith(stdout))
+                    self.assertGreater(line_of(stdout.splitlines()[-1]), lines_read - 12)
+                else:
+                    self.assertEqual(stdout, b"".join(told))
+                    self.assertGreater(len(told), 40)
+
     def with_mode(self, name):
         return self.get(name), os.stat(self.path(name)).st_mode & 0o7777
 
