@@ -33,6 +33,11 @@ BIG_CFG = b"".join(cfg_entry(i) for i in range(BIG_COUNT))
 # One entry and comments that fill the first block exactly: the second read
 # is an end test.
 PADDED_DEF = def_entry(0) + b";" + b"x" * (65536 - 29 - 3) + b"\r\n" + def_entry(1)
+# A comment line and entries of 31 bytes: the first block ends inside the last
+# value ("300") of entry 2113, whose line the second read would finish.
+CUT_VALUE_DEF = def_lines(b";xxx") + b"".join(def_lines(b"T%04d" % i, b"1", b"TRUE", b"FALSE", b"2", b"300")
+                                            for i in range(2200))
+CUT_VALUE_CFG = b"".join(entry(b"T%04d" % i, 1, 1, 0, 2, 300) for i in range(2113))
 
 
 @unittest.skipUnless(SHIM, "needs the fault shim")
@@ -67,6 +72,9 @@ class FaultTest(ProgramTest):
              {"PELODRIN.CFG": BIG_CFG[:2259 * 49]}),
             ({"PELODRIN.DEF": PADDED_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0013"),
              {"PELODRIN.CFG": cfg_entry(0)}),
+            # The part of a line read before the failure is no value.
+            ({"PELODRIN.DEF": CUT_VALUE_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0012"),
+             {"PELODRIN.CFG": CUT_VALUE_CFG}),
             ({"PELODRIN.DEF": SMALL_DEF}, f"write:1:{ENOSPC}", 101, runtime_error(101, "0001:0024"), {"PELODRIN.CFG": b""}),
             ({"PELODRIN.DEF": BIG_DEF}, f"write:1:{EIO}", 162, runtime_error(162, "0001:0024"), {"PELODRIN.CFG": b""}),
             ({"PELODRIN.DEF": BIG_DEF}, f"write:2:{ENOSPC}", 101, runtime_error(101, "0001:0024"),
