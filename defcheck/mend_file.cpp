@@ -24,29 +24,44 @@ bool ReadWhole(const char* name, std::string& bytes) {
     return read;
 }
 
-// The findings of the mended text, as mending's last round checked it,
-// printed, then what is said of the mending where there is a word (that
-// nothing --fix can mend was found), then their summary.
+// The findings of the mended text, as a check of it makes them, printed,
+// then what is said of the mending where there is a word (that nothing
+// --fix can mend was found), then their summary.
 Tally PrintMended(const MendResult& mended, bool nothingMended) {
     FileRun run;
     run.Convert = Converter();
-    for (const Finding& finding : mended.Findings) CountAndPrint(&run, finding);
+    DefCheckOutput output;
+    output.Findings = {CountAndPrint, &run};
+    CheckDefBytes(Room, mended.Text, output);
     if (nothingMended) PrintText(Printer, Message::FixNothing);
     run.Counts.Entries = mended.Entries;
     PrintSummary(Printer, run.Counts, run.Mendable);
     return run.Counts;
 }
 
+void CountInto(void* tally, const Finding& finding) {
+    Count(*static_cast<Tally*>(tally), finding);
+}
+
 // The same, only counted.
 Tally CountMended(const MendResult& mended) {
     Tally tally;
-    for (const Finding& finding : mended.Findings) Count(tally, finding);
+    DefCheckOutput output;
+    output.Findings = {CountInto, &tally};
+    CheckDefBytes(Room, mended.Text, output);
     tally.Entries = mended.Entries;
     return tally;
 }
 
-void PrintChanges(const MendResult& mended) {
-    for (const Finding& change : mended.Changes) PrintChange(Printer, change);
+void PrintTold(void*, const Finding& change) {
+    PrintChange(Printer, change);
+}
+
+// The original mended once more, now that it is known that nothing is
+// refused, each change printed as it is made: no list of them is kept
+// (one of a million would take many times the file).
+MendResult MendPrintingChanges(std::string_view original) {
+    return MendDef(original, Converter(), {PrintTold, nullptr});
 }
 
 void PrintRefusals(const MendResult& mended) {
@@ -75,7 +90,8 @@ int MendStream(const Options& options) {
         StartPrinter(Printer, ToStdout, Style);
         return kStatusFindings;
     }
-    PrintChanges(mended);
+    std::string().swap(mended.Text);  // let go before the second mending
+    mended = MendPrintingChanges(original);
     Tally tally = PrintMended(mended, false);
     FlushPrinter(Printer);
     WriteOrQuit(OsStandardOutput(), mended.Text);
@@ -114,14 +130,15 @@ int MendFile(const char* name, const Options& options) {
         WriteOrQuit(OsStandardOutput(), diff);
         return StatusOf(CountMended(mended), options);
     }
-    if (mended.Changes.empty()) return StatusOf(PrintMended(mended, true), options);
+    if (mended.Changes == 0) return StatusOf(PrintMended(mended, true), options);
     std::string backup;
     if (!WriteInPlace(target, mended.Text, backup)) {
         PrintText(Printer, Message::FixUnchanged);
         return kStatusTrouble;
     }
     if (std::string_view(target.Target) != name) PrintText(Printer, Message::FixLink, target.Target);
-    PrintChanges(mended);
+    std::string().swap(mended.Text);  // let go before the second mending
+    mended = MendPrintingChanges(original);
     std::string first = BackupName(target.Target, 1);
     if (backup != first) PrintText(Printer, Message::FixBackupKept, first);
     PrintText(Printer, Message::FixBackup, backup);

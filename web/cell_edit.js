@@ -108,3 +108,11 @@ function valueRefusal(field, text) {
   if (blank || text.includes(";") || /[\r\n\x1a]/.test(text)) return t("refusedValue");
   return null;
 }
+
+// A flag turned over, in the letter case the old one had.
+function flagWord(old, on) {
+  const word = on ? "TRUE" : "FALSE";
+  if (/^[a-z]+$/.test(old)) return word.toLowerCase();
+  if (/^[A-Z][a-z]+$/.test(old)) return word[0] + word.slice(1).toLowerCase();
+  return word;
+}

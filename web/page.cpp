@@ -530,6 +530,10 @@ void TakePrinted(const char* bytes, size_t size) {
     Said.append(bytes, size);
 }
 
+void PrintTold(void* printer, const Finding& change) {
+    PrintChange(*static_cast<GnuPrinter*>(printer), change);
+}
+
 }  // namespace
 
 // The input mended as defcheck --fix mends a file: the mended DEF in the
@@ -539,21 +543,22 @@ void TakePrinted(const char* bytes, size_t size) {
 // input as it was).
 PAGE_EXPORT(PageFixAll) int PageFixAll(int lang) {
     Lang = LanguageOf(lang);
-    MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis);
     Said.clear();
     auto printer = std::make_unique<GnuPrinter>();
     StartPrinter(*printer, TakePrinted, Style());
+    MendResult mended = MendDef({Input, InputSize}, OsUtf8ToSjis, {PrintTold, printer.get()});
     bool refused = !mended.Refusals.empty();
     if (refused) {
+        // What was told before the refusal is not made.
+        FlushPrinter(*printer);
+        Said.clear();
         for (const Finding& refusal : mended.Refusals) PrintFinding(*printer, refusal);
         PrintText(*printer, Message::FixRefused);
-    } else if (mended.Changes.empty()) {
+    } else if (mended.Changes == 0) {
         PrintText(*printer, Message::FixNothing);
-    } else {
-        for (const Finding& change : mended.Changes) PrintChange(*printer, change);
     }
     FlushPrinter(*printer);
     PutPageWords(Said, Lang);
     Mended = std::move(mended.Text);
-    return refused ? -1 : static_cast<int>(mended.Changes.size());
+    return refused ? -1 : static_cast<int>(mended.Changes);
 }

@@ -191,14 +191,6 @@ function commitValue(row, field, old, text) {
   return true;
 }
 
-// A flag turned over, in the letter case the old one had.
-function flagWord(old, on) {
-  const word = on ? "TRUE" : "FALSE";
-  if (/^[a-z]+$/.test(old)) return word.toLowerCase();
-  if (/^[A-Z][a-z]+$/.test(old)) return word[0] + word.slice(1).toLowerCase();
-  return word;
-}
-
 function toggleFlag(row, field) {
   const bit = field === 2 ? 0 : 1;
   const on = !rowBad(doc, row, field) && (rowAt(doc, row, "flags") & (1 << bit)) !== 0;

@@ -22,29 +22,50 @@ constexpr int kMaxRounds = 64;
 // Converted in pieces of at most this many bytes, cut between characters.
 constexpr size_t kPieceBytes = 256;
 
+// Bytes [From, To) of the text replaced by the Size bytes from At of the
+// round's store: the bytes of all a round's edits are held in one string,
+// as a string of its own for each of a million edits would take many
+// times the text. An edit puts in a fix's bytes or a piece converted, at
+// most kPieceBytes.
 struct Edit {
     uint64_t From;
     uint64_t To;
-    std::string Bytes;
+    uint64_t At : 48;
+    uint64_t Size : 16;
 };
 
-void Collect(void* context, const Finding& finding) {
-    static_cast<std::vector<Finding>*>(context)->push_back(finding);
+// The findings of text, each handed to sink as the check makes it; the
+// entries read whole.
+uint64_t CheckOf(std::string_view text, FindingSink sink) {
+    DefCheckOutput output;
+    output.Findings = sink;
+    auto room = std::make_unique<DefCheckRoom>();
+    return CheckDefBytes(*room, text, output).Entries;
 }
 
-// The check of a round: its findings, and the entries read whole.
-struct RoundCheck {
-    std::vector<Finding> Findings;
-    uint64_t Entries = 0;
+// A round's edits: of bytes, and a CR before every LF that has none,
+// made as the text is copied (one edit a line would take more room than
+// the text).
+struct RoundEdits {
+    std::vector<Edit> Edits;
+    std::string Bytes;  // the store of the edits' bytes
+    bool CrLf = false;
+    int64_t LoneLineFeeds = 0;
+    size_t TextEnd = 0;  // where the LFs that get a CR end: the text def2cfg reads
 };
 
-RoundCheck CheckOf(std::string_view text) {
-    RoundCheck check;
-    DefCheckOutput output;
-    output.Findings = {Collect, &check.Findings};
-    auto room = std::make_unique<DefCheckRoom>();
-    check.Entries = CheckDefBytes(*room, text, output).Entries;
-    return check;
+void AddEdit(RoundEdits& round, uint64_t from, uint64_t to, std::string_view bytes) {
+    round.Edits.push_back({from, to, round.Bytes.size(), bytes.size()});
+    round.Bytes.append(bytes);
+}
+
+std::string_view BytesOf(const RoundEdits& round, const Edit& edit) {
+    return std::string_view(round.Bytes).substr(edit.At, edit.Size);
+}
+
+void TellChange(const Finding& change, const FindingSink& tell, MendResult& result) {
+    ++result.Changes;
+    if (tell.Take) Hand(tell, change);
 }
 
 // The text def2cfg reads: up to the first Ctrl-Z. What follows it stays as it is.
@@ -127,7 +148,7 @@ void EndScannedLine(ConversionScan& scan) {
 
 // Each character of the edits from first on that is written as a
 // look-alike's Shift-JIS character, told as a change of its own.
-void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size_t first, MendResult& result) {
+void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size_t first, const FindingSink& tell, MendResult& result) {
     FilePlace place{0, 1, 1};
     uint64_t lineStart = 0;
     for (size_t e = first; e < edits.size(); ++e) {
@@ -152,7 +173,7 @@ void TellSharedForms(std::string_view text, const std::vector<Edit>& edits, size
                 told.Numbers.LookAlike = form->ReadsAs;
                 char readsAs[4];
                 told.Other.Assign({readsAs, PutUtf8(readsAs, form->ReadsAs)});
-                result.Changes.push_back(told);
+                TellChange(told, tell, result);
             }
             at += size;
         }
@@ -180,10 +201,10 @@ void RefuseCharacters(std::string_view text, uint64_t from, uint64_t to, SjisCon
     }
 }
 
-// Bytes [from, to) of text, UTF-8, as an edit that makes them Shift-JIS;
-// false, with the refusals, where some character has no form there.
-bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, SjisConverter convert, MendResult& result, Edit& edit) {
-    edit = {from, to, {}};
+// Bytes [from, to) of text, UTF-8, as edits that make them Shift-JIS, one
+// a piece; false, with the refusals, where some character has no form
+// there (the edits are then of no use: nothing is mended).
+bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, SjisConverter convert, MendResult& result, RoundEdits& round) {
     char out[kPieceBytes];
     for (uint64_t at = from; at < to;) {
         uint64_t end = std::min<uint64_t>(to, at + kPieceBytes);
@@ -196,45 +217,31 @@ bool ConvertRange(std::string_view text, uint64_t from, uint64_t to, SjisConvert
             if (result.Refusals.empty()) RefuseCharacters(text, from, to, convert, result);
             return false;
         }
-        edit.Bytes.append(out, made);
+        AddEdit(round, at, end, {out, made});
         at = end;
     }
     return true;
 }
 
-void ConvertFile(std::string_view text, SjisConverter convert, MendResult& result, std::vector<Edit>& edits, Finding& change) {
+void ConvertFile(std::string_view text, SjisConverter convert, MendResult& result, RoundEdits& round, Finding& change) {
     size_t end = TextEnd(text);
     int64_t lines = 0;
     for (size_t start = ByteOrderMarkSize(text); start < end;) {
         size_t stop = text.find_first_of("\r\n", start);
         if (stop == std::string_view::npos || stop > end) stop = end;
         std::string_view line = text.substr(start, stop - start);
-        Edit edit;
-        if (LooksLikeUtf8(line) && ConvertRange(text, start, stop, convert, result, edit)) {
-            edits.push_back(std::move(edit));
-            ++lines;
-        }
+        if (LooksLikeUtf8(line) && ConvertRange(text, start, stop, convert, result, round)) ++lines;
         start = stop + 1;
     }
     change.Numbers.Lines = lines;
 }
 
-void ConvertText(std::string_view text, const Finding& finding, SjisConverter convert, MendResult& result, std::vector<Edit>& edits) {
+void ConvertText(std::string_view text, const Finding& finding, SjisConverter convert, MendResult& result, RoundEdits& round) {
     uint64_t from = finding.Range.Start.Offset, to = finding.Range.End.Offset;
     if (from == 0) from = ByteOrderMarkSize(text);
-    Edit edit;
-    if (from < to && ConvertRange(text, from, to, convert, result, edit)) edits.push_back(std::move(edit));
+    if (from < to) ConvertRange(text, from, to, convert, result, round);
 }
 
-// A round's edits: of bytes, and a CR before every LF that has none,
-// made as the text is copied (one edit a line would take more room than
-// the text).
-struct RoundEdits {
-    std::vector<Edit> Edits;
-    bool CrLf = false;
-    int64_t LoneLineFeeds = 0;
-    size_t TextEnd = 0;  // where the LFs that get a CR end: the text def2cfg reads
-};
 
 int64_t LoneLineFeeds(std::string_view text) {
     size_t end = TextEnd(text);
@@ -267,7 +274,7 @@ std::string Applied(std::string_view text, RoundEdits& round) {
     for (const Edit& edit : edits) {
         if (edit.From < at) continue;
         Copy(text, at, edit.From, round, mended);
-        mended.append(edit.Bytes);
+        mended.append(BytesOf(round, edit));
         at = edit.To;
     }
     Copy(text, at, text.size(), round, mended);
@@ -278,27 +285,30 @@ bool IsCut(Message what) {
     return what == Message::TextCut || what == Message::TextCutSplit || what == Message::LongLineValueCut;
 }
 
-// A value the round made longer than def2cfg keeps.
-void RefuseNewCuts(const std::vector<Finding>& before, const std::vector<Finding>& after, MendResult& result) {
-    for (const Finding& cut : after) {
-        if (!IsCut(cut.What)) continue;
-        bool wasCut = std::any_of(before.begin(), before.end(), [&](const Finding& old) {
-            return IsCut(old.What) && old.EntryNo == cut.EntryNo && old.Field == cut.Field;
-        });
-        if (wasCut) continue;
-        Finding refusal = cut;
-        refusal.What = Message::FixWouldCut;
-        refusal.FixCount = 0;
-        refusal.NoteCount = 0;
-        result.Refusals.push_back(refusal);
-    }
+// A value def2cfg cuts, by its entry and field.
+struct CutValue {
+    int64_t EntryNo;
+    int Field;
+};
+
+// A value the round made longer than def2cfg keeps: one that was not cut before it.
+void RefuseNewCut(const Finding& cut, const std::vector<CutValue>& before, MendResult& result) {
+    bool wasCut = std::any_of(before.begin(), before.end(), [&](const CutValue& old) {
+        return old.EntryNo == cut.EntryNo && old.Field == cut.Field;
+    });
+    if (wasCut) return;
+    Finding refusal = cut;
+    refusal.What = Message::FixWouldCut;
+    refusal.FixCount = 0;
+    refusal.NoteCount = 0;
+    result.Refusals.push_back(refusal);
 }
 
 // Only an edit that puts in more than it takes out can make a value too
 // long; a CR before an LF ends a line and adds nothing to one. (A round
 // that ends lines in CR LF shows lengths that the LFs hid before.)
-bool Grows(const Edit& edit) {
-    return edit.Bytes.size() > edit.To - edit.From && edit.Bytes != "\r";
+bool Grows(const RoundEdits& round, const Edit& edit) {
+    return edit.Size > edit.To - edit.From && BytesOf(round, edit) != "\r";
 }
 
 bool HasWholeFileFix(const Finding& finding) {
@@ -310,7 +320,6 @@ bool HasWholeFileFix(const Finding& finding) {
 // already this round (a finding of each line with an LF alone asks for it).
 bool WholeFileEdits(std::string_view text, Finding& change, SjisConverter convert, MendResult& result, RoundEdits& round) {
     WholeFileEdit edit = change.Fixes[0].Edit;
-    std::vector<Edit>& edits = round.Edits;
     if (edit == WholeFileEdit::CrLf) {
         if (round.CrLf) return false;
         round.LoneLineFeeds = change.Numbers.Lines = LoneLineFeeds(text);
@@ -324,8 +333,8 @@ bool WholeFileEdits(std::string_view text, Finding& change, SjisConverter conver
         result.Refusals.push_back(refusal);
         return false;
     }
-    if (edit == WholeFileEdit::ShiftJis) ConvertFile(text, convert, result, edits, change);
-    else ConvertText(text, change, convert, result, edits);
+    if (edit == WholeFileEdit::ShiftJis) ConvertFile(text, convert, result, round, change);
+    else ConvertText(text, change, convert, result, round);
     return true;
 }
 
@@ -348,9 +357,13 @@ bool EndsAtTheCtrlZ(Message what) {
     return what == Message::AfterLastEntryCtrlZ || what == Message::EndsInsideEntryCtrlZ || what == Message::AfterLastEntry;
 }
 
+void CountInto(void* tally, const Finding& finding) {
+    Count(*static_cast<Tally*>(tally), finding);
+}
+
 bool HasErrors(std::string_view text) {
     Tally tally;
-    for (const Finding& finding : CheckOf(text).Findings) Count(tally, finding);
+    CheckOf(text, {CountInto, &tally});
     return tally.Errors > 0 || tally.Blocking > 0;
 }
 
@@ -358,7 +371,7 @@ bool HasErrors(std::string_view text) {
 // there: removed where what follows it reads as whole entries without
 // errors, else nothing is mended, as deleting the lines before it would
 // let def2cfg complete without the entries after it.
-void MendCtrlZ(std::string_view text, const Finding& ctrlZ, MendResult& result, std::vector<Edit>& edits) {
+void MendCtrlZ(std::string_view text, const Finding& ctrlZ, const FindingSink& tell, MendResult& result, RoundEdits& round) {
     uint64_t at = ctrlZ.Range.Start.Offset;
     std::string without(text.substr(0, at));
     without.append(text.substr(at + 1));
@@ -371,37 +384,116 @@ void MendCtrlZ(std::string_view text, const Finding& ctrlZ, MendResult& result, 
         return;
     }
     said.What = Message::CtrlZBeforeEndFixed;
-    edits.push_back({at, at + 1, {}});
-    result.Changes.push_back(said);
+    AddEdit(round, at, at + 1, {});
+    TellChange(said, tell, result);
 }
 
-// One round: the whole file's changes if it needs any (the value fixes
-// then wait for a check of the converted text), else every safe fix.
-RoundEdits RoundOfEdits(std::string_view text, const std::vector<Finding>& findings, SjisConverter convert, MendResult& result) {
-    RoundEdits round;
-    std::vector<Edit>& edits = round.Edits;
-    bool wholeFile = std::any_of(findings.begin(), findings.end(), HasWholeFileFix);
-    auto ctrlZ = std::find_if(findings.begin(), findings.end(), [](const Finding& f) { return f.What == Message::CtrlZBeforeEndValues; });
-    bool hidesValues = ctrlZ != findings.end();
-    bool failsThere = std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return EndsAtTheCtrlZ(f.What); });
-    if (hidesValues && failsThere && !wholeFile) MendCtrlZ(text, *ctrlZ, result, edits);
-    for (const Finding& finding : findings) {
-        if (hidesValues && EndsAtTheCtrlZ(finding.What)) continue;
-        if (HasWholeFileFix(finding)) {
-            Finding change = finding;
-            size_t first = edits.size();
-            if (!WholeFileEdits(text, change, convert, result, round)) continue;
-            result.Changes.push_back(change);
-            if (change.Fixes[0].Edit != WholeFileEdit::CrLf) TellSharedForms(text, edits, first, result);
-        } else if ((!wholeFile || finding.EntryNo == 0) && Mendable(finding, convert, text)) {
-            const Fix& fix = finding.Fixes[0];
-            edits.push_back({fix.Range.Start.Offset, fix.Range.End.Offset, std::string(fix.Bytes.View())});
-            Finding change = finding;
-            ShowMended(change);
-            result.Changes.push_back(change);
-        }
+// What a round's check shows of the text as a whole, which decides what
+// is made of each finding as a second check of the text hands them.
+struct RoundSurvey {
+    bool WholeFile = false;    // a finding asks for an edit of the whole text
+    bool Mends = false;        // a finding asks for an edit
+    // The fixes of values that may be made, and their bytes, so that their
+    // list is made once: a list grown step by step leaves the memory it
+    // grew out of taken.
+    uint64_t Fixes = 0;
+    uint64_t FixBytes = 0;
+    bool HidesValues = false;  // a Ctrl-Z ends the text before value lines
+    bool FailsThere = false;   // and the text fails where it ends
+    Finding CtrlZ{};           // the first such Ctrl-Z
+    std::vector<CutValue> Cuts;
+    uint64_t Entries = 0;
+};
+
+struct Surveying {
+    std::string_view Text;
+    SjisConverter Convert;
+    const std::vector<CutValue>* CutBefore;  // the cuts before a round that made a value longer, else null
+    RoundSurvey* Survey;
+    MendResult* Result;
+};
+
+void TakeInSurvey(void* context, const Finding& finding) {
+    Surveying& surveying = *static_cast<Surveying*>(context);
+    RoundSurvey& survey = *surveying.Survey;
+    bool wholeFile = HasWholeFileFix(finding);
+    bool fixed = !wholeFile && Mendable(finding, surveying.Convert, surveying.Text);
+    survey.WholeFile = survey.WholeFile || wholeFile;
+    survey.Mends = survey.Mends || wholeFile || fixed;
+    survey.Fixes += fixed;
+    survey.FixBytes += fixed ? finding.Fixes[0].Bytes.View().size() : 0;
+    survey.FailsThere = survey.FailsThere || EndsAtTheCtrlZ(finding.What);
+    if (!survey.HidesValues && finding.What == Message::CtrlZBeforeEndValues) {
+        survey.HidesValues = true;
+        survey.CtrlZ = finding;
     }
+    if (!IsCut(finding.What)) return;
+    survey.Cuts.push_back({finding.EntryNo, finding.Field});
+    if (surveying.CutBefore) RefuseNewCut(finding, *surveying.CutBefore, *surveying.Result);
+}
+
+// cutBefore: where the round before made some value longer, what it cut.
+RoundSurvey SurveyOf(std::string_view text, SjisConverter convert, const std::vector<CutValue>* cutBefore, MendResult& result) {
+    RoundSurvey survey;
+    Surveying surveying{text, convert, cutBefore, &survey, &result};
+    survey.Entries = CheckOf(text, {TakeInSurvey, &surveying});
+    return survey;
+}
+
+struct RoundMaking {
+    std::string_view Text;
+    SjisConverter Convert;
+    const RoundSurvey* Survey;
+    FindingSink Tell;
+    MendResult* Result;
+    RoundEdits* Round;
+};
+
+// The finding's fix as edits, told: the whole file's changes if it needs
+// any (the value fixes then wait for a check of the converted text), else
+// every safe fix.
+void MakeOfFinding(void* context, const Finding& finding) {
+    RoundMaking& making = *static_cast<RoundMaking*>(context);
+    const RoundSurvey& survey = *making.Survey;
+    RoundEdits& round = *making.Round;
+    if (survey.HidesValues && EndsAtTheCtrlZ(finding.What)) return;
+    if (HasWholeFileFix(finding)) {
+        Finding change = finding;
+        size_t first = round.Edits.size();
+        if (!WholeFileEdits(making.Text, change, making.Convert, *making.Result, round)) return;
+        TellChange(change, making.Tell, *making.Result);
+        if (change.Fixes[0].Edit != WholeFileEdit::CrLf) TellSharedForms(making.Text, round.Edits, first, making.Tell, *making.Result);
+    } else if ((!survey.WholeFile || finding.EntryNo == 0) && Mendable(finding, making.Convert, making.Text)) {
+        const Fix& fix = finding.Fixes[0];
+        AddEdit(round, fix.Range.Start.Offset, fix.Range.End.Offset, fix.Bytes.View());
+        Finding change = finding;
+        ShowMended(change);
+        TellChange(change, making.Tell, *making.Result);
+    }
+}
+
+// One round's edits, of a second check of the text the survey is of.
+RoundEdits RoundOfEdits(std::string_view text, const RoundSurvey& survey, SjisConverter convert, const FindingSink& tell, MendResult& result) {
+    RoundEdits round;
+    if (survey.HidesValues && survey.FailsThere && !survey.WholeFile) MendCtrlZ(text, survey.CtrlZ, tell, result, round);
+    if (!survey.Mends) return round;
+    round.Edits.reserve(round.Edits.size() + survey.Fixes);
+    round.Bytes.reserve(survey.FixBytes);
+    RoundMaking making{text, convert, &survey, tell, &result, &round};
+    CheckOf(text, {MakeOfFinding, &making});
     return round;
+}
+
+// One round's edits made into text, which current may be of; false where
+// the round makes none or something is refused. grows: some edit puts in
+// more than it takes out.
+bool MendRound(std::string_view current, const RoundSurvey& survey, SjisConverter convert, const FindingSink& tell, MendResult& result,
+               std::string& text, bool& grows) {
+    RoundEdits edits = RoundOfEdits(current, survey, convert, tell, result);
+    if (!result.Refusals.empty() || (edits.Edits.empty() && !edits.CrLf)) return false;
+    grows = std::any_of(edits.Edits.begin(), edits.Edits.end(), [&](const Edit& edit) { return Grows(edits, edit); });
+    text = Applied(current, edits);
+    return true;
 }
 
 }  // namespace
@@ -456,24 +548,18 @@ bool ReplacedBytes(const Finding& finding, const Fix& fix, std::string_view text
 // The text of each round is the one before it mended, the original that
 // of the first: at most the original, the text and the mended text are
 // held at once.
-MendResult MendDef(std::string_view original, SjisConverter convert) {
+MendResult MendDef(std::string_view original, SjisConverter convert, FindingSink tell) {
     MendResult result;
     std::string text;
     std::string_view current = original;
-    RoundCheck check = CheckOf(current);
+    RoundSurvey survey = SurveyOf(current, convert, nullptr, result);
     for (int round = 0; round < kMaxRounds; ++round) {
-        RoundEdits edits = RoundOfEdits(current, check.Findings, convert, result);
-        if (!result.Refusals.empty()) break;
-        if (edits.Edits.empty() && !edits.CrLf) break;
-        bool grows = std::any_of(edits.Edits.begin(), edits.Edits.end(), Grows);
-        std::string mended = Applied(current, edits);
-        edits = {};
-        text = std::move(mended);
+        bool grows = false;
+        if (!MendRound(current, survey, convert, tell, result, text, grows)) break;
         current = text;
-        RoundCheck after = CheckOf(current);
-        if (grows) RefuseNewCuts(check.Findings, after.Findings, result);
+        RoundSurvey after = SurveyOf(current, convert, grows ? &survey.Cuts : nullptr, result);
         if (!result.Refusals.empty()) break;
-        check = std::move(after);
+        survey = std::move(after);
     }
     if (!result.Refusals.empty()) {
         std::string().swap(text);
@@ -481,8 +567,7 @@ MendResult MendDef(std::string_view original, SjisConverter convert) {
         return result;
     }
     result.Text = current.data() == original.data() ? std::string(original) : std::move(text);
-    result.Findings = std::move(check.Findings);
-    result.Entries = check.Entries;
+    result.Entries = survey.Entries;
     return result;
 }
 

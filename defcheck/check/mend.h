@@ -8,26 +8,28 @@
 #include "os.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct MendResult {
     std::string Text;  // the mended bytes (the original where nothing changed or something is refused)
-    // One a change: the finding it mends, or for a change of the whole
-    // file a finding of its own ("lf-line-ends/fixed"), in the order made.
-    std::vector<Finding> Changes;
+    // How many changes were told: one a finding mended, or for a change of
+    // the whole file one of its own ("lf-line-ends/fixed").
+    uint64_t Changes = 0;
     // What makes mending lose something: while any, nothing may be written.
     std::vector<Finding> Refusals;
-    // The last round's check, of Text as it is returned where nothing is
-    // refused: its findings in file order and the entries it read whole.
-    std::vector<Finding> Findings;
-    uint64_t Entries = 0;
+    uint64_t Entries = 0;  // the entries the check of Text read whole
 };
 
-// convert may be null where no conversion is at hand: a file that needs one
-// is refused.
-MendResult MendDef(std::string_view original, SjisConverter convert);
+// tell takes each change as it is made, in the order made (it may be
+// null): a change of a later round is told before a refusal ends the
+// mending, so that what is told is for the caller to drop where something
+// is refused. No list of the changes is kept, as one of a million would
+// take many times the file. convert may be null where no conversion is at
+// hand: a file that needs one is refused.
+MendResult MendDef(std::string_view original, SjisConverter convert, FindingSink tell = {});
 
 // Whether --fix mends the finding: it has exactly one fix, and that fix
 // drops no comment (no ";"), or it is one of the whole file's (line ends,

@@ -18,7 +18,8 @@ import zipfile
 
 COMMON = ["extension/package.json", "extension/LICENSE.txt", "extension/readme.md",
           "extension/language-configuration.json", "extension/syntaxes/pelodrindef.tmLanguage.json",
-          "extension/dist/extension.js", "extension/package.nls.json", "extension/package.nls.ja.json",
+          "extension/dist/extension.js", "extension/dist/table_module.js",
+          "extension/dist/table_view.js", "extension/dist/table_view.css", "extension/package.nls.json", "extension/package.nls.ja.json",
           "extension/l10n/bundle.l10n.ja.json", "extension/README.ja.md",
           "extension/images/inlay-hints.png", "extension/images/shifted-entry.png", "extension/images/fold.png"]
 
@@ -38,6 +39,17 @@ Module._load = function (request, parent, ...rest) {
 };
 const extension = require(bundle);
 if (typeof extension.activate !== 'function') throw new Error('no activate');
+"""
+
+# The table editor's module, started as the extension starts it, makes the
+# 49 bytes of one entry.
+TABLE = r"""
+const page = require(require('path').resolve(process.argv[1]))({ language: 'en' });
+page.buildSjisTables();
+page.startModule(page.PAGE_WASM).then(() => {
+  const def = Buffer.from('one\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n');
+  console.log(page.checkDefBytes(def).cfg.length);
+});
 """
 
 
@@ -129,12 +141,17 @@ def Check(path):
     if grammar["scopeName"] != package["contributes"]["grammars"][0]["scopeName"]:
         problems.append(f"{name}: the grammar is not the one package.json names")
     with tempfile.TemporaryDirectory() as folder:
-        archive.extract("extension/dist/extension.js", folder)
+        for member in ["extension/dist/extension.js", "extension/dist/table_module.js"]:
+            archive.extract(member, folder)
         run = subprocess.run(["node", "-e", LOAD, os.path.join(folder, "extension", "dist", "extension.js")],
                              capture_output=True, text=True)
         if run.returncode != 0:
             error = next((line for line in run.stderr.splitlines() if line.startswith("Error")), run.stderr[-300:])
             problems.append(f"{name}: the bundled client does not load: {error}")
+        run = subprocess.run(["node", "-e", TABLE, os.path.join(folder, "extension", "dist", "table_module.js")],
+                             capture_output=True, text=True)
+        if run.returncode != 0 or run.stdout != "49\n":
+            problems.append(f"{name}: the table's module does not read a DEF: {run.stdout}{run.stderr[-300:]}")
     return problems
 
 

@@ -1,12 +1,14 @@
 // The PELODRIN.DEF extension: gives .def files of the right shape their
-// language, runs `defcheck --lsp` as the language server for them, and
-// offers the conversion to CR LF line ends that def2cfg needs.
+// language, runs `defcheck --lsp` as the language server for them, offers
+// the conversion to CR LF line ends that def2cfg needs, and opens
+// PELODRIN.CFG (and PELODRIN.DEF, on request) as the table of its entries.
 'use strict';
 
 const vscode = require('vscode');
 const fs = require('fs');
 const { LanguageClient } = require('vscode-languageclient/node');
 const { FindServer, ShouldClaim, PickEditor, ConvertToCrLf } = require('./logic');
+const { RegisterTableEditors } = require('./table_editor');
 
 const LANGUAGE = 'pelodrindef';
 
@@ -137,6 +139,7 @@ function activate(context) {
   // it a second time.
   context.subscriptions.push(vscode.commands.registerCommand('pelodrin.convertToCrLf', ConvertCommand));
   context.subscriptions.push(vscode.workspace.onDidOpenTextDocument(document => OnDocument(context, document)));
+  RegisterTableEditors(context);
   context.subscriptions.push(vscode.workspace.onDidChangeConfiguration(change => {
     if (change.affectsConfiguration('pelodrin.inlayHints.enabled')) {
       HintsChanged();

@@ -45,20 +45,33 @@ std::string Entry(const std::string& text, const std::string& flag = "TRUE", con
     return Lines({text, "1", flag, "FALSE", int2, "300"}, end);
 }
 
+// The mending, and each change it told, in the order told.
+struct MendListed : MendResult {
+    std::vector<Finding> Told;
+};
+
+MendListed MendListing(std::string_view original, SjisConverter convert) {
+    MendListed listed;
+    FindingSink tell{[](void* list, const Finding& change) { static_cast<std::vector<Finding>*>(list)->push_back(change); }, &listed.Told};
+    static_cast<MendResult&>(listed) = MendDef(original, convert, tell);
+    return listed;
+}
+
 TEST(Mend, MakesTheWholeFileRightBeforeItsValues) {
-    MendResult mended = MendDef("\xEF\xBB\xBF" + Entry("\xE9\x9F\xB3", "TRUE", "3O", "\n"), FakeConvert);
+    MendListed mended = MendListing("\xEF\xBB\xBF" + Entry("\xE9\x9F\xB3", "TRUE", "3O", "\n"), FakeConvert);
     EXPECT_TRUE(mended.Refusals.empty());
     EXPECT_EQ(mended.Text, Entry("\x89\xB9", "TRUE", "30"));
-    ASSERT_EQ(mended.Changes.size(), 4u);
+    ASSERT_EQ(mended.Told.size(), 4u);
+    EXPECT_EQ(mended.Changes, 4u);
     // In the order of the places of the findings: the mark, the first UTF-8, the first LF.
-    EXPECT_EQ(CodeOf(mended.Changes[0].What), "byte-order-mark");
-    EXPECT_EQ(CodeOf(mended.Changes[1].What), "utf8-file");
-    EXPECT_EQ(CodeOf(mended.Changes[2].What), "lf-line-ends");
-    EXPECT_EQ(mended.Changes[2].Numbers.Lines, 6);
-    EXPECT_EQ(CodeOf(mended.Changes[3].What), "letter-o-for-zero");
+    EXPECT_EQ(CodeOf(mended.Told[0].What), "byte-order-mark");
+    EXPECT_EQ(CodeOf(mended.Told[1].What), "utf8-file");
+    EXPECT_EQ(CodeOf(mended.Told[2].What), "lf-line-ends");
+    EXPECT_EQ(mended.Told[2].Numbers.Lines, 6);
+    EXPECT_EQ(CodeOf(mended.Told[3].What), "letter-o-for-zero");
     // Once mended, nothing more.
     MendResult again = MendDef(mended.Text, FakeConvert);
-    EXPECT_TRUE(again.Changes.empty());
+    EXPECT_EQ(again.Changes, 0u);
     EXPECT_EQ(again.Text, mended.Text);
 }
 
@@ -79,11 +92,11 @@ size_t ConvertAnything(const char* utf8, size_t size, char* out, size_t room) {
 // The seven look-alikes as JIS X 0208 has them, each told; ¥ and ‾ refused,
 // whatever the system would make of them.
 TEST(Mend, ConvertsTheCharactersSystemsDifferOnTheSameEverywhere) {
-    MendResult mended = MendDef(Entry("\xE3\x80\x9C\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x80\x94\xE2\x80\x96\xE2\x88\x92\xE9\x9F\xB3"), ConvertAnything);
+    MendListed mended = MendListing(Entry("\xE3\x80\x9C\xC2\xA2\xC2\xA3\xC2\xAC\xE2\x80\x94\xE2\x80\x96\xE2\x88\x92\xE9\x9F\xB3"), ConvertAnything);
     ASSERT_TRUE(mended.Refusals.empty());
     EXPECT_EQ(mended.Text, Entry("\x81\x60\x81\x91\x81\x92\x81\xCA\x81\x5C\x81\x61\x81\x7C\x82\xA0"));
     std::vector<std::pair<int64_t, int64_t>> told;
-    for (const Finding& change : mended.Changes) {
+    for (const Finding& change : mended.Told) {
         if (CodeOf(change.What) == "look-alike") told.push_back({change.Numbers.CodePoint, change.Numbers.LookAlike});
     }
     EXPECT_EQ(told, (std::vector<std::pair<int64_t, int64_t>>{{0x301C, 0xFF5E}, {0xA2, 0xFFE0}, {0xA3, 0xFFE1}, {0xAC, 0xFFE2},
@@ -100,8 +113,8 @@ TEST(Mend, FollowsAFixThatShowsTheNext) {
     // A full-width space and semicolon after a flag.
     MendResult mended = MendDef(Entry("Entry", "TRUE\x81@\x81G x"), FakeConvert);
     EXPECT_EQ(mended.Text.substr(0, 14), "Entry\r\n1\r\nTRUE");
-    EXPECT_GE(mended.Changes.size(), 1u);
-    EXPECT_TRUE(MendDef(mended.Text, FakeConvert).Changes.empty());
+    EXPECT_GE(mended.Changes, 1u);
+    EXPECT_EQ(MendDef(mended.Text, FakeConvert).Changes, 0u);
     size_t findings = 0;
     auto room = std::make_unique<DefCheckRoom>();
     CheckDefBytes(*room, mended.Text, {{[](void* count, const Finding&) { ++*static_cast<size_t*>(count); }, &findings}});
@@ -124,7 +137,7 @@ TEST(Mend, NamesEachCharacterWithoutAShiftJisFormAndKeepsTheText) {
 
 TEST(Mend, KeepsCommentsAndWhatFollowsACtrlZ) {
     std::string commented = Entry("Entry") + "; the end\r\n";
-    EXPECT_TRUE(MendDef(commented, FakeConvert).Changes.empty());
+    EXPECT_EQ(MendDef(commented, FakeConvert).Changes, 0u);
     std::string after = Entry("Entry") + "\x1a" + "junk\nmore\n";
     EXPECT_EQ(MendDef(after, FakeConvert).Text, after);
 }
@@ -139,7 +152,7 @@ std::vector<Finding> FindingsOf(const std::string& text, uint64_t* entries = nul
     return findings;
 }
 
-TEST(Mend, ReturnsTheFindingsOfTheTextItMended) {
+TEST(Mend, ReturnsTheTextItMendedAndItsEntries) {
     // Two rounds (the line ends, then the letter O), and a text too long,
     // which no fix mends.
     std::string original = Entry(std::string(45, 'A'), "TRUE", "3O", "\n") + Entry("B");
@@ -149,13 +162,12 @@ TEST(Mend, ReturnsTheFindingsOfTheTextItMended) {
     std::vector<Finding> fresh = FindingsOf(mended.Text, &entries);
     EXPECT_EQ(mended.Entries, entries);
     EXPECT_EQ(entries, 2u);
-    ASSERT_EQ(mended.Findings.size(), fresh.size());
     ASSERT_EQ(fresh.size(), 1u);
-    EXPECT_EQ(mended.Findings[0].What, Message::TextCut);
-    EXPECT_EQ(mended.Findings[0].Range.Start.Offset, fresh[0].Range.Start.Offset);
-    // Nothing to mend: the findings of the text as it is.
+    EXPECT_EQ(fresh[0].What, Message::TextCut);
+    EXPECT_EQ(mended.Text, Entry(std::string(45, 'A'), "TRUE", "30") + Entry("B"));
+    // Nothing to mend: the entries of the text as it is.
     MendResult clean = MendDef(Entry("C"), FakeConvert);
-    EXPECT_TRUE(clean.Findings.empty());
+    EXPECT_EQ(clean.Changes, 0u);
     EXPECT_EQ(clean.Entries, 1u);
 }
 
@@ -256,9 +268,9 @@ TEST(Mend, EveryChangeSaysWhatWasDone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        MendResult mended = MendDef(c.Bytes, FakeConvert);
-        ASSERT_EQ(mended.Changes.size(), 1u);
-        const Finding& change = mended.Changes[0];
+        MendListed mended = MendListing(c.Bytes, FakeConvert);
+        ASSERT_EQ(mended.Told.size(), 1u);
+        const Finding& change = mended.Told[0];
         ASSERT_EQ(change.FixCount, 1u);
         EXPECT_TRUE(KeyOf(change.Fixes[0].Fixed).ends_with("/fixed")) << KeyOf(change.Fixes[0].Fixed);
         if (c.Made) {
@@ -311,11 +323,11 @@ TEST(Mend, MendsAllInOnePass) {
         std::string original = GeneratedFile(random);
         MendResult once = MendDef(original, OsUtf8ToSjis);
         if (!once.Refusals.empty()) continue;
-        mended += !once.Changes.empty();
-        MendResult twice = MendDef(once.Text, OsUtf8ToSjis);
-        ASSERT_TRUE(twice.Changes.empty() && twice.Refusals.empty() && twice.Text == once.Text)
+        mended += once.Changes > 0;
+        MendListed twice = MendListing(once.Text, OsUtf8ToSjis);
+        ASSERT_TRUE(twice.Changes == 0 && twice.Refusals.empty() && twice.Text == once.Text)
             << testing::PrintToString(original) << "\nonce: " << testing::PrintToString(once.Text) << "\nthe second pass: "
-            << (twice.Changes.empty() ? std::string("refused") : std::string(CodeOf(twice.Changes[0].What)));
+            << (twice.Told.empty() ? std::string("refused") : std::string(CodeOf(twice.Told[0].What)));
     }
     // Most files have something to mend, or the test tells little.
     EXPECT_GT(mended, 7000) << mended;

@@ -327,13 +327,38 @@ async function OpenFromExplorer(page, file) {
   });
 }
 
+// What def2cfg makes of a DEF, in a folder of its own.
+function Def2Cfg(def) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-def2cfg-'));
+  try {
+    fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), def);
+    childProcess.execFileSync(process.env.DEF2CFG, [], { cwd: folder, stdio: 'pipe' });
+    return fs.readFileSync(path.join(folder, 'PELODRIN.CFG'));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+// The example with line (counted from 1) written as text instead.
+function ExampleWith(changes) {
+  const lines = fs.readFileSync(EXAMPLE, 'latin1').split('\r\n');
+  for (const [line, text] of changes) {
+    lines[line - 1] = text;
+  }
+  return Buffer.from(lines.join('\r\n'), 'latin1');
+}
+
 // A code-server of its own, on a folder holding a Shift-JIS CR LF
 // PELODRIN.DEF and an LF one under lf/, with the given settings, and a
 // browser page on it; all of it gone after the test.
-async function OpenWorkspace(t, settings) {
+async function OpenWorkspace(t, settings, files = {}) {
   const home = fs.mkdtempSync(path.join(os.tmpdir(), 'pelodrin-code-server-'));
   const folder = path.join(home, 'games');
   fs.mkdirSync(path.join(folder, 'lf'), { recursive: true });
+  for (const [name, bytes] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), bytes);
+  }
   fs.writeFileSync(path.join(folder, 'PELODRIN.DEF'), Sjis(MAIN_LINES, '\r\n'));
   fs.writeFileSync(path.join(folder, 'lf', 'PELODRIN.DEF'), Sjis(LF_LINES, '\n'));
   for (const [name, bytes] of [['example', fs.readFileSync(EXAMPLE)], ['shifted', Sjis(SHIFTED_LINES, '\r\n')]]) {
@@ -551,4 +576,139 @@ test('a defcheck the setting names wins, and when it is not there one message na
   await Shot(page, '09-missing-defcheck.png');
   assert.equal(await message.count(), 1);
   assert.equal(await page.locator('.squiggly-error, .squiggly-warning').count(), 0, 'no other defcheck checks the file');
+});
+
+// The table in its webview: VS Code's frame, then the webview's own.
+function Table(page) {
+  return page.frameLocator('iframe.webview.ready').frameLocator('#active-frame');
+}
+
+// A flag's box of an entry (from 1): its state as the table shows it.
+function FlagCell(table, entry, field) {
+  return table.locator(`[data-row="${entry - 1}"] [data-col="${field}"]`);
+}
+
+function WaitForFlag(table, entry, field, expected) {
+  return WaitFor(`entry ${entry}'s ${field === 2 ? 'Bool1' : 'Bool2'} ${expected}`, async () => {
+    const checked = await FlagCell(table, entry, field).getAttribute('aria-checked').catch(() => null);
+    return { ok: checked === String(expected), value: checked };
+  });
+}
+
+function WaitForDirty(page, name, expected) {
+  return WaitFor(`the tab of ${name} ${expected ? 'dirty' : 'saved'}`, async () => {
+    const dirty = await page.locator('.tabs-container .tab.active').getAttribute('class').then(
+      names => /\bdirty\b/.test(names), () => null);
+    return { ok: dirty === expected, value: dirty };
+  });
+}
+
+test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved as def2cfg writes it, and kept over a reload', {
+  skip: !(process.env.VSIX && process.env.DEF2CFG) && 'needs VSIX and DEF2CFG',
+}, async t => {
+  const cfg = Def2Cfg(fs.readFileSync(EXAMPLE));
+  // Auto save off: the edits stay unsaved until Ctrl+S, and over the reload.
+  const { home, folder, page } = await OpenWorkspace(t, () => ({ 'files.autoSave': 'off' }), {
+    'table/PELODRIN.CFG': cfg,
+    'broken/PELODRIN.CFG': Buffer.concat([cfg, Buffer.from([1, 2, 3])]),
+  });
+  const file = path.join(folder, 'table', 'PELODRIN.CFG');
+  const table = Table(page);
+  let failed;
+  const Step = (name, body) => t.test(name, { skip: failed && `after "${failed}"` }, async () => {
+    try {
+      await body();
+    } catch (error) {
+      failed = name;
+      await Shot(page, 'failed-table.png');
+      throw error;
+    }
+  });
+
+  await Step('the CFG opens as the table of its entries, in the theme\'s colours', async () => {
+    await OpenFromExplorer(page, 'table/PELODRIN.CFG');
+    await table.locator('body[data-ready="true"] [data-row="4"]').waitFor({ timeout: WAIT });
+    const texts = await table.locator('.row:not(.head) .cell.text .value').allInnerTexts();
+    assert.deepEqual(texts.slice(0, 2), ['ゲームを始める', '続きから遊ぶ']);
+    assert.equal(await FlagCell(table, 1, 2).getAttribute('aria-checked'), 'true');
+    // The theme's editor colours, as VS Code gives them to the webview, are
+    // the table's.
+    const [theme, shown] = await table.locator('body').evaluate(body => {
+      const probe = document.createElement('span');
+      const style = getComputedStyle(document.documentElement);
+      probe.style.color = style.getPropertyValue('--vscode-editor-background').trim();
+      probe.style.backgroundColor = style.getPropertyValue('--vscode-editor-foreground').trim();
+      body.append(probe);
+      const row = getComputedStyle(document.querySelector('.row:not(.head):not(.current)'));
+      const made = [[getComputedStyle(probe).color, getComputedStyle(probe).backgroundColor], [row.backgroundColor, row.color]];
+      probe.remove();
+      return made;
+    });
+    assert.deepEqual(shown, theme);
+    await WaitForDirty(page, 'PELODRIN.CFG', false);
+    await Shot(page, '13-cfg-table.png');
+    // The editor alone, down to below the last entry, for the README.
+    const editor = await page.locator('.part.editor').boundingBox();
+    const last = await table.locator('[data-row="4"]').boundingBox();
+    await page.screenshot({ path: path.join(screenshots, '13-cfg-table-editor.png'),
+      clip: { x: editor.x, y: editor.y, width: editor.width, height: Math.min(editor.height, last.y + last.height + 12 - editor.y) } });
+  });
+
+  await Step('a flag clicked is an edit: Ctrl+Z undoes it, Ctrl+Y does it again', async () => {
+    await FlagCell(table, 1, 2).click();
+    await WaitForFlag(table, 1, 2, false);
+    await WaitForDirty(page, 'PELODRIN.CFG', true);
+    await page.keyboard.press('Control+Z');
+    await WaitForFlag(table, 1, 2, true);
+    await WaitForDirty(page, 'PELODRIN.CFG', false);
+    await page.keyboard.press('Control+Y');
+    await WaitForFlag(table, 1, 2, false);
+    await WaitForDirty(page, 'PELODRIN.CFG', true);
+  });
+
+  const saved = Def2Cfg(ExampleWith([[14, 'FALSE']]));
+  await Step('Ctrl+S writes the CFG def2cfg makes of the entries shown', async () => {
+    assert.ok(fs.readFileSync(file).equals(cfg), 'the file is not written before the save');
+    await page.keyboard.press('Control+S');
+    await WaitForFile(file, saved);
+    await WaitForDirty(page, 'PELODRIN.CFG', false);
+  });
+
+  await Step('an edit not saved comes back after a reload, still not saved', async () => {
+    await FlagCell(table, 1, 3).click();
+    await WaitForFlag(table, 1, 3, true);
+    await WaitForDirty(page, 'PELODRIN.CFG', true);
+    // VS Code backs the document up a moment after the edit; the reload
+    // waits for that backup, as a user's would find it.
+    const backups = path.join(home, 'user-data', 'User', 'Backups');
+    await WaitFor('the backup', async () => {
+      const found = fs.existsSync(backups) ? fs.readdirSync(backups, { recursive: true }).map(name => path.join(backups, name))
+        .filter(name => fs.statSync(name).isFile()) : [];
+      return { ok: found.length > 0, value: found };
+    });
+    // Developer: Reload Window, from the command palette.
+    await page.keyboard.press('F1');
+    const box = page.locator('.quick-input-widget input:focus');
+    await box.waitFor({ timeout: WAIT });
+    await box.fill('>Developer: Reload Window');
+    await page.locator('.quick-input-list .monaco-list-row.focused', { hasText: 'Reload Window' }).waitFor({ timeout: WAIT });
+    await Promise.all([page.waitForEvent('framenavigated', { timeout: WAIT }), page.keyboard.press('Enter')]);
+    await table.locator('body[data-ready="true"] [data-row="4"]').waitFor({ timeout: WAIT });
+    await WaitForFlag(table, 1, 3, true);
+    await WaitForFlag(table, 1, 2, false);
+    await WaitForDirty(page, 'PELODRIN.CFG', true);
+    assert.ok(fs.readFileSync(file).equals(saved), 'the file is as saved');
+    await page.keyboard.press('Control+S');
+    await WaitForFile(file, Def2Cfg(ExampleWith([[14, 'FALSE'], [15, 'TRUE']])));
+  });
+
+  await Step('a CFG\'s findings are in the Problems view', async () => {
+    await OpenFromExplorer(page, 'broken/PELODRIN.CFG');
+    await table.locator('body[data-ready="true"] [data-row="4"]').waitFor({ timeout: WAIT });
+    await page.keyboard.press('Control+Shift+M');
+    await WaitForRows(page, [
+      'Error: the file is 248 bytes long, not a whole number of 49-byte entries: cfg2def lists 5 entries and then fails with error 100 ' +
+        'at the last 3 bytes; the file is cut short or damaged: make it again with def2cfg from its PELODRIN.DEF at line 1 and character 1. generated by defcheck',
+    ]);
+  });
 });
