@@ -264,10 +264,12 @@ void Copy(std::string_view text, uint64_t from, uint64_t to, const RoundEdits& r
 }
 
 // The edits in the order of the text; one that overlaps an earlier one is
-// left for the next round.
+// left for the next round. They mostly come in that order, and are sorted
+// only where they do not: the sort takes room for half of them.
 std::string Applied(std::string_view text, RoundEdits& round) {
     std::vector<Edit>& edits = round.Edits;
-    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.From < b.From; });
+    auto byPlace = [](const Edit& a, const Edit& b) { return a.From < b.From; };
+    if (!std::is_sorted(edits.begin(), edits.end(), byPlace)) std::stable_sort(edits.begin(), edits.end(), byPlace);
     std::string mended;
     mended.reserve(text.size() + static_cast<size_t>(round.CrLf ? round.LoneLineFeeds : 0) + edits.size());
     uint64_t at = 0;

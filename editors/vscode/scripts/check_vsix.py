@@ -21,7 +21,8 @@ COMMON = ["extension/package.json", "extension/LICENSE.txt", "extension/readme.m
           "extension/dist/extension.js", "extension/dist/table_module.js",
           "extension/dist/table_view.js", "extension/dist/table_view.css", "extension/package.nls.json", "extension/package.nls.ja.json",
           "extension/l10n/bundle.l10n.ja.json", "extension/README.ja.md",
-          "extension/images/inlay-hints.png", "extension/images/shifted-entry.png", "extension/images/fold.png"]
+          "extension/images/inlay-hints.png", "extension/images/shifted-entry.png", "extension/images/fold.png",
+          "extension/images/cfg-table.png"]
 
 # Loads the bundle with a stand-in for the vscode module; any other module it
 # asks for must be Node's own.
