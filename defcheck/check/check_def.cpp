@@ -147,15 +147,18 @@ inline void EndEntry(DefCheck& check) {
     return true;
 }
 
-void CheckEntries(DefCheck& check) {
+// False where BetweenEntries stopped the check.
+bool CheckEntries(DefCheck& check) {
     EntryState& entry = check.Entry;
     for (;;) {
-        if (!CheckNextValue(check, entry.Field)) return HandEnd(check);
+        if (!CheckNextValue(check, entry.Field)) return HandEnd(check), true;
         if (entry.Field < kFieldCount || entry.SkipValues > 0) continue;
         int64_t lastLine = entry.LastValue.LineNo;
         EndEntry(check);
-        if (TextEndsAfter(check.Values, lastLine)) return;
-        if (check.Output->BetweenEntries && !ReadFailed(check)) check.Output->BetweenEntries(check.Output->Context, check);
+        if (TextEndsAfter(check.Values, lastLine)) return true;
+        if (check.Output->BetweenEntries && !ReadFailed(check) && !check.Output->BetweenEntries(check.Output->Context, check)) {
+            return false;
+        }
     }
 }
 
@@ -173,7 +176,8 @@ DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const 
 }
 
 DefCheckResult ResumeDef(DefCheck& check, int64_t fileSize) {
-    CheckEntries(check);
+    check.Result.Stopped = !CheckEntries(check);
+    if (check.Result.Stopped) return check.Result;
     if (check.File.CtrlZLine == 0) HandCtrlZ(check.Values, fileSize);
     else HandPendingFindings(check.Values);
     if (check.File.Binary && !check.File.ErrorTold && !ReadFailed(check)) TakeInOrder(&check.Order, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
