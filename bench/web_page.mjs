@@ -1,7 +1,8 @@
 // Opens a DEF in the page, run after run, each in a new page, and prints
 // one line a run: the page's own time from the file picked to its first
-// rows drawn, then from an edit of the last entry's Int1 (reached by "Go
-// to entry") to the table and findings drawn again.
+// rows drawn, then from an edit of Int1 (reached by "Go to entry") to the
+// table and findings drawn again: of the last entry, one in the middle and
+// the first.
 import { createRequire } from "node:module";
 import { execSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
@@ -20,19 +21,23 @@ for (let run = 0; run < Number(runs); ++run) {
   await page.setInputFiles("#file", defFile);
   await page.waitForFunction(() => window.pageTiming && document.querySelector("#table-body .row"));
   const shown = await page.evaluate(() => window.pageTiming.shownMs);
-  await page.fill("#go-to", entries);
-  await page.press("#go-to", "Enter");
-  const last = Number(entries) - 1;
-  await page.waitForSelector(`#table-body [data-row="${last}"]`);
-  await page.keyboard.press("ArrowRight");
-  await page.keyboard.press("Enter");
-  const value = String(run + 7);
-  await page.fill("#table-body input.editor", value);
-  await page.press("#table-body input.editor", "Enter");
-  await page.waitForFunction(([row, value]) => document.querySelector(`#table-body [data-row="${row}"] [data-col="1"] .value`)?.textContent === value,
-    [last, value]);
-  const edit = await page.evaluate(() => window.pageTiming.editMs);
-  console.log(`${shown.toFixed(1)} ${edit.toFixed(1)}`);
+  // Int1 of the last entry, one in the middle and the first, each
+  // reached by "Go to entry".
+  const edits = [];
+  for (const [at, row] of [[0, Number(entries) - 1], [1, Math.floor(Number(entries) / 2)], [2, 0]]) {
+    await page.fill("#go-to", String(row + 1));
+    await page.press("#go-to", "Enter");
+    await page.waitForSelector(`#table-body [data-row="${row}"]`);
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    const value = String(run * 3 + at + 7);
+    await page.fill("#table-body input.editor", value);
+    await page.press("#table-body input.editor", "Enter");
+    await page.waitForFunction(([row, value]) => document.querySelector(`#table-body [data-row="${row}"] [data-col="1"] .value`)?.textContent === value,
+      [row, value]);
+    edits.push(await page.evaluate(() => window.pageTiming.editMs));
+  }
+  console.log([shown, ...edits].map((ms) => ms.toFixed(1)).join(" "));
   await page.close();
 }
 await browser.close();

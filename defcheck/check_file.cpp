@@ -59,21 +59,22 @@ bool ConversionRefused(const char* name, SjisConverter convert) {
 
 }  // namespace
 
-bool CheckFile(const char* name, FormOption kind, Tally& tally) {
-    CurrentName = name;
+FileRead CheckFile(const char* name, FormOption kind, Tally& tally) {
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
         ComplainOfOpen(name, opened.Error);
-        return false;
+        return FileRead::NotOpened;
     }
     OsFile file = OsFileOf(opened);
     StartFile(Printer, name, FormOf(name, kind));
     FileRun run;
     run.Convert = Converter();
     FindingSink sink{CountAndPrint, &run};
+    IoFailure failure;
     if (FormOf(name, kind) == FileForm::Cfg) {
         BlockReader reader{file, Room.Block, sizeof Room.Block};
         run.Counts.Entries = CheckCfg(reader, kReadPlace, sink);
+        failure = reader.Failure;
     } else {
         DefText text;
         text.Block = {file, Room.Block, sizeof Room.Block};
@@ -81,11 +82,15 @@ bool CheckFile(const char* name, FormOption kind, Tally& tally) {
         text.EndTestPlace = kEndTestPlace;
         OsResult size = OsFileSize(file);
         run.Counts.Entries = CheckDef(Room.Check, text, size.Error ? -1 : size.Value, {sink}).Entries;
+        failure = text.Block.Failure;
     }
+    // The run ends at the failed read, which the system's words tell: the
+    // file is left to the system to close.
+    if (failure.Error) return FileRead::Failed;
     OsClose(file);
     // --fix refuses the whole file then: what it would mend else is not counted.
     if (run.ConvertsFile && std::string_view(name) != "-" && ConversionRefused(name, run.Convert)) run.Mendable = 0;
     PrintSummary(Printer, run.Counts, run.Mendable);
     tally = run.Counts;
-    return true;
+    return FileRead::Whole;
 }

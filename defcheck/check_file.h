@@ -32,5 +32,10 @@ bool Failing(const Tally& tally, bool warningsAsErrors);
 // "-" is standard input, as for other tools.
 OsResult OpenToCheck(const char* name);
 
-// Checks one file into the tally; false when it cannot be opened.
-bool CheckFile(const char* name, FormOption kind, Tally& tally);
+// How the reading of a file went.
+enum class FileRead : uint8_t { Whole, NotOpened, Failed };
+
+// Checks one file into the tally. A file that cannot be opened is
+// complained of; of one whose reading fails, the findings before the
+// failure are printed, the failure left to report (ReportReadFailure).
+FileRead CheckFile(const char* name, FormOption kind, Tally& tally);

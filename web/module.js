@@ -76,11 +76,13 @@ function readsAsCfg(name, readAs) {
 }
 
 // A DEF checked: defcheck's findings, the rows, def2cfg's CFG, the counts.
-// from: where it first differs from the DEF the module read last, which is
-// then read again only from a little before there; -1: read it whole.
-function checkDefBytes(def, from = -1) {
+// from: where it first differs from the DEF the module read last, whose
+// last keptTail bytes it still has; the module reads it again only from a
+// little before there, and up to where its reading comes to what it was.
+// from -1: read it whole.
+function checkDefBytes(def, from = -1, keptTail = 0) {
   putInput(def);
-  if (from >= 0) wasm.PageReadEditedDef(langNumber(), from);
+  if (from >= 0) wasm.PageReadEditedDef(langNumber(), from, keptTail);
   else wasm.PageReadDef(langNumber());
   return {
     findings: outputJson(kOutputs.findings),

@@ -90,19 +90,44 @@ MessageStyle Style() {
     return style;
 }
 
-void TakeFinding(void*, const Finding& finding) {
+// The findings listed, as values, and where each starts in the JSON: a
+// reading after an edit keeps those after it, moved.
+std::vector<Finding> Listed;
+std::vector<size_t> ListedAt;
+
+// A finding put in the list, which has room for it.
+void ListFinding(const Finding& finding) {
+    ++Result.Listed;
+    Listed.push_back(finding);
+    ListedAt.push_back(Findings.size());
+    PageFinding({Style(), Form, {Input, InputSize}, OsUtf8ToSjis}, Findings, finding);
+}
+
+void CountFinding(const Finding& finding) {
     Severity severity = SeverityOf(finding.What);
     if (severity == Severity::Error) ++Result.Errors;
     if (severity == Severity::Warning) ++Result.Warnings;
     if (severity == Severity::Warning && Blocks(finding.What)) ++Result.Blocking;
-    if (Result.Listed == kMaxListedFindings) return;
-    ++Result.Listed;
-    PageFinding({Style(), Form, {Input, InputSize}, OsUtf8ToSjis}, Findings, finding);
+}
+
+void TakeFinding(void*, const Finding& finding) {
+    CountFinding(finding);
+    if (Result.Listed < kMaxListedFindings) ListFinding(finding);
 }
 
 void StartFindings() {
     PageStart(Findings);
+    Listed.clear();
+    ListedAt.clear();
     Result = {};
+}
+
+// The findings up to the listed one, as they were while it was not listed
+// yet: the JSON without its closing bracket.
+void KeepFindings(size_t listed) {
+    Findings.resize(listed < ListedAt.size() ? ListedAt[listed] : Findings.size() - 1);
+    Listed.resize(listed);
+    ListedAt.resize(listed);
 }
 
 void EndFindings() {
@@ -173,8 +198,41 @@ bool ReadRow(DefReading& reading, ConfigEntry& entry) {
     return whole;
 }
 
-// The reading of the rows, which can be copied between two rows and taken
-// up again from the copy: its text and block, and def2cfg's entry.
+// An edit of the DEF read last, as the script tells of it: its bytes from
+// Start up to OldEnd are now those of the input from Start up to NewEnd,
+// and those after have moved by Bytes. Where a reading after the edit
+// comes to a state that equals the last reading's there, moved, it stops
+// and keeps what the last reading made from there on, moved.
+struct EditSpan {
+    uint64_t Start = 0;
+    uint64_t OldEnd = 0;
+    uint64_t NewEnd = 0;
+    int64_t Bytes = 0;
+};
+EditSpan Edit;
+size_t ReadSize = 0;  // of the DEF read last
+
+// An offset of the DEF read last as it is in the input; false for one in
+// the bytes edited.
+bool MoveOffset(uint64_t& offset) {
+    if (offset < Edit.Start) return true;
+    if (offset < Edit.OldEnd) return false;
+    offset += static_cast<uint64_t>(Edit.Bytes);
+    return true;
+}
+
+// The same for a place, whose line moves by lines where it moves; a place
+// of no line (0) is none, and stays.
+bool MovePlace(FilePlace& place, int64_t lines) {
+    if (place.Line == 0 || place.Offset < Edit.Start) return true;
+    if (!MoveOffset(place.Offset)) return false;
+    place.Line += lines;
+    return true;
+}
+
+// The rows after an edit are read again from the row the edit is in (a
+// reading of rows from a line's start goes as it went from there), into
+// rooms of their own, while the rows and CFG of the last reading stay.
 struct RowRoom {
     DefReading Reading;
     BytesLeft Left;
@@ -184,74 +242,133 @@ struct RowRoom {
     char Block[kBlockSize];
 };
 
-// A copy of a reading (the check's or the rows'), taken every kSaveEvery
-// entries, with what it had made by then; after an edit the reading goes
-// on from the last copy taken before the edited bytes.
-constexpr uint64_t kSaveEvery = 8192;
-
-struct SavedRows {
-    std::unique_ptr<RowRoom> Room = std::make_unique<RowRoom>();
-    uint64_t Read = 0;  // the bytes of the input read by then
-    size_t Rows = 0;
-    size_t Cfg = 0;
-    int64_t StopLine = -1;
-};
-
 RowRoom Reading;
-std::vector<SavedRows> RowsSaved;
-size_t RowsSavedCount = 0;
+// The bytes the last reading read again: the check's, the rows'.
+uint64_t ReadAgain[4] = {};
+std::vector<int32_t> ReadRows;  // after an edit, the rows read again
+std::string ReadCfg;
+// Of the rows and the CFG the last reading gave, how much (from the start)
+// it kept of those of the reading before it.
+size_t RowsKept = 0;
+size_t CfgKept = 0;
 
-void SaveRows() {
-    if (RowsSavedCount == RowsSaved.size()) RowsSaved.emplace_back();
-    SavedRows& saved = RowsSaved[RowsSavedCount++];
-    *saved.Room = Reading;
-    saved.Read = Reading.Reading.Text.Block.Offset;
-    saved.Rows = Rows.size();
-    saved.Cfg = Cfg.size();
-    saved.StopLine = Result.StopLine;
-}
-
-void StartRows() {
-    Rows.clear();
-    Cfg.clear();
-    RowsSavedCount = 0;
+// Reads rows from the offset at, on line line.
+void StartRows(uint64_t at, int64_t line, bool writing) {
+    ReadAgain[2] = at;
+    ReadAgain[3] = InputSize;
     Reading.Reading = {};
-    Reading.Left = {{Input, InputSize}};
+    Reading.Reading.LineNo = line;
+    Reading.Left = {{Input + at, InputSize - static_cast<size_t>(at)}};
     Reading.Reading.Text.Block = {{0}, Reading.Block, sizeof Reading.Block};
+    Reading.Reading.Text.Block.Offset = at;
+    Reading.Reading.Text.BlockOffset = at;
     Reading.Reading.Text.Block.Source = SourceOf(Reading.Left);
     Reading.Reading.Row = Reading.Row;
     Reading.Entry = {};
-    Reading.Writing = true;
-    Result.StopLine = -1;
+    Reading.Writing = writing;
 }
 
-// Takes up the rows' reading from the last copy made of bytes before from,
-// the input being what it was up to there; false where there is none. A
-// copy that read up to from may have met the end of the input there.
-bool ResumeRows(uint64_t from) {
-    while (RowsSavedCount > 0 && RowsSaved[RowsSavedCount - 1].Read >= from) --RowsSavedCount;
-    if (RowsSavedCount == 0) return false;
-    const SavedRows& saved = RowsSaved[RowsSavedCount - 1];
-    Reading = *saved.Room;
-    Reading.Left = {{Input + saved.Read, InputSize - static_cast<size_t>(saved.Read)}};
-    Rows.resize(saved.Rows);
-    Cfg.resize(saved.Cfg);
-    Result.StopLine = saved.StopLine;
+const int32_t* RowAt(size_t row) {
+    return Rows.data() + row * kRowSize;
+}
+
+// The rows of the last reading kept after an edit at from: those before
+// the last that starts before it, whose line is then read again.
+size_t RowsBefore(uint64_t from) {
+    size_t count = Rows.size() / kRowSize;
+    // The last row may have no value, and no start.
+    if (count > 0 && RowAt(count - 1)[kRowValueStart] < 0) --count;
+    size_t low = 0, high = count;  // rows [0, low) start before from
+    while (low < high) {
+        size_t middle = (low + high) / 2;
+        if (static_cast<uint64_t>(RowAt(middle)[kRowStart]) < from) low = middle + 1;
+        else high = middle;
+    }
+    return low == 0 ? 0 : low - 1;
+}
+
+// Whether a row read again is the old row, moved by the edit and lines.
+bool SameRow(const int32_t* old, const int32_t* now, int64_t lines) {
+    int32_t bytes = static_cast<int32_t>(Edit.Bytes);
+    for (int field = 0; field < kFieldCount; ++field) {
+        int32_t start = old[kRowValueStart + field];
+        if (now[kRowValueStart + field] != (start < 0 ? start : start + bytes)) return false;
+    }
+    for (int at = kRowValueLength; at < kRowLine; ++at) {
+        if (now[at] != old[at]) return false;
+    }
+    return now[kRowLine] == old[kRowLine] + lines && now[kRowEnd] == old[kRowEnd] + bytes && now[kRowStart] == old[kRowStart] + bytes;
+}
+
+// The rows read again up to one that equals an old row, moved: from there
+// on the rows and the CFG are the old ones, moved.
+struct RowsResync {
+    bool On = false;
+    size_t Next = 0;  // the first old row not yet passed
+    int64_t StopLine = -1;  // of the last reading
+    bool Spliced = false;
+};
+RowsResync RowsAgain;
+
+// Moves the old rows from row on, their CFG from cfg on, to follow the
+// rows read again, which end on the old row before.
+void SpliceRows(size_t row, size_t cfg, int64_t lines) {
+    size_t head = RowsKept, tail = row * kRowSize, size = Rows.size() - tail;
+    size_t moved = head + ReadRows.size();
+    if (moved > tail) Rows.resize(moved + size);
+    memmove(Rows.data() + moved, Rows.data() + tail, size * sizeof(int32_t));
+    Rows.resize(moved + size);
+    memcpy(Rows.data() + head, ReadRows.data(), ReadRows.size() * sizeof(int32_t));
+    int32_t bytes = static_cast<int32_t>(Edit.Bytes);
+    for (int32_t* at = Rows.data() + moved; at < Rows.data() + Rows.size(); at += kRowSize) {
+        for (int field = 0; field < kFieldCount; ++field) at[kRowValueStart + field] += at[kRowValueStart + field] < 0 ? 0 : bytes;
+        at[kRowLine] += static_cast<int32_t>(lines);
+        at[kRowEnd] += bytes;
+        at[kRowStart] += bytes;
+    }
+    size_t cfgTail = Cfg.size() - cfg;
+    size_t cfgMoved = CfgKept + ReadCfg.size();
+    if (cfgMoved > cfg) Cfg.resize(cfgMoved + cfgTail);
+    memmove(Cfg.data() + cfgMoved, Cfg.data() + cfg, cfgTail);
+    Cfg.resize(cfgMoved + cfgTail);
+    memcpy(Cfg.data() + CfgKept, ReadCfg.data(), ReadCfg.size());
+}
+
+// After a row read again: whether the old rows go on from here, as they
+// do after an old row that equals it, moved, past the edit. Then they are
+// spliced on.
+bool RowsResynced(const int32_t* row) {
+    if (!RowsAgain.On || row[kRowValueStart] < 0 || static_cast<uint64_t>(row[kRowStart]) < Edit.NewEnd) return false;
+    int64_t start = row[kRowStart] - Edit.Bytes;
+    size_t count = Rows.size() / kRowSize;
+    while (RowsAgain.Next < count && RowAt(RowsAgain.Next)[kRowStart] < start) ++RowsAgain.Next;
+    if (RowsAgain.Next == count) return RowsAgain.On = false;
+    const int32_t* old = RowAt(RowsAgain.Next);
+    if (old[kRowStart] != start || old[kRowValueStart] < 0) return false;
+    int64_t lines = row[kRowLine] - old[kRowLine];
+    if (!SameRow(old, row, lines)) return false;
+    // Where the old reading still wrote the CFG after the row, it had
+    // written one entry a row.
+    bool writing = !(row[kRowBad] & kRowPastStop);
+    size_t after = RowsAgain.Next + 1;
+    SpliceRows(after, writing ? after * kStoredEntrySize : Cfg.size(), lines);
+    ReadAgain[3] = static_cast<uint64_t>(row[kRowEnd]);
+    if (writing) Result.StopLine = RowsAgain.StopLine < 0 ? -1 : RowsAgain.StopLine + lines;
+    RowsAgain.Spliced = true;
     return true;
 }
 
-void ReadDefRows() {
+// Reads rows into rows and the CFG into cfg until the text ends, or the
+// rows read again meet the old ones.
+void ReadDefRows(std::vector<int32_t>& rows, std::string& cfg) {
     DefReading& reading = Reading.Reading;
     int32_t* row = Reading.Row;
     do {
-        size_t rows = Rows.size() / kRowSize;
-        bool saved = RowsSavedCount > 0 && RowsSaved[RowsSavedCount - 1].Rows == Rows.size();
-        if (rows > 0 && rows % kSaveEvery == 0 && !saved) SaveRows();
         bool whole = ReadRow(reading, Reading.Entry);
         if (Reading.Writing && whole) {
             unsigned char stored[kStoredEntrySize];
             EncodeEntry(Reading.Entry, stored);
-            Cfg.append(reinterpret_cast<char*>(stored), sizeof stored);
+            cfg.append(reinterpret_cast<char*>(stored), sizeof stored);
         }
         Reading.Writing = Reading.Writing && whole;
         if (!Reading.Writing && whole) row[kRowBad] |= kRowPastStop;
@@ -259,8 +376,45 @@ void ReadDefRows() {
         // Lines after the last entry that hold no value make no row: the
         // findings tell of them.
         bool empty = (row[kRowBad] & 0x3F) == 0x3F && row[kRowValueStart] < 0;
-        if (!empty || Rows.empty()) Rows.insert(Rows.end(), row, row + kRowSize);
+        if (!empty || (RowsKept == 0 && rows.empty())) rows.insert(rows.end(), row, row + kRowSize);
+        if (RowsResynced(row)) return;
     } while (!TextEnded(reading.Text));
+}
+
+// The rows and the CFG: after an edit from the row it is in.
+void ReadAllRows(bool edited) {
+    RowsAgain = {};
+    size_t from = edited ? RowsBefore(Edit.Start) : 0;
+    if (from == 0) {
+        RowsKept = CfgKept = 0;
+        Result.StopLine = -1;
+        StartRows(0, 0, true);
+    } else {
+        const int32_t* before = RowAt(from - 1);
+        bool writing = !(before[kRowBad] & kRowPastStop);
+        RowsAgain.StopLine = Result.StopLine;
+        if (writing) Result.StopLine = -1;
+        RowsKept = from * kRowSize;
+        CfgKept = writing ? from * kStoredEntrySize : Cfg.size();
+        const int32_t* at = RowAt(from);
+        StartRows(static_cast<uint64_t>(at[kRowStart]), at[kRowLine] - 1, writing);
+    }
+    if (!edited) {
+        Rows.clear();
+        Cfg.clear();
+        ReadDefRows(Rows, Cfg);
+        return;
+    }
+    RowsAgain.On = true;
+    RowsAgain.Next = from;
+    ReadRows.clear();
+    ReadCfg.clear();
+    ReadDefRows(ReadRows, ReadCfg);
+    if (RowsAgain.Spliced) return;
+    Rows.resize(RowsKept);
+    Rows.insert(Rows.end(), ReadRows.begin(), ReadRows.end());
+    Cfg.resize(CfgKept);
+    Cfg.append(ReadCfg);
 }
 
 void PutSummary() {
@@ -365,36 +519,228 @@ struct CheckRoom {
     char Block[kBlockSize];
 };
 
+// A copy of the check, taken every kSaveEvery entries, with the findings
+// counted and listed by then; after an edit the check goes on from the
+// last copy taken before the edited bytes.
+constexpr uint64_t kSaveEvery = 8192;
+
 struct SavedCheck {
     std::unique_ptr<CheckRoom> Room = std::make_unique<CheckRoom>();
     uint64_t Read = 0;  // the bytes of the input read by then
-    size_t Findings = 0;
     Summary Result;
 };
 
 CheckRoom Checking;
-// Of the rows and the CFG the last reading gave, how much (from the start)
-// it kept of those of the reading before it.
-size_t RowsKept = 0;
-size_t CfgKept = 0;
 std::vector<SavedCheck> ChecksSaved;
 size_t ChecksSavedCount = 0;
 Language CheckedLang = Language::English;  // of the findings listed
+bool EndedAtCtrlZ = false;  // the text the last check read ended at a Ctrl-Z
 
-void SaveCheck(void*, const DefCheck& check) {
-    if (check.Result.Entries % kSaveEvery != 0) return;
-    if (ChecksSavedCount == ChecksSaved.size()) ChecksSaved.emplace_back();
-    SavedCheck& saved = ChecksSaved[ChecksSavedCount++];
+// What a check after an edit compares its copies with: the last check's
+// copies from the one it goes on from, its counts and the findings it
+// listed from there on.
+struct CheckResync {
+    bool On = false;
+    size_t Saved = 0;  // copies of the last check
+    Summary Last;  // its counts at its end
+    std::vector<Finding> Listed;  // those it listed from ListedFrom on
+    size_t ListedFrom = 0;
+};
+CheckResync ChecksAgain;
+
+bool SameOffset(uint64_t old, uint64_t now) {
+    return MoveOffset(old) && old == now;
+}
+
+bool EqualPlaces(const FilePlace& a, const FilePlace& b) {
+    return a.Offset == b.Offset && a.Line == b.Line && a.Column == b.Column && a.Entry == b.Entry;
+}
+
+bool SamePlace(FilePlace old, const FilePlace& now, int64_t lines) {
+    return MovePlace(old, lines) && EqualPlaces(old, now);
+}
+
+bool SameLine(int64_t old, int64_t now, int64_t lines) {
+    return old == 0 ? now == 0 : now == old + lines;
+}
+
+bool EqualRanges(const FileRange& a, const FileRange& b) {
+    return EqualPlaces(a.Start, b.Start) && EqualPlaces(a.End, b.End);
+}
+
+// A finding of the DEF read last as it is in the input: its places, and
+// the line numbers its message names where it is past the edit.
+bool MoveFinding(Finding& finding, int64_t lines) {
+    bool moved = finding.Range.Start.Line != 0 && finding.Range.Start.Offset >= Edit.OldEnd;
+    if (moved && finding.Numbers.Line) finding.Numbers.Line += lines;
+    if (moved && finding.Numbers.OtherLine) finding.Numbers.OtherLine += lines;
+    bool kept = MovePlace(finding.Range.Start, lines) && MovePlace(finding.Range.End, lines);
+    for (uint8_t at = 0; at < finding.FixCount; ++at) {
+        kept = kept && MovePlace(finding.Fixes[at].Range.Start, lines) && MovePlace(finding.Fixes[at].Range.End, lines);
+    }
+    for (uint8_t at = 0; at < finding.NoteCount; ++at) {
+        AttachedNote& note = finding.Notes[at];
+        bool noteMoved = note.Range.Start.Line != 0 && note.Range.Start.Offset >= Edit.OldEnd;
+        if (noteMoved && note.Numbers.Line) note.Numbers.Line += lines;
+        if (noteMoved && note.Numbers.OtherLine) note.Numbers.OtherLine += lines;
+        kept = kept && MovePlace(note.Range.Start, lines) && MovePlace(note.Range.End, lines);
+    }
+    return kept;
+}
+
+bool SameNumbers(const MessageNumbers& old, const MessageNumbers& now) {
+    return memcmp(&old, &now, sizeof old) == 0;  // integers alone, no padding
+}
+
+bool SameFinding(Finding old, const Finding& now, int64_t lines) {
+    if (!MoveFinding(old, lines)) return false;
+    if (old.What != now.What || !EqualRanges(old.Range, now.Range) || old.EntryNo != now.EntryNo || old.Field != now.Field) return false;
+    if (old.Value.View() != now.Value.View() || old.Other.View() != now.Other.View() || old.ValueForm != now.ValueForm) return false;
+    if (!SameNumbers(old.Numbers, now.Numbers) || old.FixCount != now.FixCount || old.NoteCount != now.NoteCount) return false;
+    for (uint8_t at = 0; at < old.FixCount; ++at) {
+        const Fix &a = old.Fixes[at], &b = now.Fixes[at];
+        if (!EqualRanges(a.Range, b.Range) || a.Bytes.View() != b.Bytes.View() || a.Applies != b.Applies || a.Edit != b.Edit || a.Fixed != b.Fixed) return false;
+    }
+    for (uint8_t at = 0; at < old.NoteCount; ++at) {
+        const AttachedNote &a = old.Notes[at], &b = now.Notes[at];
+        if (a.What != b.What || !EqualRanges(a.Range, b.Range) || !SameNumbers(a.Numbers, b.Numbers)) return false;
+    }
+    return true;
+}
+
+// Whether the check now, between two entries past the edit, is where the
+// last check was at its copy old, moved by the edit: every part of its
+// state that later findings depend on, the lines moved by as many as its
+// line count moved. The block the bytes are read in is not compared: the
+// findings do not depend on where blocks start, but at a Ctrl-Z, which
+// the caller rules out.
+bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
+    const ValueStream &a = old.Check.Values, &b = now.Check.Values;
+    int64_t lines = b.LineNo - a.LineNo;
+    if (a.Kept.Head != a.Kept.Tail || b.Kept.Head != b.Kept.Tail || a.Ended || b.Ended || a.HasPending || b.HasPending) return false;
+    if (a.LineFeedsTold != b.LineFeedsTold || a.Utf8Told != b.Utf8Told) return false;
+    if (!SameOffset(a.LastLineStart, b.LastLineStart)) return false;
+    const FindingOrder &ordered = old.Check.Order, &ordering = now.Check.Order;
+    if (ordered.Count != ordering.Count) return false;
+    for (size_t at = 0; at < ordered.Count; ++at) {
+        if (!SameFinding(ordered.Held[at], ordering.Held[at], lines)) return false;
+    }
+    const EntryState &c = old.Check.Entry, &d = now.Check.Entry;
+    if (c.EntryNo != d.EntryNo || c.Field != d.Field || c.SkipValues != d.SkipValues || !SamePlace(c.Start, d.Start, lines)) return false;
+    if (!SameLine(c.FirstLines[0], d.FirstLines[0], lines) || !SameLine(c.FirstLines[1], d.FirstLines[1], lines)) return false;
+    // The last line with an LF alone is compared with the lines of entries
+    // to come, and with the first line of the last entry: before that, any
+    // line is as good as none.
+    bool stale = a.LastLoneLineFeedLine < c.FirstLines[0] && b.LastLoneLineFeedLine < d.FirstLines[0];
+    if (!stale && !SameLine(a.LastLoneLineFeedLine, b.LastLoneLineFeedLine, lines)) return false;
+    if (c.Text.View() != d.Text.View() || c.LastValueMalformed != d.LastValueMalformed || c.MergeTold != d.MergeTold) return false;
+    const ValueLine &e = c.LastValue, &f = d.LastValue;
+    if (!SameLine(e.LineNo, f.LineNo, lines) || !SameOffset(e.LineStart, f.LineStart) || !SameOffset(e.NextLineStart, f.NextLineStart)) return false;
+    if (old.Check.Result.Entries != now.Check.Result.Entries) return false;
+    const WholeFile &g = old.Check.File, &h = now.Check.File;
+    if (g.Utf8Told != h.Utf8Told || g.Binary != h.Binary || g.ErrorTold != h.ErrorTold || g.CtrlZLine != h.CtrlZLine ||
+        g.CtrlZHidesValues != h.CtrlZHidesValues || g.LinesHoldValues != h.LinesHoldValues) {
+        return false;
+    }
+    const DefText &i = old.Text, &j = now.Text;
+    return !i.Ended && !j.Ended && i.CtrlZOffset < 0 && j.CtrlZOffset < 0 && SameOffset(NextByteOffset(i), NextByteOffset(j));
+}
+
+// A copy of the last check past the one compared, moved to stand where it
+// is in the input.
+void MoveCheck(SavedCheck& saved, int64_t lines, const Summary& now, const Summary& old) {
+    uint64_t bytes = static_cast<uint64_t>(Edit.Bytes);
+    CheckRoom& room = *saved.Room;
+    saved.Read += bytes;
+    room.Text.BlockOffset += bytes;
+    room.Text.Block.Offset += bytes;
+    ValueStream& values = room.Check.Values;
+    for (uint64_t at = values.Kept.Head; at != values.Kept.Tail; ++at) {
+        LineFacts& facts = values.Kept.Lines[at % kKeptLines].Facts;
+        facts.LineNo += lines;
+        facts.Start += bytes;
+        facts.NextStart += bytes;
+    }
+    if (values.HasPending) {
+        values.Pending.LineNo += lines;
+        values.Pending.Start += bytes;
+        values.Pending.NextStart += bytes;
+    }
+    values.LineNo += lines;
+    values.LastLineStart += bytes;
+    if (values.LastLoneLineFeedLine) values.LastLoneLineFeedLine += lines;
+    if (values.ScannedBlock != ~uint64_t{0}) values.ScannedBlock += bytes;
+    if (values.QuietBlock != ~uint64_t{0}) values.QuietBlock += bytes;
+    FindingOrder& order = room.Check.Order;
+    for (size_t at = 0; at < order.Count; ++at) MoveFinding(order.Held[at], lines);
+    EntryState& entry = room.Check.Entry;
+    MovePlace(entry.Start, lines);
+    for (int64_t& line : entry.FirstLines) line += line ? lines : 0;
+    entry.LastValue.LineNo += lines;
+    entry.LastValue.LineStart += bytes;
+    entry.LastValue.NextLineStart += bytes;
+    Summary& result = saved.Result;
+    result.Errors = result.Errors + now.Errors - old.Errors;
+    result.Warnings = result.Warnings + now.Warnings - old.Warnings;
+    result.Blocking = result.Blocking + now.Blocking - old.Blocking;
+    uint64_t listed = result.Listed + now.Listed - old.Listed;
+    result.Listed = listed < kMaxListedFindings ? listed : kMaxListedFindings;
+}
+
+void SaveCheck(size_t slot) {
+    if (slot == ChecksSaved.size()) ChecksSaved.emplace_back();
+    SavedCheck& saved = ChecksSaved[slot];
     *saved.Room = Checking;
     saved.Read = Checking.Text.Block.Offset;
-    saved.Findings = Findings.size();
     saved.Result = Result;
 }
 
-const DefCheckOutput CheckOutput{{TakeFinding, nullptr}, nullptr, nullptr, nullptr, SaveCheck};
+// Where the check after an edit meets the last check's copy at slot, the
+// findings that check listed after it are listed, moved, its counts added
+// and its later copies moved; false where they do not meet.
+bool Resynced(size_t slot) {
+    SavedCheck& old = ChecksSaved[slot];
+    const CheckResync& last = ChecksAgain;
+    if (!SameCheck(*old.Room, Checking)) return false;
+    int64_t lines = Checking.Check.Values.LineNo - old.Room->Check.Values.LineNo;
+    // Every finding after the copy has to be listed, or as many before it.
+    if (Result.Listed != old.Result.Listed && last.Last.Listed == kMaxListedFindings) return false;
+    size_t first = old.Result.Listed - last.ListedFrom, end = last.Last.Listed - last.ListedFrom;
+    for (size_t at = first; at < end; ++at) {
+        Finding moved = last.Listed[at];
+        if (!MoveFinding(moved, lines)) return false;
+    }
+    Summary now = Result, then = old.Result;
+    ReadAgain[1] = NextByteOffset(Checking.Text);
+    SaveCheck(slot);
+    for (size_t at = slot + 1; at < last.Saved; ++at) MoveCheck(ChecksSaved[at], lines, now, then);
+    ChecksSavedCount = last.Saved;
+    for (size_t at = first; at < end && Result.Listed < kMaxListedFindings; ++at) {
+        Finding moved = last.Listed[at];
+        MoveFinding(moved, lines);
+        ListFinding(moved);
+    }
+    Result.Errors = now.Errors + last.Last.Errors - then.Errors;
+    Result.Warnings = now.Warnings + last.Last.Warnings - then.Warnings;
+    Result.Blocking = now.Blocking + last.Last.Blocking - then.Blocking;
+    return true;
+}
+
+bool BetweenEntries(void*, const DefCheck& check) {
+    if (check.Result.Entries % kSaveEvery != 0) return true;
+    size_t slot = ChecksSavedCount;
+    bool past = NextByteOffset(Checking.Text) >= Edit.NewEnd;
+    if (ChecksAgain.On && slot < ChecksAgain.Saved && past && Resynced(slot)) return false;
+    SaveCheck(slot);
+    ++ChecksSavedCount;
+    return true;
+}
+
+const DefCheckOutput CheckOutput{{TakeFinding, nullptr}, nullptr, nullptr, nullptr, BetweenEntries};
 
 DefCheckResult CheckInput() {
     ChecksSavedCount = 0;
+    StartFindings();
     Checking.Text = {};
     Checking.Left = {{Input, InputSize}};
     Checking.Text.Block = {{-1}, Checking.Block, sizeof Checking.Block};
@@ -402,8 +748,9 @@ DefCheckResult CheckInput() {
     return CheckDef(Checking.Check, Checking.Text, static_cast<int64_t>(InputSize), CheckOutput);
 }
 
-// Takes up the check from the last copy made of bytes before from (the
-// findings listed by then were written from the bytes it had read); false
+// Takes up the check from the last copy made of bytes before from, with
+// its counts (the findings listed by then were written from the bytes it
+// had read, and are kept by the caller); false
 // where there is none. A copy that read up to from may have met the end of
 // the input there.
 bool ResumeCheck(uint64_t from) {
@@ -414,24 +761,49 @@ bool ResumeCheck(uint64_t from) {
     const SavedCheck& saved = ChecksSaved[ChecksSavedCount - 1];
     Checking = *saved.Room;
     Checking.Left = {{Input + saved.Read, InputSize - static_cast<size_t>(saved.Read)}};
-    Findings.resize(saved.Findings);
     Result = saved.Result;
     return true;
 }
 
-void ReadDef(int lang, int64_t from) {
+// The check; after an edit, from the last copy before it, and up to where
+// it meets the last check again.
+uint64_t CheckAll(bool edited) {
+    ChecksAgain.On = edited && !EndedAtCtrlZ;
+    ChecksAgain.Saved = ChecksSavedCount;
+    ChecksAgain.Last = Result;
+    bool resumed = edited && ResumeCheck(Edit.Start);
+    if (ChecksAgain.On) {
+        ChecksAgain.ListedFrom = resumed ? Result.Listed : 0;
+        ChecksAgain.Listed.assign(Listed.begin() + static_cast<ptrdiff_t>(ChecksAgain.ListedFrom), Listed.end());
+    }
+    if (resumed) KeepFindings(Result.Listed);
+    ReadAgain[0] = resumed ? NextByteOffset(Checking.Text) : 0;
+    ReadAgain[1] = InputSize;
+    DefCheckResult checked = resumed ? ResumeDef(Checking.Check, static_cast<int64_t>(InputSize)) : CheckInput();
+    ChecksAgain.On = false;
+    EndFindings();
+    if (checked.Stopped) return ChecksAgain.Last.Entries;
+    EndedAtCtrlZ = Checking.Text.CtrlZOffset >= 0 && static_cast<uint64_t>(Checking.Text.CtrlZOffset) + 1 < InputSize;
+    return checked.Entries;
+}
+
+void ReadDef(int lang, int64_t from, int64_t keptTail) {
     Lang = LanguageOf(lang);
-    bool resumed = from >= 0 && Form == FileForm::Def && Lang == CheckedLang && ResumeCheck(static_cast<uint64_t>(from));
+    bool edited = from >= 0 && Form == FileForm::Def && Lang == CheckedLang && keptTail >= 0;
+    if (edited) {
+        uint64_t kept = static_cast<uint64_t>(keptTail);
+        Edit = {static_cast<uint64_t>(from), ReadSize - kept, InputSize - kept, static_cast<int64_t>(InputSize) - static_cast<int64_t>(ReadSize)};
+        edited = kept <= ReadSize && kept <= InputSize && Edit.Start <= Edit.OldEnd && Edit.Start <= Edit.NewEnd;
+        edited = edited && Edit.OldEnd <= ReadSize;
+    }
+    if (!edited) Edit = {};
     Form = FileForm::Def;
     CheckedLang = Lang;
-    if (!resumed) StartFindings();
-    DefCheckResult checked = resumed ? ResumeDef(Checking.Check, static_cast<int64_t>(InputSize)) : CheckInput();
-    EndFindings();
-    Result.Entries = checked.Entries;
-    if (!resumed || !ResumeRows(static_cast<uint64_t>(from))) StartRows();
-    RowsKept = Rows.size();
-    CfgKept = Cfg.size();
-    ReadDefRows();
+    int64_t stopLine = Result.StopLine;
+    Result.Entries = CheckAll(edited);
+    Result.StopLine = stopLine;
+    ReadAllRows(edited);
+    ReadSize = InputSize;
     PutSummary();
 }
 
@@ -440,13 +812,21 @@ void ReadDef(int lang, int64_t from) {
 // The input as a DEF file: defcheck's findings, the rows, and the CFG file
 // def2cfg makes of it. Summary: the counts, where def2cfg stops.
 PAGE_EXPORT(PageReadDef) void PageReadDef(int lang) {
-    ReadDef(lang, -1);
+    ReadDef(lang, -1, -1);
 }
 
-// The same after an edit of the DEF last read, its bytes before from kept:
-// what was read of them is not read again.
-PAGE_EXPORT(PageReadEditedDef) void PageReadEditedDef(int lang, int from) {
-    ReadDef(lang, from);
+// The same after an edit of the DEF last read: its bytes before from and
+// its last keptTail bytes are those it had. What was read of them is not
+// read again, and where the reading past the edit comes to what it was,
+// what was read from there on is kept, moved.
+PAGE_EXPORT(PageReadEditedDef) void PageReadEditedDef(int lang, int from, int keptTail) {
+    ReadDef(lang, from, keptTail);
+}
+
+// What the last reading read again, as offsets of the input: 0 and 1 the
+// check's first and last, 2 and 3 the rows'.
+PAGE_EXPORT(PageReadAgain) double PageReadAgain(int which) {
+    return static_cast<double>(ReadAgain[which & 3]);
 }
 
 // How many of the rows' integers or the CFG's bytes, from the start, the

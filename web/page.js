@@ -27,8 +27,10 @@ const doc = {
 };
 let history = makeHistory();
 // Where the DEF shown first differs from the one the module read last; -1:
-// the module is to read it whole.
+// the module is to read it whole. And how many of its last bytes are still
+// those the module read last.
 let unreadFrom = -1;
+let unreadTail = 0;
 let table = null;
 let textList = null;
 
@@ -43,8 +45,8 @@ function note(text) {
 // --- reading ---------------------------------------------------------------
 
 function check() {
-  Object.assign(doc, checkDefBytes(doc.def, unreadFrom));
-  unreadFrom = doc.def.length;
+  Object.assign(doc, checkDefBytes(doc.def, unreadFrom, unreadTail));
+  unreadFrom = unreadTail = doc.def.length;
 }
 
 function checkOpenedCfg() {
@@ -99,6 +101,10 @@ function putDef(bytes) {
 
 function applyEdit(start, removedSize, inserted) {
   const size = doc.def.length - removedSize + inserted.length;
+  if (unreadFrom >= 0) {
+    unreadFrom = Math.min(unreadFrom, start);
+    unreadTail = Math.min(unreadTail, doc.def.length - (start + removedSize));
+  }
   if (size > defRoom.length) {
     const grown = new Uint8Array(size + (size >> 3) + 4096);
     grown.set(doc.def);
@@ -107,7 +113,6 @@ function applyEdit(start, removedSize, inserted) {
   defRoom.copyWithin(start + inserted.length, start + removedSize, doc.def.length);
   defRoom.set(inserted, start);
   doc.def = defRoom.subarray(0, size);
-  if (unreadFrom >= 0) unreadFrom = Math.min(unreadFrom, start);
   doc.lines = editLines(doc.lines, doc.def, start, removedSize, inserted.length);
 }
 

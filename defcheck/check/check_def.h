@@ -41,12 +41,14 @@ struct DefCheckOutput {
     void (*ValueRead)(void* context, const ValueReading& reading) = nullptr;
     void* Context = nullptr;
     // Between two entries, where a copy of the check's state (with its
-    // text and block) can be taken up again by ResumeDef; may be null.
-    void (*BetweenEntries)(void* context, const DefCheck& check) = nullptr;
+    // text and block) can be taken up again by ResumeDef; false stops the
+    // check there, with nothing more told. May be null.
+    bool (*BetweenEntries)(void* context, const DefCheck& check) = nullptr;
 };
 
 struct DefCheckResult {
     uint64_t Entries = 0;  // read whole, as def2cfg would write them
+    bool Stopped = false;  // by BetweenEntries, before the end of the text
 };
 
 // Where the check stands: the entry being read, its next field, what it

@@ -178,7 +178,7 @@ test("a DEF edited again and again: read again from before each edit, every outp
     def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
     const language = step % 20 === 19 ? lang.ja : lang.en;
     put(exports, def);
-    exports.PageReadEditedDef(language, at);
+    exports.PageReadEditedDef(language, at, def.length - at - inserted.length);
     put(whole.module, def);
     whole.module.PageReadDef(language);
     const [edited, read] = [outputsOf(exports), outputsOf(whole.module)];
@@ -186,4 +186,90 @@ test("a DEF edited again and again: read again from before each edit, every outp
       assert.ok(edited[which].equals(read[which]), `step ${step}: ${removed} bytes at ${at} became ${inserted.length}: the ${name} differ`);
     }
   }
+});
+
+test("edits as people make them: the reading after each stops where it meets the last one again, and equals a whole reading", async () => {
+  // As above, but the edits keep the entries' shape mostly: a value typed
+  // into, replaced by a bad one or deleted, a line or an entry added or
+  // deleted, next to the copies kept every 8192 entries and at the end,
+  // where the findings about the whole file change.
+  const whole = await startModule();
+  let seed = 3602;
+  const random = (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
+  const parts = [];
+  for (let at = 0; at < 40000; ++at) {
+    const int1 = at % 4999 === 7 ? "1O" : at % 7919 === 3 ? "70000" : String(at % 300);
+    const text = at % 6007 === 5 ? "T".repeat(90) : at % 3001 === 1 ? `E${at} ; note` : `Entry ${at}`;
+    // Now and then an entry a line short, a line too many, or a line
+    // meant as a comment before it: the findings of these name lines.
+    const extra = at % 7001 === 3500 ? "99\r\n" : "";
+    parts.push(`${at % 8009 === 9 ? "#note\r\n" : ""}${text}\r\n${int1}\r\n${extra}${at % 7001 === 6 ? "" : "TRUE\r\n"}${at % 5003 === 2 ? "\r\n" : ""}false\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}${at % 9001 === 4 ? "\n" : ""}\r\n`);
+  }
+  let def = Buffer.from(parts.join(""), "latin1");
+  const put = (module, bytes) => {
+    const at = module.PageInput(bytes.length);
+    new Uint8Array(module.memory.buffer).set(bytes, at);
+  };
+  for (const module of [exports, whole.module]) {
+    put(module, def);
+    module.PageReadDef(lang.en);
+  }
+  const values = ["7", "-3", "$7FFF", "70000", "1O", "TRUE", "x", "Entry", "", "; c", "\u0082\u00a0"];
+  let met = 0, checked = 0;
+  for (let step = 0; step < 120; ++step) {
+    const rows = new Int32Array(new Uint8Array(outputOf(whole.module, 1)).buffer);
+    const count = rows.length / 20;
+    // An entry anywhere, or next to a kept copy, or among the last.
+    const where = random(4);
+    const row = Math.min(count - 1, [random(count), 8192 * (1 + random(4)) - 2 + random(4), count - 1 - random(3), 100 + random(200)][where]);
+    const field = random(6);
+    const start = rows[row * 20 + field], length = rows[row * 20 + 6 + field];
+    const kind = start < 0 ? 5 : random(8);
+    let at, removed, inserted;
+    if (kind <= 2) {
+      // Typed into, or a character deleted: the value's line stays a line.
+      at = start + random(length + 1);
+      removed = kind === 0 ? 0 : Math.min(1, start + length - at);
+      inserted = kind === 2 ? "" : String(random(10));
+    } else if (kind === 3) {
+      [at, removed, inserted] = [start, length, values[random(values.length)]];
+    } else if (kind === 4) {
+      // The value's line deleted, or a line put before it.
+      [at, removed, inserted] = random(2) ? [start, length + 2, ""] : [start, 0, ["\r\n", "; c\r\n", "Extra\r\n"][random(3)]];
+    } else if (kind === 5) {
+      // After the last entry, where the findings about the end change; a
+      // Ctrl-Z there, then taken away.
+      const ctrlZ = def[def.length - 1] === 0x1a;
+      [at, removed, inserted] = [def.length - ctrlZ, Number(ctrlZ), ctrlZ ? "" : ["x\r\n", "\r\n", "\x1a", "Entry\r\n"][random(4)]];
+    } else if (kind === 6) {
+      // A whole entry added before this one.
+      [at, removed, inserted] = [rows[row * 20 + 19], 0, "New\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n"];
+    } else {
+      // This entry deleted.
+      [at, removed, inserted] = [rows[row * 20 + 19], rows[row * 20 + 18] - rows[row * 20 + 19], ""];
+    }
+    inserted = Buffer.from(inserted, "latin1");
+    def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
+    put(exports, def);
+    exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
+    put(whole.module, def);
+    whole.module.PageReadDef(lang.en);
+    const [edited, read] = [[0, 1, 2, 4].map((which) => outputOf(exports, which)), [0, 1, 2, 4].map((which) => outputOf(whole.module, which))];
+    for (const [which, name] of ["findings", "rows", "cfg", "summary"].entries()) {
+      assert.ok(edited[which].equals(read[which]), `step ${step}: ${removed} bytes at ${at} became ${JSON.stringify(inserted.toString("latin1"))}: the ${name} differ`);
+    }
+    // An edit inside a value, past the first copy and before the last,
+    // mostly leaves the entries as they were: both readings stop short of
+    // the end. (Not where it empties the value, or adds a finding that the
+    // check still holds back to sort at the next copy.)
+    if (kind <= 3 && where !== 3 && row < count - 8192) {
+      ++checked;
+      met += exports.PageReadAgain(1) < def.length && exports.PageReadAgain(3) < def.length;
+      if (process.env.SHOW && !(exports.PageReadAgain(1) < def.length && exports.PageReadAgain(3) < def.length)) console.log(step, kind, field, row, JSON.stringify(def.subarray(start - 2, start + length + 4).toString("latin1")), exports.PageReadAgain(1) < def.length, exports.PageReadAgain(3) < def.length);
+      }
+  }
+  assert.ok(checked > 25 && met > checked * 0.4, `${met} of ${checked} edits inside a value met the last reading again`);
 });
