@@ -770,7 +770,16 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
     await page.keyboard.press('Control+Shift+S');
     const where = page.locator('.quick-input-widget input:focus');
     await where.waitFor({ timeout: WAIT });
-    await where.fill(path.join(folder, 'example', 'PELODRIN.CFG'));
+    // The box first shows the file's own path; the new one is typed over
+    // it once it is there.
+    const target = path.join(folder, 'example', 'PELODRIN.CFG');
+    await WaitFor('the path in the Save As box', async () => {
+      const value = await where.inputValue().catch(() => '');
+      if (value.endsWith('PELODRIN.DEF')) {
+        await where.fill(target);
+      }
+      return { ok: value === target, value };
+    });
     await page.keyboard.press('Enter');
     await WaitForFile(path.join(folder, 'example', 'PELODRIN.CFG'), Def2Cfg(ExampleWith([[14, 'FALSE'], [25, '$32']])));
     await WaitFor('the CFG saved as, in its table', async () => {
