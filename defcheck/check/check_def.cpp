@@ -178,8 +178,12 @@ DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const 
 DefCheckResult ResumeDef(DefCheck& check, int64_t fileSize) {
     check.Result.Stopped = !CheckEntries(check);
     if (check.Result.Stopped) return check.Result;
-    if (check.File.CtrlZLine == 0) HandCtrlZ(check.Values, fileSize);
-    else HandPendingFindings(check.Values);
+    if (check.File.CtrlZLine == 0) {
+        HandCtrlZ(check.Values, fileSize, check.File.EndFails);
+    } else {
+        HandPendingFindings(check.Values);
+        TellCtrlZFirst(check);
+    }
     if (check.File.Binary && !check.File.ErrorTold && !ReadFailed(check)) TakeInOrder(&check.Order, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
     FlushOrder(check.Order);
     return check.Result;
