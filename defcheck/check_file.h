@@ -23,6 +23,13 @@ struct FileRun {
     uint64_t Mendable = 0;
     SjisConverter Convert = nullptr;
     bool ConvertsFile = false;  // a counted fix converts the whole file from UTF-8
+    // A fix that --fix makes where the bytes it deletes, which its finding
+    // does not hold, hold no comment: judged on the file read again. A
+    // file has one at most (the lines after the last entry).
+    bool ByText = false;
+    uint64_t ByTextFrom = 0;
+    uint64_t ByTextTo = 0;
+    bool ByCheck = false;  // a fix made by a check of the text without it, which holds that one back
 };
 
 void CountAndPrint(void* context, const Finding& finding);
