@@ -271,5 +271,5 @@ test("edits as people make them: the reading after each stops where it meets the
       if (process.env.SHOW && !(exports.PageReadAgain(1) < def.length && exports.PageReadAgain(3) < def.length)) console.log(step, kind, field, row, JSON.stringify(def.subarray(start - 2, start + length + 4).toString("latin1")), exports.PageReadAgain(1) < def.length, exports.PageReadAgain(3) < def.length);
       }
   }
-  assert.ok(checked > 25 && met > checked * 0.4, `${met} of ${checked} edits inside a value met the last reading again`);
+  assert.ok(checked > 25 && met > checked * 0.8, `${met} of ${checked} edits inside a value met the last reading again`);
 });
