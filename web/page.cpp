@@ -31,7 +31,7 @@
 
 namespace {
 
-enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kMended, kOutputs };
+enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kMended, kLines, kOutputs };
 
 constexpr size_t kMaxListedFindings = 10000;
 
@@ -61,6 +61,7 @@ std::string Cfg;
 std::string Def;
 std::string Said;
 std::string Mended;
+std::vector<uint32_t> LineStarts;
 
 struct Summary {
     uint64_t Entries = 0;
@@ -466,6 +467,7 @@ PAGE_EXPORT(PageOutput) const void* PageOutput(int which) {
     case kCfg: return Cfg.data();
     case kDef: return Def.data();
     case kMended: return Mended.data();
+    case kLines: return LineStarts.data();
     default: return Said.data();
     }
 }
@@ -477,7 +479,22 @@ PAGE_EXPORT(PageOutputSize) size_t PageOutputSize(int which) {
     case kCfg: return Cfg.size();
     case kDef: return Def.size();
     case kMended: return Mended.size();
+    case kLines: return LineStarts.size() * sizeof(uint32_t);
     default: return Said.size();
+    }
+}
+
+// The starts of the input's lines as the page's text shows them, in the
+// lines output: a line ends at a CR, with the LF right after it; a line
+// starts only before a byte.
+PAGE_EXPORT(PageLineStarts) void PageLineStarts() {
+    LineStarts.clear();
+    if (InputSize > 0) LineStarts.push_back(0);
+    const char* end = Input + InputSize;
+    for (const char* at = Input; (at = static_cast<const char*>(memchr(at, '\r', static_cast<size_t>(end - at))));) {
+        at += at + 1 < end && at[1] == '\n' ? 2 : 1;
+        if (at >= end) break;
+        LineStarts.push_back(static_cast<uint32_t>(at - Input));
     }
 }
 

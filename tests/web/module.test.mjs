@@ -3,6 +3,7 @@
 // a CFG, what it says of a character, and the integers it reads as typed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { outputs, startModule, outputOf } from "./node_module.mjs";
 
 const lang = { en: 0, ja: 1 };
@@ -305,5 +306,19 @@ test("a file with few findings: a finding added or mended far from the others, t
       assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `entry ${row + 1}, field ${field} made ${value}: the ${name} differ`);
     }
     if (row < 32000) assert.ok(exports.PageReadAgain(1) < def.length, `entry ${row + 1}, field ${field} made ${value}: read to the end`);
+  }
+});
+
+test("the module finds a DEF's lines as the page's own line index does", () => {
+  const source = fs.readFileSync(new URL("../../web/lines.js", import.meta.url), "utf8");
+  const lineStarts = new Function(`${source}; return lineStarts;`)();
+  for (const text of ["", "A", "\r", "\r\n", "A\r\nB", "A\r\nB\r\n", "A\rB\r", "A\nB\r\n\n", "\r\r\n\r", "A\r\n\x1a\r\nB", "\n\r\nA\r"]) {
+    const bytes = Buffer.from(text, "latin1");
+    const at = exports.PageInput(bytes.length);
+    memory().set(bytes, at);
+    exports.PageLineStarts();
+    const found = new Uint32Array(new Uint8Array(outputOf(exports, 6)).buffer);
+    const { starts, count } = lineStarts(new Uint8Array(bytes));
+    assert.deepEqual([...found], [...starts.subarray(0, count)], JSON.stringify(text));
   }
 });
