@@ -18,25 +18,28 @@ BlockWriter Def;
 ConfigEntry Entry;
 unsigned char StoredEntry[kStoredEntrySize];
 
-// The position in the file against its size. Bytes still in the block were
-// below the size when they were read.
-bool CfgHasMore() {
+// The position in the file against its size; false at the end, and where
+// the size cannot be had (failure). Bytes still in the block were below the
+// size when they were read.
+bool CfgHasMore(IoFailure& failure) {
     if (UnreadBytes(Cfg) > 0) return true;
     OsResult size = OsFileSize(Cfg.File);
-    if (size.Error) FailIo(size.Error, kCfg2DefTestCfgEnd);
-    return Cfg.Offset < static_cast<uint64_t>(size.Value);
+    if (size.Error) failure = {size.Error, kCfg2DefTestCfgEnd};
+    return !size.Error && Cfg.Offset < static_cast<uint64_t>(size.Value);
 }
 
-void ReadStoredEntry() {
+// The next entry's bytes into StoredEntry; the failure of a read, or of a
+// file that ends inside the entry.
+IoFailure ReadStoredEntry() {
     if (UnreadBytes(Cfg) >= kStoredEntrySize) {
         memcpy(StoredEntry, Cfg.Buffer + Cfg.Start, kStoredEntrySize);
         Cfg.Start += kStoredEntrySize;
-        return;
+        return {};
     }
     size_t have = 0;
     while (have < kStoredEntrySize) {
         if (UnreadBytes(Cfg) == 0 && RefillBlock(Cfg, kCfg2DefReadCfg) == 0) {
-            FailIo(kErrorPartialRead, kCfg2DefReadCfg);
+            return Cfg.Failure.Error ? Cfg.Failure : IoFailure{kErrorPartialRead, kCfg2DefReadCfg};
         }
         size_t take = kStoredEntrySize - have;
         if (take > UnreadBytes(Cfg)) take = UnreadBytes(Cfg);
@@ -44,24 +47,42 @@ void ReadStoredEntry() {
         Cfg.Start += take;
         have += take;
     }
+    return {};
+}
+
+// Entry by entry into the DEF's block until the CFG ends or its reading
+// fails (the failure returned); a write that fails its writer keeps.
+IoFailure ListEntries() {
+    IoFailure failure;
+    while (CfgHasMore(failure)) {
+        failure = ReadStoredEntry();
+        if (failure.Error) break;
+        DecodeEntry(StoredEntry, Entry);
+        char* lines = ReserveBlock(Def, kMaxEntryLinesBytes);
+        if (!lines) break;
+        CommitBlock(Def, static_cast<size_t>(WriteEntryLines(Entry, lines) - lines));
+    }
+    return failure;
 }
 
 }  // namespace
 
 int main() {
     OsStartup();
-    Cfg = {OpenInputOrReport(kCfgName, true), CfgBlock, sizeof CfgBlock};
-    Def = {CreateOrFail(kDefName, kCfg2DefCreateDef), DefBlock, sizeof DefBlock, kCfg2DefWriteDef};
+    OsResult cfg = OpenInput(kCfgName, true);
+    if (cfg.Error) ReportMissingInput(kCfgName);
+    Cfg = {OsFileOf(cfg), CfgBlock, sizeof CfgBlock};
+    OsResult def = CreateOutput(kDefName);
+    if (def.Error) FailIo(def.Error, kCfg2DefCreateDef);
+    Def = {OsFileOf(def), DefBlock, sizeof DefBlock, kCfg2DefWriteDef};
     SetPendingOutput(&Def);
-    while (CfgHasMore()) {
-        ReadStoredEntry();
-        DecodeEntry(StoredEntry, Entry);
-        char* lines = ReserveBlock(Def, kMaxEntryLinesBytes);
-        CommitBlock(Def, static_cast<size_t>(WriteEntryLines(Entry, lines) - lines));
-    }
-    FlushBlock(Def);
+    IoFailure read = ListEntries();
+    // The entries listed go out first, whatever ended the listing.
+    int written = FlushBlock(Def);
     SetPendingOutput(nullptr);
-    CloseOrFail(Def.File, kCfg2DefCloseDef);
-    CloseOrFail(Cfg.File, kCfg2DefCloseCfg);
+    if (written) FailIo(written, kCfg2DefWriteDef);
+    if (read.Error) FailIo(read.Error, read.Where);
+    if (int error = OsClose(Def.File)) FailIo(error, kCfg2DefCloseDef);
+    if (int error = OsClose(Cfg.File)) FailIo(error, kCfg2DefCloseCfg);
     EndRun("PELODRIN.DEF Completed.\r\n", kStatusCompleted);
 }

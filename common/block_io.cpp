@@ -11,13 +11,15 @@ size_t FillFromBytes(void* left, char* buffer, size_t capacity) {
 }
 
 size_t RefillBlock(BlockReader& reader, ErrorAddress where) {
-    size_t size;
-    if (reader.Source.Fill) {
+    size_t size = 0;
+    if (reader.Failure.Error) {
+        // Nothing more is read.
+    } else if (reader.Source.Fill) {
         size = reader.Source.Fill(reader.Source.Context, reader.Buffer, reader.Capacity);
     } else {
         OsResult got = OsRead(reader.File, reader.Buffer, reader.Capacity);
-        if (got.Error) FailIo(got.Error, where);
-        size = static_cast<size_t>(got.Value);
+        if (got.Error) reader.Failure = {got.Error, where};
+        else size = static_cast<size_t>(got.Value);
     }
     reader.Start = 0;
     reader.End = size;
@@ -25,34 +27,25 @@ size_t RefillBlock(BlockReader& reader, ErrorAddress where) {
     return reader.End;
 }
 
-void FlushBlock(BlockWriter& writer) {
-    if (writer.Used == 0) return;
+int FlushBlock(BlockWriter& writer) {
+    if (writer.Error || writer.Used == 0) return writer.Error;
     OsFlushing(true);
-    int error = OsWriteAll(writer.File, writer.Buffer, writer.Used);
+    writer.Error = OsWriteAll(writer.File, writer.Buffer, writer.Used);
     writer.Used = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     OsFlushing(false);
-    if (error) FailIo(error, writer.WritePlace);
+    return writer.Error;
 }
 
-static BlockWriter* PendingOutput = nullptr;
 static OsInterruptOutput InterruptOutput;
 
-static void FlushPendingOutput() {
-    BlockWriter* writer = PendingOutput;
-    PendingOutput = nullptr;
-    FlushBlock(*writer);
-}
-
 void SetPendingOutput(BlockWriter* writer) {
-    PendingOutput = writer;
     if (writer) InterruptOutput = {writer->File, writer->Buffer, &writer->Used};
     OsSetInterruptOutput(writer ? &InterruptOutput : nullptr);
-    SetBeforeEnd(writer ? FlushPendingOutput : nullptr);
 }
 
 char* ReserveBlock(BlockWriter& writer, size_t size) {
-    if (writer.Capacity - writer.Used < size) FlushBlock(writer);
+    if (writer.Capacity - writer.Used < size && FlushBlock(writer)) return nullptr;
     return writer.Buffer + writer.Used;
 }
 
@@ -79,18 +72,10 @@ FileName Resolved(std::string_view upperName) {
 
 }  // namespace
 
-OsFile OpenInputOrReport(std::string_view upperName, bool writeAccess) {
-    OsResult opened = OsOpenInput(Resolved(upperName).Bytes, writeAccess);
-    if (opened.Error) ReportMissingInput(upperName);
-    return OsFileOf(opened);
+OsResult OpenInput(std::string_view upperName, bool writeAccess) {
+    return OsOpenInput(Resolved(upperName).Bytes, writeAccess);
 }
 
-OsFile CreateOrFail(std::string_view upperName, ErrorAddress where) {
-    OsResult created = OsCreate(Resolved(upperName).Bytes);
-    if (created.Error) FailIo(created.Error, where);
-    return OsFileOf(created);
-}
-
-void CloseOrFail(OsFile file, ErrorAddress where) {
-    if (int error = OsClose(file)) FailIo(error, where);
+OsResult CreateOutput(std::string_view upperName) {
+    return OsCreate(Resolved(upperName).Bytes);
 }

@@ -1,5 +1,7 @@
-// Files read and written in large blocks. Every call either succeeds or ends
-// the program with the I/O failure report for the place it was given.
+// Files read and written in large blocks. A read or write that fails is
+// kept by its reader or writer, with its DOS error number and the place a
+// report names, for the program to report; after it, nothing more is read
+// or written.
 #pragma once
 
 #include "console.h"
@@ -27,6 +29,12 @@ inline BlockSource SourceOf(BytesLeft& left) {
     return {FillFromBytes, &left};
 }
 
+// A failed operation: its DOS error number (0: none) and its place.
+struct IoFailure {
+    int Error = 0;
+    ErrorAddress Where = {};
+};
+
 // Reads a file, or bytes from a source where one is set (File is then not
 // used): they come in the same blocks, by the same rules.
 struct BlockReader {
@@ -37,6 +45,7 @@ struct BlockReader {
     size_t End = 0;    // one past the last byte read into Buffer
     uint64_t Offset = 0;  // file position: bytes read from the file so far
     BlockSource Source = {nullptr, nullptr};
+    IoFailure Failure = {};  // the read that failed
 };
 
 struct BlockWriter {
@@ -45,27 +54,28 @@ struct BlockWriter {
     size_t Capacity;
     ErrorAddress WritePlace;
     volatile size_t Used = 0;  // also read by the Ctrl-C handler
+    int Error = 0;             // of the write that failed
 };
 
 // Replaces the buffer's contents with the next block of the file; returns its
-// size, 0 at the end of the file.
+// size, 0 at the end of the file and from a failed read on (Failure).
 size_t RefillBlock(BlockReader& reader, ErrorAddress where);
 inline size_t UnreadBytes(const BlockReader& reader) {
     return reader.End - reader.Start;
 }
 
-void FlushBlock(BlockWriter& writer);
-// The output whose buffered bytes must reach the disk before the program
-// ends, whichever way it ends, Ctrl-C included. nullptr once it is flushed
-// for good.
+// Writes out the buffered bytes; the error number of the write (0: done),
+// which the writer keeps.
+int FlushBlock(BlockWriter& writer);
+// The output whose buffered bytes Ctrl-C writes out before the run ends.
+// nullptr once it is flushed for good.
 void SetPendingOutput(BlockWriter* writer);
-// Room for size bytes (size <= Capacity) at the end of the buffer.
+// Room for size bytes (size <= Capacity) at the end of the buffer; nullptr
+// where the write that makes the room fails.
 char* ReserveBlock(BlockWriter& writer, size_t size);
 void CommitBlock(BlockWriter& writer, size_t size);
 
-// Open one of the fixed upper-case names, as the letter-case rule finds it.
-// A missing input ends the run with the missing-input message; a failed
-// create with the I/O failure report for where.
-OsFile OpenInputOrReport(std::string_view upperName, bool writeAccess);
-OsFile CreateOrFail(std::string_view upperName, ErrorAddress where);
-void CloseOrFail(OsFile file, ErrorAddress where);
+// Opens or creates one of the fixed upper-case names, as the letter-case
+// rule finds it.
+OsResult OpenInput(std::string_view upperName, bool writeAccess);
+OsResult CreateOutput(std::string_view upperName);

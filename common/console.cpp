@@ -4,23 +4,7 @@
 
 #include <cstring>
 
-static BeforeEndHook BeforeEnd = nullptr;
-static IoFailureReport IoReport = nullptr;
-
-void SetBeforeEnd(BeforeEndHook hook) {
-    BeforeEnd = hook;
-}
-
-void SetIoFailureReport(IoFailureReport report) {
-    IoReport = report;
-}
-
 void EndRun(std::string_view message, int status) {
-    // Cleared first: a failure inside the hook ends the run through here again.
-    if (BeforeEndHook hook = BeforeEnd) {
-        BeforeEnd = nullptr;
-        hook();
-    }
     OsHoldInterrupts();
     OsWriteStdout(message.data(), message.size());
     OsExit(status);
@@ -41,7 +25,6 @@ static char* PutHex4(char* out, uint16_t value) {
 }
 
 void FailIo(int error, ErrorAddress where) {
-    if (IoReport) IoReport(error, where);
     error &= 0xFF;
     char message[] = "Runtime error NNN at SSSS:OOOO.\r\n";
     message[14] = static_cast<char>('0' + error / 100);

@@ -1,5 +1,5 @@
 // Console messages, the addresses named in I/O failure reports, and the one
-// way out of the program.
+// way out of the converters, taken from their main alone.
 #pragma once
 
 #include <cstdint>
@@ -37,17 +37,8 @@ constexpr int kStatusRejected = 1;  // missing input or a malformed value
 
 inline constexpr std::string_view kLineEnd = "\r\n";
 
-// Runs once, before the last message of the run is written, however the run
-// ends: the block writer flushes its pending output here. nullptr: nothing.
-using BeforeEndHook = void (*)();
-void SetBeforeEnd(BeforeEndHook hook);
-
-// A program that reports its I/O failures in words of its own sets this; the
-// report must end the run. nullptr: the "Runtime error" report.
-using IoFailureReport = void (*)(int error, ErrorAddress where);
-void SetIoFailureReport(IoFailureReport report);
-
-// Runs the hook before the end, writes the message bytes and exits.
+// The converters' reports, each the last thing a run does: the message
+// bytes written, then the exit.
 [[noreturn]] void EndRun(std::string_view message, int status);
 // "NAME がありません！", exit status 1.
 [[noreturn]] void ReportMissingInput(std::string_view fileName);

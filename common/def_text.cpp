@@ -85,7 +85,7 @@ static void ReadLineAcrossBlocks(DefText& text) {
     }
 }
 
-void ReadLineInGeneral(DefText& text) {
+bool ReadLineInGeneral(DefText& text) {
     BlockReader& block = text.Block;
     DefLine& line = text.Line;
     const char* from = block.Buffer + block.Start;
@@ -102,6 +102,8 @@ void ReadLineInGeneral(DefText& text) {
         if (block.Buffer[block.Start] == kLineFeed) ++block.Start;
     } else {
         ReadLineAcrossBlocks(text);
+        if (block.Failure.Error) return false;
     }
     line.ValueLength = static_cast<uint8_t>(ValueOfLine(line.View()).size());
+    return true;
 }

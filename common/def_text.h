@@ -70,7 +70,8 @@ inline bool TextEnded(DefText& text) {
 }
 
 // Every other line; kept out of line so that the usual one stays short.
-[[gnu::noinline]] void ReadLineInGeneral(DefText& text);
+// False where a read fails inside the line: the text ends before it.
+[[gnu::noinline]] bool ReadLineInGeneral(DefText& text);
 
 // Sets the window on the next 64 bytes of the block; false when they are
 // not all in it, or hold no CR.
@@ -83,7 +84,8 @@ inline bool LoadWindow(DefText& text) {
 }
 
 // Reads the next line into text.Line: its first 80 bytes and its value; the
-// rest of it and its line end are consumed. False when the text has ended.
+// rest of it and its line end are consumed. False when the text has ended,
+// or a read has failed (text.Block.Failure).
 // Always inlined: a call costs about as much as the usual line does.
 [[gnu::always_inline]] inline bool ReadLine(DefText& text) {
     BlockReader& block = text.Block;
@@ -108,6 +110,5 @@ inline bool LoadWindow(DefText& text) {
     }
     window.Crs = 0;
     if (TextEnded(text)) return false;
-    ReadLineInGeneral(text);
-    return true;
+    return ReadLineInGeneral(text);
 }

@@ -40,6 +40,7 @@ ConfigEntry Entry;
     EndRun({report, static_cast<size_t>(out - report)}, kStatusRejected);
 }
 
+// The next value; empty at the end of the text, where a read has failed too.
 [[gnu::always_inline]] inline std::string_view ReadItem() {
     while (ReadLine(Def)) {
         ++LineNo;
@@ -48,45 +49,57 @@ ConfigEntry Entry;
     return {};
 }
 
-int16_t ReadInteger() {
-    int16_t number;
-    if (!ParseLineInteger(ReadItem(), number)) ReportBadValue();
-    return number;
-}
-
-bool ReadBoolean() {
-    bool flag;
-    if (!ParseLineFlag(ReadItem(), flag)) ReportBadValue();
-    return flag;
-}
-
-void ReadEntry() {
+// False at a malformed value, the line last read its line.
+bool ReadEntry() {
     for (const EntryField& field : kEntryFields) {
         switch (field.Kind) {
         case FieldKind::Text: Entry.Text.Assign(ReadItem()); break;
-        case FieldKind::Integer: Entry.*field.Integer = ReadInteger(); break;
-        case FieldKind::Flag: Entry.*field.Flag = ReadBoolean(); break;
+        case FieldKind::Integer:
+            if (!ParseLineInteger(ReadItem(), Entry.*field.Integer)) return false;
+            break;
+        case FieldKind::Flag:
+            if (!ParseLineFlag(ReadItem(), Entry.*field.Flag)) return false;
+            break;
         }
     }
+    return true;
+}
+
+// Entry by entry into the CFG's block until the text ends, a value is
+// malformed (false) or a read or write fails, which its reader or writer
+// keeps.
+bool ConvertEntries() {
+    do {
+        if (!ReadEntry()) return false;
+        char* stored = ReserveBlock(Cfg, kStoredEntrySize);
+        if (!stored) return true;
+        EncodeEntry(Entry, reinterpret_cast<unsigned char*>(stored));
+        CommitBlock(Cfg, kStoredEntrySize);
+    } while (!TextEnded(Def));
+    return true;
 }
 
 }  // namespace
 
 int main() {
     OsStartup();
-    Def.Block = {OpenInputOrReport(kDefName, false), DefBlock, sizeof DefBlock};
+    OsResult def = OpenInput(kDefName, false);
+    if (def.Error) ReportMissingInput(kDefName);
+    Def.Block = {OsFileOf(def), DefBlock, sizeof DefBlock};
     Def.ReadPlace = kDef2CfgReadDef;
     Def.EndTestPlace = kDef2CfgTestDefEnd;
-    Cfg = {CreateOrFail(kCfgName, kDef2CfgCreateCfg), CfgBlock, sizeof CfgBlock, kDef2CfgWriteCfg};
+    OsResult cfg = CreateOutput(kCfgName);
+    if (cfg.Error) FailIo(cfg.Error, kDef2CfgCreateCfg);
+    Cfg = {OsFileOf(cfg), CfgBlock, sizeof CfgBlock, kDef2CfgWriteCfg};
     SetPendingOutput(&Cfg);
-    do {
-        ReadEntry();
-        EncodeEntry(Entry, reinterpret_cast<unsigned char*>(ReserveBlock(Cfg, kStoredEntrySize)));
-        CommitBlock(Cfg, kStoredEntrySize);
-    } while (!TextEnded(Def));
-    FlushBlock(Cfg);
+    bool wellFormed = ConvertEntries();
+    // The entries converted go out first, whatever ended the conversion.
+    int written = FlushBlock(Cfg);
     SetPendingOutput(nullptr);
-    CloseOrFail(Def.Block.File, kDef2CfgCloseDef);
-    CloseOrFail(Cfg.File, kDef2CfgCloseCfg);
+    if (written) FailIo(written, kDef2CfgWriteCfg);
+    if (const IoFailure& read = Def.Block.Failure; read.Error) FailIo(read.Error, read.Where);
+    if (!wellFormed) ReportBadValue();
+    if (int error = OsClose(Def.Block.File)) FailIo(error, kDef2CfgCloseDef);
+    if (int error = OsClose(Cfg.File)) FailIo(error, kDef2CfgCloseCfg);
     EndRun("PELODRIN.CFG Completed.\r\n", kStatusCompleted);
 }

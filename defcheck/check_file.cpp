@@ -5,6 +5,7 @@
 #include "def_text.h"
 #include "report.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -15,6 +16,13 @@ void CountAndPrint(void* context, const Finding& finding) {
     Count(run.Counts, finding);
     bool mendable = Mendable(finding, run.Convert);
     run.Mendable += mendable;
+    const Fix& fix = finding.Fixes[0];
+    if (!mendable && finding.FixCount == 1 && fix.Applies == Applicability::SafeByText) {
+        run.ByText = true;
+        run.ByTextFrom = fix.Range.Start.Offset;
+        run.ByTextTo = fix.Range.End.Offset;
+    }
+    run.ByCheck = run.ByCheck || (finding.FixCount == 1 && fix.Applies == Applicability::SafeByCheck);
     run.ConvertsFile = run.ConvertsFile || (mendable && finding.Fixes[0].Edit == WholeFileEdit::ShiftJis);
     PrintFinding(Printer, finding);
 }
@@ -57,23 +65,46 @@ bool ConversionRefused(const char* name, SjisConverter convert) {
     return scan.Fails;
 }
 
+// Whether bytes [from, to) of the file hold a comment (;), read again in
+// blocks; true where they cannot be read.
+bool HoldsComment(const char* name, uint64_t from, uint64_t to) {
+    OsResult opened = OsOpenInput(name, false);
+    if (opened.Error) return true;
+    OsFile file = OsFileOf(opened);
+    bool comment = false;
+    for (uint64_t at = 0; at < to && !comment;) {
+        OsResult read = OsRead(file, Room.Block, sizeof Room.Block);
+        if (read.Error || read.Value == 0) {
+            comment = true;
+            break;
+        }
+        uint64_t end = at + static_cast<uint64_t>(read.Value);
+        uint64_t first = std::max(at, from), last = std::min(end, to);
+        if (first < last) comment = std::memchr(Room.Block + (first - at), ';', static_cast<size_t>(last - first)) != nullptr;
+        at = end;
+    }
+    OsClose(file);
+    return comment;
+}
+
 }  // namespace
 
-bool CheckFile(const char* name, FormOption kind, Tally& tally) {
-    CurrentName = name;
+FileRead CheckFile(const char* name, FormOption kind, Tally& tally) {
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
         ComplainOfOpen(name, opened.Error);
-        return false;
+        return FileRead::NotOpened;
     }
     OsFile file = OsFileOf(opened);
     StartFile(Printer, name, FormOf(name, kind));
     FileRun run;
     run.Convert = Converter();
     FindingSink sink{CountAndPrint, &run};
+    IoFailure failure;
     if (FormOf(name, kind) == FileForm::Cfg) {
         BlockReader reader{file, Room.Block, sizeof Room.Block};
         run.Counts.Entries = CheckCfg(reader, kReadPlace, sink);
+        failure = reader.Failure;
     } else {
         DefText text;
         text.Block = {file, Room.Block, sizeof Room.Block};
@@ -81,11 +112,18 @@ bool CheckFile(const char* name, FormOption kind, Tally& tally) {
         text.EndTestPlace = kEndTestPlace;
         OsResult size = OsFileSize(file);
         run.Counts.Entries = CheckDef(Room.Check, text, size.Error ? -1 : size.Value, {sink}).Entries;
+        failure = text.Block.Failure;
     }
+    // The run ends at the failed read, which the system's words tell: the
+    // file is left to the system to close.
+    if (failure.Error) return FileRead::Failed;
     OsClose(file);
+    // Standard input cannot be read again: the fix is not promised there.
+    bool named = std::string_view(name) != "-";
+    if (run.ByText && !run.ByCheck && named && !HoldsComment(name, run.ByTextFrom, run.ByTextTo)) ++run.Mendable;
     // --fix refuses the whole file then: what it would mend else is not counted.
     if (run.ConvertsFile && std::string_view(name) != "-" && ConversionRefused(name, run.Convert)) run.Mendable = 0;
     PrintSummary(Printer, run.Counts, run.Mendable);
     tally = run.Counts;
-    return true;
+    return FileRead::Whole;
 }

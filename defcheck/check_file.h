@@ -23,6 +23,13 @@ struct FileRun {
     uint64_t Mendable = 0;
     SjisConverter Convert = nullptr;
     bool ConvertsFile = false;  // a counted fix converts the whole file from UTF-8
+    // A fix that --fix makes where the bytes it deletes, which its finding
+    // does not hold, hold no comment: judged on the file read again. A
+    // file has one at most (the lines after the last entry).
+    bool ByText = false;
+    uint64_t ByTextFrom = 0;
+    uint64_t ByTextTo = 0;
+    bool ByCheck = false;  // a fix made by a check of the text without it, which holds that one back
 };
 
 void CountAndPrint(void* context, const Finding& finding);
@@ -32,5 +39,10 @@ bool Failing(const Tally& tally, bool warningsAsErrors);
 // "-" is standard input, as for other tools.
 OsResult OpenToCheck(const char* name);
 
-// Checks one file into the tally; false when it cannot be opened.
-bool CheckFile(const char* name, FormOption kind, Tally& tally);
+// How the reading of a file went.
+enum class FileRead : uint8_t { Whole, NotOpened, Failed };
+
+// Checks one file into the tally. A file that cannot be opened is
+// complained of; of one whose reading fails, the findings before the
+// failure are printed, the failure left to report (ReportReadFailure).
+FileRead CheckFile(const char* name, FormOption kind, Tally& tally);

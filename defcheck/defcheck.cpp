@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
     // The fields have one form, the GNU printer's.
     if (options.Fields) options.Format = OutputFormat::Gnu;
     if (options.Format != OutputFormat::Gnu) Style = style = MachineStyleFor(style.Lang);
-    SetIoFailureReport(ReportReadFailure);
     StartPrinter(Printer, ToStdout, style, options.Format, Converter());
     bool allRead = true, errors = false;
     char defName[kDefName.size() + 1];
@@ -46,7 +45,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (options.Fields) {
-            allRead = PrintFields(name, options.Kind) && allRead;
+            FileRead read = PrintFields(name, options.Kind);
+            if (read == FileRead::Failed) ReportReadFailure(name);
+            allRead = read == FileRead::Whole && allRead;
             continue;
         }
         if (options.Fixing != FixMode::None) {
@@ -55,7 +56,9 @@ int main(int argc, char** argv) {
             continue;
         }
         Tally tally;
-        if (!CheckFile(name, options.Kind, tally)) {
+        FileRead read = CheckFile(name, options.Kind, tally);
+        if (read == FileRead::Failed) ReportReadFailure(name);
+        if (read == FileRead::NotOpened) {
             allRead = false;
             continue;
         }

@@ -39,17 +39,16 @@ void IgnoreFinding(void*, const Finding&) {}
 
 }  // namespace
 
-bool PrintFields(const char* name, FormOption kind) {
-    CurrentName = name;
+FileRead PrintFields(const char* name, FormOption kind) {
     StartFile(Printer.Out, name, FileForm::Def);
     if (FormOf(name, kind) == FileForm::Cfg) {
         PrintText(Printer.Out, Message::FieldsCfg);
-        return true;
+        return FileRead::Whole;
     }
     OsResult opened = OpenToCheck(name);
     if (opened.Error) {
         Complain(name, ": ", OsLastErrorText());
-        return false;
+        return FileRead::NotOpened;
     }
     OsFile file = OsFileOf(opened);
     DefText text;
@@ -63,7 +62,8 @@ bool PrintFields(const char* name, FormOption kind) {
     output.ValueRead = TakeValue;
     output.Context = &run;
     CheckDef(Room.Check, text, size.Error ? -1 : size.Value, output);
+    if (text.Block.Failure.Error) return FileRead::Failed;
     for (size_t i = 0; i < run.Count; ++i) PrintHints(run.Held[i]);
     OsClose(file);
-    return true;
+    return FileRead::Whole;
 }

@@ -3,8 +3,9 @@
 // and after its value what def2cfg stores where that is not what is written.
 #pragma once
 
+#include "check_file.h"
 #include "options.h"
 
-// Prints the hints of one file, in the GNU form whatever --format asks;
-// false when it cannot be opened.
-bool PrintFields(const char* name, FormOption kind);
+// Prints the hints of one file, in the GNU form whatever --format asks; a
+// failed read, as CheckFile's, prints nothing of them.
+FileRead PrintFields(const char* name, FormOption kind);

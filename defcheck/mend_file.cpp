@@ -102,12 +102,13 @@ int MendStream(const Options& options) {
 }  // namespace
 
 int MendFile(const char* name, const Options& options) {
-    CurrentName = name;
     StartFile(Printer, name, FormOf(name, options.Kind));
     if (FormOf(name, options.Kind) == FileForm::Cfg) {
         PrintText(Printer, Message::FixCfg);
         Tally tally;
-        if (!CheckFile(name, options.Kind, tally)) return kStatusTrouble;
+        FileRead read = CheckFile(name, options.Kind, tally);
+        if (read == FileRead::Failed) ReportReadFailure(name);
+        if (read == FileRead::NotOpened) return kStatusTrouble;
         return StatusOf(tally, options);
     }
     if (std::string_view(name) == "-" && options.Fixing == FixMode::Fix) return MendStream(options);

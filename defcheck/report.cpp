@@ -37,7 +37,6 @@ void WriteText(OsFile file, Message what, std::string_view option, const Message
 }  // namespace
 
 FindingPrinter Printer;
-std::string_view CurrentName;
 MessageStyle Style;
 
 void WriteOrQuit(OsFile file, std::string_view text) {
@@ -66,11 +65,10 @@ void ComplainOfOpen(std::string_view name, int error) {
     if (error == kErrorFileNotFound || error == kErrorPathNotFound) WriteText(OsStandardError(), Message::FileNotFound, {}, Style);
 }
 
-[[noreturn]] void ReportReadFailure(int, ErrorAddress) {
-    // The findings of the lines read before it, still held for their order.
-    FlushOrder(Room.Check.Order);
+[[noreturn]] void ReportReadFailure(std::string_view name) {
+    // The findings of the lines read before it go out first.
     FlushPrinter(Printer);
-    Complain(CurrentName, ": ", OsLastErrorText());
+    Complain(name, ": ", OsLastErrorText());
     OsExit(kStatusTrouble);
 }
 

@@ -17,7 +17,6 @@ constexpr int kStatusTrouble = 2;  // a file that cannot be read, a wrong comman
 
 extern FindingPrinter Printer;
 extern MessageStyle Style;
-extern std::string_view CurrentName;  // of the file being read, for a read failure
 
 void WriteOrQuit(OsFile file, std::string_view text);
 void ToStdout(const char* bytes, size_t size);
@@ -29,7 +28,9 @@ void Complain(std::string_view a, std::string_view b = {}, std::string_view c = 
 // where it is not there.
 void ComplainOfOpen(std::string_view name, int error);
 
-[[noreturn]] void ReportReadFailure(int, ErrorAddress);
+// That a file's reading failed, with the system's reason; the run ends
+// there, the findings printed so far out first.
+[[noreturn]] void ReportReadFailure(std::string_view name);
 
 [[noreturn]] void UsageError(Message what, std::string_view option, const MessageStyle& style);
 [[noreturn]] void ShowAndExit(Message what, const MessageStyle& style);

@@ -104,6 +104,8 @@ uint64_t CheckCfg(BlockReader& cfg, ErrorAddress readPlace, const FindingSink& s
     for (;;) {
         uint64_t start = entryNo * kStoredEntrySize;
         size_t got = ReadStored(cfg, readPlace, stored);
+        // Of a read that fails, nothing more is told (cfg.Failure).
+        if (cfg.Failure.Error) return entryNo;
         if (got == 0) break;
         ++entryNo;
         if (got < kStoredEntrySize) {

@@ -16,6 +16,7 @@ namespace {
 // file texts are quoted as UTF-8.
 void Sift(void* context, const Finding& finding) {
     DefCheck& check = *static_cast<DefCheck*>(context);
+    if (ReadFailed(check)) return;
     WholeFile& file = check.File;
     FindingSink ordered{TakeInOrder, &check.Order};
     if (file.Utf8Told && finding.What == Message::Utf8Text) return;
@@ -74,6 +75,7 @@ inline void EndEntry(DefCheck& check);
 // The value line just read, as the check took it, for a caller that asks.
 [[gnu::noinline]] void TellValueRead(const DefCheck& check, int field, int failsAs = kNoField, Shift shift = {}) {
     const EntryState& entry = check.Entry;
+    if (ReadFailed(check)) return;
     check.Output->ValueRead(check.Output->Context, {&entry.LastValue, entry.EntryNo, field, failsAs, shift});
 }
 
@@ -108,6 +110,7 @@ inline void EndEntry(DefCheck& check);
 // The entry read whole, for its outline: out of the usual way.
 [[gnu::noinline]] void TellEntryRead(DefCheck& check) {
     const EntryState& entry = check.Entry;
+    if (ReadFailed(check)) return;
     const ValueLine& last = entry.LastValue;
     EntrySpan span{entry.EntryNo, entry.Start, {last.NextLineStart, last.LineNo + 1, 1}, {}};
     span.Text.Assign(entry.Text.View());
@@ -153,7 +156,9 @@ bool CheckEntries(DefCheck& check) {
         int64_t lastLine = entry.LastValue.LineNo;
         EndEntry(check);
         if (TextEndsAfter(check.Values, lastLine)) return true;
-        if (check.Output->BetweenEntries && !check.Output->BetweenEntries(check.Output->Context, check)) return false;
+        if (check.Output->BetweenEntries && !ReadFailed(check) && !check.Output->BetweenEntries(check.Output->Context, check)) {
+            return false;
+        }
     }
 }
 
@@ -173,9 +178,13 @@ DefCheckResult CheckDef(DefCheck& check, DefText& text, int64_t fileSize, const 
 DefCheckResult ResumeDef(DefCheck& check, int64_t fileSize) {
     check.Result.Stopped = !CheckEntries(check);
     if (check.Result.Stopped) return check.Result;
-    if (check.File.CtrlZLine == 0) HandCtrlZ(check.Values, fileSize);
-    else HandPendingFindings(check.Values);
-    if (check.File.Binary && !check.File.ErrorTold) TakeInOrder(&check.Order, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
+    if (check.File.CtrlZLine == 0) {
+        HandCtrlZ(check.Values, fileSize, check.File.EndFails);
+    } else {
+        HandPendingFindings(check.Values);
+        TellCtrlZFirst(check);
+    }
+    if (check.File.Binary && !check.File.ErrorTold && !ReadFailed(check)) TakeInOrder(&check.Order, FileFinding(Message::BinaryFileComplete, {}, 0, 0));
     FlushOrder(check.Order);
     return check.Result;
 }

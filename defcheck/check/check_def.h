@@ -72,6 +72,12 @@ struct WholeFile {
     bool ErrorTold = false;
     int64_t CtrlZLine = 0;  // a Ctrl-Z before the end of the file: its line
     bool CtrlZHidesValues = false;  // and value lines after it
+    // Such a Ctrl-Z met in the first block, told at the end of the text,
+    // once it is known whether the text fails where the Ctrl-Z ends it.
+    Message CtrlZWhat{};
+    FileRange CtrlZRange;
+    int64_t CtrlZBytesAfter = 0;
+    bool EndFails = false;  // the text fails where it ends: after the last entry, or inside one at a Ctrl-Z
     bool LinesHoldValues = false;  // the lines an editor shows hold a value
 };
 

@@ -21,3 +21,10 @@ inline Finding ValueFinding(Message what, const EntryState& entry, const ValueLi
 }
 
 void Tell(DefCheck& check, const Finding& finding);
+
+// Once a read of the text has failed, the check tells nothing more: what
+// it told before (its findings held for their order among them) is all
+// that comes out, as where a failed read ends the run at once.
+inline bool ReadFailed(const DefCheck& check) {
+    return check.Values.Text->Block.Failure.Error != 0;
+}

@@ -235,7 +235,12 @@ Message CtrlZMessage(const DefText& text, int64_t fileSize, bool inComment) {
     return values ? Message::CtrlZBeforeEndValues : Message::CtrlZBeforeEnd;
 }
 
-void HandCtrlZ(ValueStream& values, int64_t fileSize) {
+void AddCtrlZFix(Finding& finding) {
+    const FilePlace& at = finding.Range.Start;
+    AddFix(finding, {at, {at.Offset + 1, at.Line, at.Column + 1}}, {}, Applicability::SafeByCheck, Message::CtrlZBeforeEndFixed);
+}
+
+void HandCtrlZ(ValueStream& values, int64_t fileSize, bool endFails) {
     HandPendingFindings(values);
     const DefText& text = *values.Text;
     if (text.CtrlZOffset < 0 || fileSize <= text.CtrlZOffset + 1) return;
@@ -251,5 +256,6 @@ void HandCtrlZ(ValueStream& values, int64_t fileSize) {
     int64_t column = static_cast<int64_t>(ctrlZ - lineStart) + 1;
     finding.Range = {{ctrlZ, lineNo, column}, {static_cast<uint64_t>(fileSize), lineNo, column + 1}};
     finding.Numbers.Bytes = fileSize - text.CtrlZOffset - 1;
+    if (endFails && finding.What == Message::CtrlZBeforeEndValues) AddCtrlZFix(finding);
     Hand(values.Sink, finding);
 }

@@ -105,8 +105,12 @@ uint64_t EndLineStart(const ValueStream& values);
 uint64_t EndOffset(const ValueStream& values);
 
 // The Ctrl-Z that ended the text before the end of the file, if one did;
-// the findings still to be told first.
-void HandCtrlZ(ValueStream& values, int64_t fileSize);
+// the findings still to be told first. endFails: the text fails where it
+// ends (after the last entry).
+void HandCtrlZ(ValueStream& values, int64_t fileSize, bool endFails);
+// The fix of a Ctrl-Z that ends the text before value lines where the
+// text fails there: removing it, where what follows reads without errors.
+void AddCtrlZFix(Finding& finding);
 // How the Ctrl-Z that ended the text is told: whether what def2cfg ignores
 // after it holds a value line, judged on the rest of the block that holds
 // it; bytes of the file past that block count as values. inComment: the

@@ -53,6 +53,9 @@ enum class Applicability : uint8_t {
                   // that may drop a comment
     WholeFile,    // an edit of the whole text (Edit says which), made before the
                   // fixes of values
+    SafeByCheck,  // --fix makes it where a check of the text without what it
+                  // deletes finds no errors, and mends nothing where one does;
+                  // the fix of the text's end waits for it (a Ctrl-Z removed)
 };
 
 // The edits of the whole text, each made by one routine of the mending.

@@ -353,10 +353,8 @@ void ShowMended(Finding& change) {
     change.Other.Assign(mended);
 }
 
-// The errors a Ctrl-Z with value lines after it makes: the text ends
-// there, after the last entry or inside one.
-bool EndsAtTheCtrlZ(Message what) {
-    return what == Message::AfterLastEntryCtrlZ || what == Message::EndsInsideEntryCtrlZ || what == Message::AfterLastEntry;
+bool HasFixByCheck(const Finding& finding) {
+    return finding.FixCount == 1 && finding.Fixes[0].Applies == Applicability::SafeByCheck;
 }
 
 void CountInto(void* tally, const Finding& finding) {
@@ -369,24 +367,25 @@ bool HasErrors(std::string_view text) {
     return tally.Errors > 0 || tally.Blocking > 0;
 }
 
-// A Ctrl-Z that ends the text before value lines, where the text fails
-// there: removed where what follows it reads as whole entries without
-// errors, else nothing is mended, as deleting the lines before it would
-// let def2cfg complete without the entries after it.
-void MendCtrlZ(std::string_view text, const Finding& ctrlZ, const FindingSink& tell, MendResult& result, RoundEdits& round) {
-    uint64_t at = ctrlZ.Range.Start.Offset;
-    std::string without(text.substr(0, at));
-    without.append(text.substr(at + 1));
-    Finding said = ctrlZ;
-    said.Numbers.Line = ctrlZ.Range.Start.Line;
+// A fix made where the text without what it deletes checks with no
+// errors (a Ctrl-Z that ends the text before value lines, where the text
+// fails there), else nothing is mended: deleting the lines before the
+// Ctrl-Z instead would let def2cfg complete without the entries after it.
+void MendByCheck(std::string_view text, const Finding& finding, const FindingSink& tell, MendResult& result, RoundEdits& round) {
+    const Fix& fix = finding.Fixes[0];
+    uint64_t from = fix.Range.Start.Offset, to = fix.Range.End.Offset;
+    std::string without(text.substr(0, from));
+    without.append(text.substr(to));
+    Finding said = finding;
+    said.Numbers.Line = finding.Range.Start.Line;
     said.FixCount = 0;
     if (HasErrors(without)) {
         said.What = Message::FixCtrlZ;
         result.Refusals.push_back(said);
         return;
     }
-    said.What = Message::CtrlZBeforeEndFixed;
-    AddEdit(round, at, at + 1, {});
+    said.What = fix.Fixed;
+    AddEdit(round, from, to, {});
     TellChange(said, tell, result);
 }
 
@@ -400,9 +399,8 @@ struct RoundSurvey {
     // grew out of taken.
     uint64_t Fixes = 0;
     uint64_t FixBytes = 0;
-    bool HidesValues = false;  // a Ctrl-Z ends the text before value lines
-    bool FailsThere = false;   // and the text fails where it ends
-    Finding CtrlZ{};           // the first such Ctrl-Z
+    bool ByCheck = false;      // a finding's fix is made where a check of the text without it finds no errors
+    Finding Checked{};         // the first such finding
     std::vector<CutValue> Cuts;
     uint64_t Entries = 0;
 };
@@ -424,10 +422,9 @@ void TakeInSurvey(void* context, const Finding& finding) {
     survey.Mends = survey.Mends || wholeFile || fixed;
     survey.Fixes += fixed;
     survey.FixBytes += fixed ? finding.Fixes[0].Bytes.View().size() : 0;
-    survey.FailsThere = survey.FailsThere || EndsAtTheCtrlZ(finding.What);
-    if (!survey.HidesValues && finding.What == Message::CtrlZBeforeEndValues) {
-        survey.HidesValues = true;
-        survey.CtrlZ = finding;
+    if (!survey.ByCheck && HasFixByCheck(finding)) {
+        survey.ByCheck = true;
+        survey.Checked = finding;
     }
     if (!IsCut(finding.What)) return;
     survey.Cuts.push_back({finding.EntryNo, finding.Field});
@@ -458,7 +455,9 @@ void MakeOfFinding(void* context, const Finding& finding) {
     RoundMaking& making = *static_cast<RoundMaking*>(context);
     const RoundSurvey& survey = *making.Survey;
     RoundEdits& round = *making.Round;
-    if (survey.HidesValues && EndsAtTheCtrlZ(finding.What)) return;
+    // The fix of the text's end waits for the one made by a check: the
+    // lines it deletes end at the Ctrl-Z that one removes.
+    if (survey.ByCheck && finding.What == Message::AfterLastEntry) return;
     if (HasWholeFileFix(finding)) {
         Finding change = finding;
         size_t first = round.Edits.size();
@@ -477,7 +476,7 @@ void MakeOfFinding(void* context, const Finding& finding) {
 // One round's edits, of a second check of the text the survey is of.
 RoundEdits RoundOfEdits(std::string_view text, const RoundSurvey& survey, SjisConverter convert, const FindingSink& tell, MendResult& result) {
     RoundEdits round;
-    if (survey.HidesValues && survey.FailsThere && !survey.WholeFile) MendCtrlZ(text, survey.CtrlZ, tell, result, round);
+    if (survey.ByCheck && !survey.WholeFile) MendByCheck(text, survey.Checked, tell, result, round);
     if (!survey.Mends) return round;
     round.Edits.reserve(round.Edits.size() + survey.Fixes);
     round.Bytes.reserve(survey.FixBytes);
@@ -528,6 +527,7 @@ bool Mendable(const Finding& finding, SjisConverter convert, std::string_view te
     case Applicability::SafeByText: return DropsNoComment(finding, text);
     case Applicability::EditorOnly: return false;
     case Applicability::WholeFile: return WholeFileEditWorks(finding, fix.Edit, convert);
+    case Applicability::SafeByCheck: return false;  // not promised: only a check of the text without it tells
     }
     return false;
 }

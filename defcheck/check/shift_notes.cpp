@@ -73,7 +73,8 @@ void NoteShift(DefCheck& check, Finding& finding, Shift shift, const ValueLine* 
         note.Numbers.Line = entry.FirstLines[0];
         note.Numbers.ResumeEntry = entry.EntryNo;
         finding.Numbers.Line = entry.FirstLines[0];
-        AddFix(finding, {hash, after}, ";", Applicability::SafeByText, Message::HashCommentLineFixed);
+        // What it replaces is the # alone: no comment is lost.
+        AddFix(finding, {hash, after}, ";", Applicability::Safe, Message::HashCommentLineFixed);
         return;
     }
     size_t at = NextEntryAt(shift, entry.Field);

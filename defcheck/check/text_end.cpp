@@ -35,17 +35,20 @@ void HandEnd(DefCheck& check) {
         // would let def2cfg complete without the entries after it.
         finding.What = Message::AfterLastEntryCtrlZ;
         finding.Numbers.Line = check.File.CtrlZLine;
+        check.File.EndFails = true;
     } else if (entry.Field == 0) {
         finding.What = Message::AfterLastEntry;
         FilePlace after{last.NextLineStart, last.LineNo + 1, 1};
         AddFix(finding, {after, finding.Range.End}, {}, Applicability::SafeByText, Message::AfterLastEntryFixed);
         if (last.LineNo + 1 < endLine) AddNote(finding, Message::AfterLastEntryStart, {after, after});
+        check.File.EndFails = true;
     } else {
         finding.What = EndInsideEntry(check);
         finding.Numbers.LastField = entry.Field - 1;
         finding.Numbers.Line = check.File.CtrlZLine;
         // Where the text ended early, the line is no line too many.
         bool early = finding.What == Message::EndsInsideEntryCtrlZ || finding.What == Message::EndsInsideEntryLf;
+        check.File.EndFails = finding.What == Message::EndsInsideEntryCtrlZ;
         if (entry.Field == 1 && entry.EntryNo > 1 && !early) {
             AttachedNote& note = AddNote(finding, Message::EndsInsideEntryExtra, {PlaceOf(last, 0), PlaceOf(last, last.Bytes.size())});
             note.Numbers.ShiftedEntry = entry.EntryNo - 1;

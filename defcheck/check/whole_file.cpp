@@ -42,13 +42,23 @@ void HandCtrlZFirst(DefCheck& check, std::string_view start, int64_t fileSize) {
     bool inComment = before.find(';') != std::string_view::npos;
     Finding finding = FileFinding(CtrlZMessage(*check.Values.Text, fileSize, inComment), start, ctrlZ, static_cast<uint64_t>(fileSize));
     finding.Range.End.Column = finding.Range.Start.Column + 1;
-    finding.Numbers.Bytes = fileSize - static_cast<int64_t>(ctrlZ) - 1;
-    Tell(check, finding);
+    check.File.CtrlZWhat = finding.What;
+    check.File.CtrlZRange = finding.Range;
+    check.File.CtrlZBytesAfter = fileSize - static_cast<int64_t>(ctrlZ) - 1;
     check.File.CtrlZLine = finding.Range.Start.Line;
     check.File.CtrlZHidesValues = finding.What == Message::CtrlZBeforeEndValues;
 }
 
 }  // namespace
+
+void TellCtrlZFirst(DefCheck& check) {
+    Finding finding{};
+    finding.What = check.File.CtrlZWhat;
+    finding.Range = check.File.CtrlZRange;
+    finding.Numbers.Bytes = check.File.CtrlZBytesAfter;
+    if (check.File.EndFails && check.File.CtrlZHidesValues) AddCtrlZFix(finding);
+    Tell(check, finding);
+}
 
 void HandWholeFile(DefCheck& check, int64_t fileSize) {
     DefText& text = *check.Values.Text;

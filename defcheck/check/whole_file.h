@@ -10,5 +10,8 @@
 // A finding of the bytes from to to, counted in lines from start.
 Finding FileFinding(Message what, std::string_view start, uint64_t from, uint64_t to);
 
-// What the first block tells of the whole file, said before anything else.
+// What the first block tells of the whole file, said before anything else
+// but a Ctrl-Z before the end of the file, which TellCtrlZFirst tells at
+// the end of the text.
 void HandWholeFile(DefCheck& check, int64_t fileSize);
+void TellCtrlZFirst(DefCheck& check);

@@ -6,23 +6,9 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr std::string_view kSource = "defcheck";
-
-// The Shift-JIS offset where the character that holds the byte before end
-// ends: a range that ends inside a character (a lead byte kept, its second
-// byte dropped) takes the whole character in.
-uint64_t CharacterEndAtOrAfter(const SjisDocument& text, uint64_t end) {
-    size_t utf8 = Utf8OffsetOfSjis(text, end);
-    return SjisOffsetOfUtf8(text, utf8) < end ? SjisOffsetOfUtf8(text, utf8 + 1) : end;
-}
-
-}  // namespace
-
 json RangeJson(const SjisDocument& text, PositionEncoding encoding, uint64_t start, uint64_t end) {
-    return {{"start", PositionJson(PositionOfSjis(text, start, encoding))},
-            {"end", PositionJson(PositionOfSjis(text, CharacterEndAtOrAfter(text, end), encoding))}};
+    DocumentRange range = RangeOfSjis(text, start, end, encoding);
+    return {{"start", PositionJson(range.Start)}, {"end", PositionJson(range.End)}};
 }
 
 json RangeOf(const Server& server, const Document& doc, const FileRange& range) {
@@ -30,6 +16,8 @@ json RangeOf(const Server& server, const Document& doc, const FileRange& range) 
 }
 
 namespace {
+
+constexpr std::string_view kSource = "defcheck";
 
 int SeverityNumber(Severity severity) {
     return severity == Severity::Error ? 1 : severity == Severity::Warning ? 2 : 3;

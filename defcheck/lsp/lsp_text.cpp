@@ -102,18 +102,27 @@ void Step(const SjisDocument& document, Cursor& cursor, PositionEncoding encodin
     }
 }
 
-// At the character the Shift-JIS byte at sjisOffset belongs to, or at the
-// end of the text.
-Cursor CursorAtSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding) {
+// The last line mark at or before the Shift-JIS offset.
+size_t MarkAtSjis(const SjisDocument& document, uint64_t sjisOffset) {
     auto after = std::upper_bound(document.Marks.begin(), document.Marks.end(), sjisOffset,
                                   [](uint64_t offset, const LineMark& mark) { return offset < mark.Sjis; });
-    Cursor cursor = AtMark(document, static_cast<size_t>(after - document.Marks.begin()) - 1);
+    return static_cast<size_t>(after - document.Marks.begin()) - 1;
+}
+
+// From the cursor on to the character the Shift-JIS byte at sjisOffset
+// belongs to, or to the end of the text.
+void WalkToSjis(const SjisDocument& document, Cursor& cursor, uint64_t sjisOffset, PositionEncoding encoding) {
     while (cursor.Utf8 < document.Utf8.size()) {
         Cursor next = cursor;
         Step(document, next, encoding);
         if (next.Sjis > sjisOffset) break;
         cursor = next;
     }
+}
+
+Cursor CursorAtSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding) {
+    Cursor cursor = AtMark(document, MarkAtSjis(document, sjisOffset));
+    WalkToSjis(document, cursor, sjisOffset, encoding);
     return cursor;
 }
 
@@ -299,6 +308,16 @@ DocumentPosition PositionOfUtf8(const SjisDocument& document, size_t utf8Offset,
 DocumentPosition PositionOfSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding) {
     Cursor cursor = CursorAtSjis(document, sjisOffset, encoding);
     return {cursor.Line, cursor.Character};
+}
+
+DocumentRange RangeOfSjis(const SjisDocument& document, uint64_t sjisStart, uint64_t sjisEnd, PositionEncoding encoding) {
+    Cursor cursor = CursorAtSjis(document, sjisStart, encoding);
+    DocumentPosition start{cursor.Line, cursor.Character};
+    size_t endMark = MarkAtSjis(document, sjisEnd);
+    if (sjisEnd < cursor.Sjis || document.Marks[endMark].Sjis > cursor.Sjis) cursor = AtMark(document, endMark);
+    WalkToSjis(document, cursor, sjisEnd, encoding);
+    if (cursor.Sjis < sjisEnd && cursor.Utf8 < document.Utf8.size()) Step(document, cursor, encoding);
+    return {start, {cursor.Line, cursor.Character}};
 }
 
 size_t Utf8OffsetOf(const SjisDocument& document, DocumentPosition position, PositionEncoding encoding) {

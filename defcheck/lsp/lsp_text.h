@@ -22,6 +22,11 @@ struct DocumentPosition {
     int64_t Character = 0;
 };
 
+struct DocumentRange {
+    DocumentPosition Start;
+    DocumentPosition End;
+};
+
 // A character the Shift-JIS bytes do not carry as it is: written as "?".
 // The replacement character (U+FFFD) is told apart: it comes from a file
 // read in the wrong encoding.
@@ -119,6 +124,12 @@ uint64_t SjisOffsetOfUtf8(const SjisDocument& document, size_t utf8Offset);
 
 DocumentPosition PositionOfUtf8(const SjisDocument& document, size_t utf8Offset, PositionEncoding encoding);
 DocumentPosition PositionOfSjis(const SjisDocument& document, uint64_t sjisOffset, PositionEncoding encoding);
+// The range of the Shift-JIS bytes from sjisStart to sjisEnd: from the
+// character the byte at sjisStart belongs to, to where the character that
+// holds the byte before sjisEnd ends (a range that ends inside a character
+// takes the whole character in). One walk: on from the start where the end
+// is before the next mark, else from the end's own mark.
+DocumentRange RangeOfSjis(const SjisDocument& document, uint64_t sjisStart, uint64_t sjisEnd, PositionEncoding encoding);
 // A position past the end of its line stands for the line's end, one past
 // the last line for the end of the text.
 size_t Utf8OffsetOf(const SjisDocument& document, DocumentPosition position, PositionEncoding encoding);

@@ -16,6 +16,7 @@ std::string_view ApplicabilityName(Applicability applicability) {
     case Applicability::SafeByText: return "safe-by-text";
     case Applicability::EditorOnly: break;
     case Applicability::WholeFile: return "whole-file";
+    case Applicability::SafeByCheck: return "safe-by-check";
     }
     return "editor-only";
 }

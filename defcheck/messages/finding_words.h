@@ -13,7 +13,7 @@
 // "error", "warning" or "note", as the GNU lines and the other formats name them.
 std::string_view SeverityName(Severity severity);
 
-// "safe", "safe-by-text", "editor-only", "whole-file".
+// "safe", "safe-by-text", "editor-only", "whole-file", "safe-by-check".
 std::string_view ApplicabilityName(Applicability applicability);
 // "crlf", "shift-jis", "shift-jis-text" for a whole-file fix, else "".
 std::string_view WholeFileEditName(WholeFileEdit edit);

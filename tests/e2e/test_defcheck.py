@@ -76,7 +76,7 @@ class DefcheckTest(ProgramTest):
              ], b'1 entry, 1 error, 0 warnings'),
             ("blank line after the last entry", definition(values(1)) + b"\r\n", 1, [
                 b'7:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("comments after the last entry", definition(values(1)) + b"; one\r\n\r\n; two\r\n", 1, [
                 b'9:1: error: blank or comment lines after the last entry: def2cfg fails here, taking them for the start of another entry; delete them, so that the file ends with the last value line [after-last-entry]',
                 b'7:1: note: the lines after the last entry start here [after-last-entry]',
@@ -290,11 +290,11 @@ class DefcheckTest(ProgramTest):
             ("a # line between entries", definition(values(1), [b"# entry 2"], values(2), values(3)), 1, [
                 b'8:1: error: entry 2, Int1: "Entry 2" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'8:1: note: line 7 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 2 starting here [entries-shifted]',
-             ], b'3 entries, 1 error, 0 warnings'),
+             ], b'3 entries, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("a # line before the first entry", definition([b"# the menu"], values(1)), 1, [
                 b'2:1: error: entry 1, Int1: "Entry 1" is not an integer (spaces, a + or -, then decimal digits or $ and hexadecimal digits) [malformed-integer]',
                 b'2:1: note: line 1 starts with a #, which does not start a comment (comments start with ;): def2cfg reads it as a value line, and the entries after it are shifted; the check goes on with entry 1 starting here [entries-shifted]',
-             ], b'1 entry, 1 error, 0 warnings'),
+             ], b'1 entry, 1 error, 0 warnings; 1 can be mended with --fix'),
             ("a full-width semicolon in a text", definition(values(1, "ゲームを始める        ； ゲーム開始".encode("cp932")), values(2, "設定；詳細".encode("cp932"))), 0, [
                 b'1:23: warning: entry 1, Text: "' + "ゲームを始める        ； ゲーム開始".encode("cp932") + b'" holds a full-width semicolon after a blank, which does not start a comment: what follows it is stored as part of the text; write ; if a comment is meant [full-width-semicolon]',
              ], b'2 entries, 0 errors, 1 warning'),

@@ -115,7 +115,8 @@ PELODRIN.DEF: not mended; the file is left as it is
     def test_the_summary_counts_what_fix_then_mends(self):
         """Before --fix, "N can be mended" counts what --fix then mends: none of a UTF-8 file it refuses whole for a
         character without a Shift-JIS form, wherever that character is (past the first block too, or cut by its end),
-        and all of one whose other characters all convert."""
+        all of one whose other characters all convert, and the fixes of lines off their finding's value (a # line, the
+        lines after the last entry) where they drop no comment."""
         entry = lf(["音楽".encode(), *GOOD[1:]])
 
         def at_offset(offset, character):
@@ -135,6 +136,10 @@ PELODRIN.DEF: not mended; the file is left as it is
             ("a byte-order mark", b"\xef\xbb\xbf" + entry, 3),
             ("a letter o", lf(["音楽".encode(), b"3O", *GOOD[2:]]), 2),
             ("kana cut by the first block's end", at_offset(65534, "音"), 2),
+            # Fixes off their finding's value, counted on the file read again.
+            ("a blank line after the last entry", def_lines(*GOOD) + b"\r\n", 1),
+            ("a # line before the first entry", def_lines(b"# the menu", *GOOD), 1),
+            ("a # line and a blank line after the last entry", def_lines(b"# the menu", *GOOD, b""), 2),
         ]
         for name, data, count in rows:
             with self.subTest(name):

@@ -33,6 +33,11 @@ BIG_CFG = b"".join(cfg_entry(i) for i in range(BIG_COUNT))
 # One entry and comments that fill the first block exactly: the second read
 # is an end test.
 PADDED_DEF = def_entry(0) + b";" + b"x" * (65536 - 29 - 3) + b"\r\n" + def_entry(1)
+# A comment line and entries of 31 bytes: the first block ends inside the last
+# value ("300") of entry 2113, whose line the second read would finish.
+CUT_VALUE_DEF = def_lines(b";xxx") + b"".join(def_lines(b"T%04d" % i, b"1", b"TRUE", b"FALSE", b"2", b"300")
+                                            for i in range(2200))
+CUT_VALUE_CFG = b"".join(entry(b"T%04d" % i, 1, 1, 0, 2, 300) for i in range(2113))
 
 
 @unittest.skipUnless(SHIM, "needs the fault shim")
@@ -67,6 +72,9 @@ class FaultTest(ProgramTest):
              {"PELODRIN.CFG": BIG_CFG[:2259 * 49]}),
             ({"PELODRIN.DEF": PADDED_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0013"),
              {"PELODRIN.CFG": cfg_entry(0)}),
+            # The part of a line read before the failure is no value.
+            ({"PELODRIN.DEF": CUT_VALUE_DEF}, f"read:2:{EIO}", 162, runtime_error(162, "0001:0012"),
+             {"PELODRIN.CFG": CUT_VALUE_CFG}),
             ({"PELODRIN.DEF": SMALL_DEF}, f"write:1:{ENOSPC}", 101, runtime_error(101, "0001:0024"), {"PELODRIN.CFG": b""}),
             ({"PELODRIN.DEF": BIG_DEF}, f"write:1:{EIO}", 162, runtime_error(162, "0001:0024"), {"PELODRIN.CFG": b""}),
             ({"PELODRIN.DEF": BIG_DEF}, f"write:2:{ENOSPC}", 101, runtime_error(101, "0001:0024"),
@@ -136,6 +144,33 @@ class FaultTest(ProgramTest):
         self.assertEqual(self.faulty("defcheck", f"read:2:{EIO}", args=["PELODRIN.CFG"], stderr=subprocess.PIPE),
                          (2, b"", b"defcheck: PELODRIN.CFG: Input/output error\n"))
 
+
+    def test_defcheck_tells_only_what_it_read_before_a_failed_read(self):
+        """Of a file whose second read fails, the findings and field hints of the lines read before it
+        are printed, as the whole check prints them, and nothing after: no finding made at the cut, no
+        summary, no later file."""
+        lines_read = 2259 * 6  # the lines of the entries whole in the first block
+        noisy = b"".join(def_lines(b"T%04d" % i, b"1O" if i % 50 == 0 else b"1", b"TRUE", b"FALSE", b"2", b"3")
+                         for i in range(BIG_COUNT))
+        self.put("PELODRIN.DEF", noisy)
+        self.put("B.DEF", SMALL_DEF + b"bad\r\n")
+
+        def line_of(told):
+            return int(told.split(b":")[1]) if told.count(b":") > 2 else 0
+
+        for args in ([], ["PELODRIN.DEF", "B.DEF"], ["--fields"]):
+            with self.subTest(args=args):
+                whole = self.run_program("defcheck", args=["--fields"] if "--fields" in args else [])[1]
+                status, stdout, stderr = self.faulty("defcheck", f"read:2:{EIO}", args=args, stderr=subprocess.PIPE)
+                self.assertEqual((status, stderr), (2, b"defcheck: PELODRIN.DEF: Input/output error\n"))
+                told = [line for line in whole.splitlines(keepends=True) if 0 < line_of(line) <= lines_read]
+                if "--fields" in args:
+                    # The hints of the values still held when the read fails are not printed.
+                    self.assertTrue(whole.startswith(stdout))
+                    self.assertGreater(line_of(stdout.splitlines()[-1]), lines_read - 12)
+                else:
+                    self.assertEqual(stdout, b"".join(told))
+                    self.assertGreater(len(told), 40)
 
     def with_mode(self, name):
         return self.get(name), os.stat(self.path(name)).st_mode & 0o7777

@@ -227,34 +227,35 @@ class TableEditorProvider {
 </html>`;
   }
 
-  // What saving the document writes: def2cfg's CFG, or the DEF. A CFG that
-  // would lose what the table shows (def2cfg stops early, a text is cut, the
-  // file read had a part of an entry) is written only when the user says so.
-  async Bytes(document) {
-    if (document.kind !== 'cfg') {
-      return document.def;
-    }
+  // What saving the document as the file named writes: def2cfg's CFG, or
+  // the DEF. Where that loses what the table shows (def2cfg stops early, a
+  // text is cut, the CFG read ended in a part of an entry), the file is
+  // written only when the user says so.
+  async Bytes(document, uri) {
     const page = document.page;
+    const name = path.posix.basename(uri.path);
+    const cfg = page.readsAsCfg(name, 'name');
     const shown = {
-      openedKind: 'cfg', def: document.def, findings: document.checked.findings, summary: document.checked.summary,
-      cfg: document.checked.cfg, cfgFindings: document.cfgRead.findings, cfgSummary: document.cfgRead.summary,
+      openedKind: document.kind, def: document.def, findings: document.checked.findings, summary: document.checked.summary,
+      cfg: document.checked.cfg, cfgFindings: document.cfgRead ? document.cfgRead.findings : [],
+      cfgSummary: document.cfgRead ? document.cfgRead.summary : null,
     };
-    const lost = [...page.lossesOfDef(shown), ...page.lossesOfCfg(shown)];
+    const lost = cfg ? [...page.lossesOfDef(shown), ...page.lossesOfCfg(shown)] : page.lossesOfDef(shown);
     if (lost.length) {
       const save = vscode.l10n.t('Save');
       const detail = lost.slice(0, 20).join('\n') + (lost.length > 20 ? '\n…' : '');
-      const chosen = await vscode.window.showWarningMessage(
-        vscode.l10n.t('{0} will hold {1} entries, and lose:', path.posix.basename(document.uri.path), document.checked.entries),
+      const entries = cfg ? document.checked.entries : document.checked.summary.rows;
+      const chosen = await vscode.window.showWarningMessage(vscode.l10n.t('{0} will hold {1} entries, and lose:', name, entries),
         { modal: true, detail }, save);
       if (chosen !== save) {
         throw new vscode.CancellationError();
       }
     }
-    return document.checked.cfg;
+    return cfg ? document.checked.cfg : document.def;
   }
 
   async Write(document, uri) {
-    const bytes = await this.Bytes(document);
+    const bytes = await this.Bytes(document, uri);
     await vscode.workspace.fs.writeFile(uri, bytes);
     return bytes;
   }

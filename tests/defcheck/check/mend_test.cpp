@@ -219,6 +219,42 @@ TEST(Mend, EachFixSaysHowItMayBeApplied) {
     EXPECT_FALSE(Mendable(FindingsOf(two + "; the end\r\n").back(), FakeConvert, two + "; the end\r\n"));
 }
 
+// A Ctrl-Z that ends the text before value lines, where the text fails
+// there: its finding's fix removes it, made where the text without it
+// checks with no errors, else nothing is mended; the lines before it are
+// never deleted. The same where the Ctrl-Z is met in the first block read
+// and where it is met past it.
+TEST(Mend, RemovesACtrlZBeforeValuesOnlyWhereTheRestChecks) {
+    for (int before : {1, 3000}) {
+        std::string entries;
+        for (int at = 0; at < before; ++at) entries += Entry("A" + std::to_string(at));
+        std::string clean = entries + "\r\n\x1a" + Entry("B");
+        SCOPED_TRACE(before);
+        std::vector<Finding> findings = FindingsOf(clean);
+        auto ctrlZ = std::find_if(findings.begin(), findings.end(), [](const Finding& f) { return f.What == Message::CtrlZBeforeEndValues; });
+        ASSERT_NE(ctrlZ, findings.end());
+        ASSERT_EQ(ctrlZ->FixCount, 1u);
+        EXPECT_EQ(ctrlZ->Fixes[0].Applies, Applicability::SafeByCheck);
+        EXPECT_EQ(ctrlZ->Fixes[0].Range.Start.Offset, entries.size() + 2);
+        EXPECT_EQ(ctrlZ->Fixes[0].Range.End.Offset, entries.size() + 3);
+        MendListed mended = MendListing(clean, FakeConvert);
+        ASSERT_TRUE(mended.Refusals.empty());
+        EXPECT_EQ(mended.Text, entries + "\r\n" + Entry("B"));
+        ASSERT_EQ(mended.Told.size(), 1u);
+        EXPECT_EQ(mended.Told[0].What, Message::CtrlZBeforeEndFixed);
+        std::string failing = entries + "\r\n\x1a" + Entry("B").substr(0, 20);
+        MendResult refused = MendDef(failing, FakeConvert);
+        ASSERT_EQ(refused.Refusals.size(), 1u);
+        EXPECT_EQ(refused.Refusals[0].What, Message::FixCtrlZ);
+        EXPECT_EQ(refused.Text, failing);
+    }
+    // Where the text before the Ctrl-Z is whole, removing it is the user's choice.
+    std::vector<Finding> whole = FindingsOf(Entry("A") + "\x1a" + Entry("B"));
+    auto ctrlZ = std::find_if(whole.begin(), whole.end(), [](const Finding& f) { return f.What == Message::CtrlZBeforeEndValues; });
+    ASSERT_NE(ctrlZ, whole.end());
+    EXPECT_EQ(ctrlZ->FixCount, 0u);
+}
+
 TEST(LineDiff, ShowsChangedLinesWithTheirContext) {
     EXPECT_EQ(UnifiedDiff("a\nb\n", "a\nb\n", "F"), "");
     EXPECT_EQ(UnifiedDiff("1\n2\n3\n4\n5\n6\n7\n8\n9\n", "1\n2\n3\n4\nV\n6\n7\n8\n9\n", "F"),

@@ -170,6 +170,14 @@ const TwinCharacter& AtUtf8(const Twin& twin, size_t offset) {
     return twin.Characters[twin.NextAtUtf8[std::min(offset, twin.NextAtUtf8.size() - 1)]];
 }
 
+// Where a range that ends before the byte at end ends: at that byte's
+// character where end starts it, past it where end is inside it.
+const TwinCharacter& RangeEndAt(const Twin& twin, uint64_t end) {
+    if (end >= twin.OwnerOfSjis.size()) return twin.Characters.back();
+    size_t owner = twin.OwnerOfSjis[end];
+    return twin.Characters[twin.Characters[owner].Sjis < end ? owner + 1 : owner];
+}
+
 // Past the characters of the line that end at or before the column, short
 // of its line end.
 size_t TwinOffsetOf(const Twin& twin, int64_t line, int64_t character, PositionEncoding encoding) {
@@ -330,6 +338,29 @@ void ExpectMapsAsTheTwin(const SjisDocument& document, const Twin& twin) {
     }
 }
 
+// Ranges from starts all along the text (every offset of a short text) to
+// ends before, at and after them, inside a character, on the same line,
+// past a line mark and past the end of the text.
+void ExpectRangesAsTheTwin(const SjisDocument& document, const Twin& twin) {
+    constexpr PositionEncoding kEncodings[] = {PositionEncoding::Utf16, PositionEncoding::Utf8};
+    uint64_t size = twin.Sjis.size();
+    uint64_t stride = std::max<uint64_t>(1, size / 400);
+    for (uint64_t start = 0; start <= size + 1; start += stride) {
+        const uint64_t ends[] = {start > 0 ? start - 1 : 0, start, start + 1, start + 2, start + 3, start + 40, size - start / 2, size + 1};
+        for (uint64_t end : ends) {
+            const TwinCharacter& from = AtSjis(twin, start);
+            const TwinCharacter& to = RangeEndAt(twin, end);
+            for (PositionEncoding encoding : kEncodings) {
+                DocumentRange range = RangeOfSjis(document, start, end, encoding);
+                ASSERT_EQ(range.Start.Line, from.Line) << start << " to " << end;
+                ASSERT_EQ(range.Start.Character, Column(from, encoding)) << start << " to " << end;
+                ASSERT_EQ(range.End.Line, to.Line) << start << " to " << end;
+                ASSERT_EQ(range.End.Character, Column(to, encoding)) << start << " to " << end;
+            }
+        }
+    }
+}
+
 TEST(LspTextTwin, MapsEveryOffsetAndPositionAsAWalkFromTheStart) {
     for (const std::string& text : TwinTexts()) {
         SCOPED_TRACE(testing::Message() << "text of " << text.size() << " bytes: " << testing::PrintToString(text.substr(0, 60)));
@@ -338,6 +369,7 @@ TEST(LspTextTwin, MapsEveryOffsetAndPositionAsAWalkFromTheStart) {
         ASSERT_EQ(SjisBytes(built.Text, 0, SjisSizeOf(built.Text)), twin.Sjis);
         ExpectMadeAsTheTwin(built.Text, twin);
         ExpectMapsAsTheTwin(built.Text, twin);
+        ExpectRangesAsTheTwin(built.Text, twin);
         if (HasFailure()) return;
     }
 }

@@ -94,7 +94,7 @@ function WaitForLines(page, first, expected) {
 
 function WaitForFile(file, expected) {
   return WaitFor(`${file} as expected`, async () => {
-    const bytes = fs.readFileSync(file);
+    const bytes = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
     return { ok: bytes.equals(expected), value: bytes.toString('hex') };
   });
 }
@@ -763,5 +763,16 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
     await page.keyboard.press('Control+S');
     await WaitForFile(path.join(folder, 'example', 'PELODRIN.DEF'), ExampleWith([[14, 'FALSE'], [25, '$32']]));
     await WaitForDirty(page, 'PELODRIN.DEF', false);
+    // Save As by a CFG's name writes what def2cfg makes of it.
+    await page.keyboard.press('Control+Shift+S');
+    const where = page.locator('.quick-input-widget input:focus');
+    await where.waitFor({ timeout: WAIT });
+    await where.fill(path.join(folder, 'example', 'PELODRIN.CFG'));
+    await page.keyboard.press('Enter');
+    await WaitForFile(path.join(folder, 'example', 'PELODRIN.CFG'), Def2Cfg(ExampleWith([[14, 'FALSE'], [25, '$32']])));
+    await WaitFor('the CFG saved as, in its table', async () => {
+      const value = await table.locator('body[data-ready="true"] [data-row="1"] [data-col="5"]').innerText().catch(() => '');
+      return { ok: value.replace(/\s+/g, ' ') === '50 stored 50 ($0032)', value };
+    });
   });
 });
