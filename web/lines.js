@@ -31,25 +31,34 @@ function lineStarts(bytes) {
 }
 
 // The lines after bytes [start, start + removed) became inserted: those
-// before the edit's line stay, those after it move by the size changed.
+// before the edit's line stay, those after it move by the size changed, in
+// place; the lines are found again only around the edit.
 function editLines(lines, bytes, start, removed, inserted) {
   if (lines.count === 0 || bytes.length === 0) return lineStarts(bytes);
   const delta = inserted - removed;
   const first = lineOfOffset(lines, Math.max(0, start - 1));
-  const head = new Uint32Array(Math.max(16, first + 1 + 64));
-  head.set(lines.starts.subarray(0, first + 1));
-  const found = scanLines(bytes, lines.starts[first], start + inserted + 1, head, first + 1);
-  const last = found.starts[found.count - 1];
-  if (last <= start + inserted + 1) return found;  // the edit's line is the last
-  // The first line found past the edit is an old line moved.
-  const old = lineOfOffset(lines, last - delta);
-  if (lines.starts[old] !== last - delta) return lineStarts(bytes);
+  const found = scanLines(bytes, lines.starts[first], start + inserted + 1, new Uint32Array(64), 0);
+  const last = found.count > 0 ? found.starts[found.count - 1] : 0;
+  // The first line found past the edit is an old line moved, unless the
+  // edit's line is the last.
+  const past = last > start + inserted + 1;
+  const old = past ? lineOfOffset(lines, last - delta) : lines.count - 1;
+  if (past && lines.starts[old] !== last - delta) return lineStarts(bytes);
   const rest = lines.count - old - 1;
-  const starts = new Uint32Array(found.count + rest);
-  starts.set(found.starts.subarray(0, found.count));
-  const moved = lines.starts.subarray(old + 1, lines.count);
-  for (let at = 0; at < rest; ++at) starts[found.count + at] = moved[at] + delta;
-  return { starts, count: starts.length };
+  const count = first + 1 + found.count + rest;
+  let starts = lines.starts;
+  if (count <= starts.length) {
+    starts.copyWithin(first + 1 + found.count, old + 1, lines.count);
+  } else {
+    starts = new Uint32Array(count + (count >> 3) + 64);
+    starts.set(lines.starts.subarray(0, first + 1));
+    starts.set(lines.starts.subarray(old + 1, lines.count), first + 1 + found.count);
+  }
+  if (delta !== 0) {
+    for (let at = first + 1 + found.count; at < count; ++at) starts[at] += delta;
+  }
+  starts.set(found.starts.subarray(0, found.count), first + 1);
+  return { starts, count };
 }
 
 // The line (from 0) that holds the byte at offset.

@@ -3,7 +3,7 @@
 // out where PageOutput says; the rows' layout is the module's own.
 "use strict";
 
-const kOutputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4, mended: 5 };
+const kOutputs = { findings: 0, rows: 1, cfg: 2, def: 3, said: 4, mended: 5, lines: 6 };
 const kReadAs = { name: 0, def: 1, cfg: 2 };
 const utf8Decoder = new TextDecoder("utf-8");
 // A byte-order mark is a character to convert like any other (it has no
@@ -44,6 +44,22 @@ async function startModule(base64) {
   wasm._initialize();
   wasm.PageRowLayout();
   rowLayout = outputJson(kOutputs.said);
+  warmUp();
+}
+
+// The browser first runs the module as compiled quickly, and compiles what
+// runs most again for speed as it runs: a small DEF read before the user
+// picks a file has that done before it is needed.
+function warmUp() {
+  const entry = utf8Encoder.encode("Entry\r\n1\r\nTRUE\r\nFALSE\r\n$FFFF\r\n-1\r\n");
+  const def = new Uint8Array(entry.length * 20000);
+  for (let at = 0; at < def.length; at += entry.length) def.set(entry, at);
+  for (let run = 0; run < 3; ++run) {
+    putInput(def);
+    wasm.PageReadDef(0);
+  }
+  putInput(new Uint8Array(0));
+  wasm.PageReadDef(0);
 }
 
 function output(which) {
@@ -110,6 +126,16 @@ function madeOutput(which, Type) {
   }
   room.set(new Type(wasm.memory.buffer, wasm.PageOutput(which) + kept * width, size - kept), kept);
   return room.subarray(0, size);
+}
+
+// The lines of the DEF checked last, as lineStarts finds them, found by the
+// module: in a room with space to grow.
+function lineStartsChecked() {
+  wasm.PageLineStarts();
+  const count = wasm.PageOutputSize(kOutputs.lines) / 4;
+  const starts = new Uint32Array(Math.max(16, count + (count >> 3) + 64));
+  starts.set(new Uint32Array(wasm.memory.buffer, wasm.PageOutput(kOutputs.lines), count));
+  return { starts, count };
 }
 
 // A CFG checked: its findings, its counts and the DEF cfg2def lists.

@@ -31,7 +31,7 @@
 
 namespace {
 
-enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kMended, kOutputs };
+enum Output : int { kFindings, kRows, kCfg, kDef, kSaid, kMended, kLines, kOutputs };
 
 constexpr size_t kMaxListedFindings = 10000;
 
@@ -61,6 +61,7 @@ std::string Cfg;
 std::string Def;
 std::string Said;
 std::string Mended;
+std::vector<uint32_t> LineStarts;
 
 struct Summary {
     uint64_t Entries = 0;
@@ -466,6 +467,7 @@ PAGE_EXPORT(PageOutput) const void* PageOutput(int which) {
     case kCfg: return Cfg.data();
     case kDef: return Def.data();
     case kMended: return Mended.data();
+    case kLines: return LineStarts.data();
     default: return Said.data();
     }
 }
@@ -477,7 +479,22 @@ PAGE_EXPORT(PageOutputSize) size_t PageOutputSize(int which) {
     case kCfg: return Cfg.size();
     case kDef: return Def.size();
     case kMended: return Mended.size();
+    case kLines: return LineStarts.size() * sizeof(uint32_t);
     default: return Said.size();
+    }
+}
+
+// The starts of the input's lines as the page's text shows them, in the
+// lines output: a line ends at a CR, with the LF right after it; a line
+// starts only before a byte.
+PAGE_EXPORT(PageLineStarts) void PageLineStarts() {
+    LineStarts.clear();
+    if (InputSize > 0) LineStarts.push_back(0);
+    const char* end = Input + InputSize;
+    for (const char* at = Input; (at = static_cast<const char*>(memchr(at, '\r', static_cast<size_t>(end - at))));) {
+        at += at + 1 < end && at[1] == '\n' ? 2 : 1;
+        if (at >= end) break;
+        LineStarts.push_back(static_cast<uint32_t>(at - Input));
     }
 }
 
@@ -608,23 +625,43 @@ bool SameFinding(Finding old, const Finding& now, int64_t lines) {
     return true;
 }
 
+// Whether the findings the check holds back to sort are those the last
+// check held, moved.
+bool SameHeld(const FindingOrder& old, const FindingOrder& now, int64_t lines) {
+    if (old.Count != now.Count) return false;
+    for (size_t at = 0; at < old.Count; ++at) {
+        if (!SameFinding(old.Held[at], now.Held[at], lines)) return false;
+    }
+    return true;
+}
+
+// Whether a line the check read ahead, or holds the findings of, is the
+// line the last check had there, moved.
+bool SameLineRead(const LineFacts& old, const char* oldBytes, const LineFacts& now, const char* bytes, int64_t lines) {
+    if (now.LineNo != old.LineNo + lines || !SameOffset(old.Start, now.Start) || !SameOffset(old.NextStart, now.NextStart)) return false;
+    if (old.DroppedBytes != now.DroppedBytes || old.DroppedLineFeed != now.DroppedLineFeed || old.Length != now.Length) return false;
+    if (old.ValueLength != now.ValueLength || old.Warnings != now.Warnings || old.DroppedValue != now.DroppedValue) return false;
+    if (old.DroppedInComment != now.DroppedInComment || old.IsEnd != now.IsEnd) return false;
+    return memcmp(oldBytes, bytes, old.Length) == 0;
+}
+
 // Whether the check now, between two entries past the edit, is where the
 // last check was at its copy old, moved by the edit: every part of its
-// state that later findings depend on, the lines moved by as many as its
-// line count moved. The block the bytes are read in is not compared: the
+// state that later findings depend on but the findings it holds back to
+// sort, the lines moved by as many as its line count moved. The block the bytes are read in is not compared: the
 // findings do not depend on where blocks start, but at a Ctrl-Z, which
 // the caller rules out.
 bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
     const ValueStream &a = old.Check.Values, &b = now.Check.Values;
     int64_t lines = b.LineNo - a.LineNo;
-    if (a.Kept.Head != a.Kept.Tail || b.Kept.Head != b.Kept.Tail || a.Ended || b.Ended || a.HasPending || b.HasPending) return false;
+    if (a.Ended || b.Ended || a.HasPending != b.HasPending || a.Kept.Tail - a.Kept.Head != b.Kept.Tail - b.Kept.Head) return false;
+    if (a.HasPending && !SameLineRead(a.Pending, a.PendingBytes, b.Pending, b.PendingBytes, lines)) return false;
+    for (uint64_t at = 0; at < a.Kept.Tail - a.Kept.Head; ++at) {
+        const KeptLine &was = a.Kept.Lines[(a.Kept.Head + at) % kKeptLines], &is = b.Kept.Lines[(b.Kept.Head + at) % kKeptLines];
+        if (was.Facts.IsEnd || !SameLineRead(was.Facts, was.Bytes, is.Facts, is.Bytes, lines)) return false;
+    }
     if (a.LineFeedsTold != b.LineFeedsTold || a.Utf8Told != b.Utf8Told) return false;
     if (!SameOffset(a.LastLineStart, b.LastLineStart)) return false;
-    const FindingOrder &ordered = old.Check.Order, &ordering = now.Check.Order;
-    if (ordered.Count != ordering.Count) return false;
-    for (size_t at = 0; at < ordered.Count; ++at) {
-        if (!SameFinding(ordered.Held[at], ordering.Held[at], lines)) return false;
-    }
     const EntryState &c = old.Check.Entry, &d = now.Check.Entry;
     if (c.EntryNo != d.EntryNo || c.Field != d.Field || c.SkipValues != d.SkipValues || !SamePlace(c.Start, d.Start, lines)) return false;
     if (!SameLine(c.FirstLines[0], d.FirstLines[0], lines) || !SameLine(c.FirstLines[1], d.FirstLines[1], lines)) return false;
@@ -648,7 +685,7 @@ bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
 
 // A copy of the last check past the one compared, moved to stand where it
 // is in the input.
-void MoveCheck(SavedCheck& saved, int64_t lines, const Summary& now, const Summary& old) {
+void MoveCheck(SavedCheck& saved, int64_t lines) {
     uint64_t bytes = static_cast<uint64_t>(Edit.Bytes);
     CheckRoom& room = *saved.Room;
     saved.Read += bytes;
@@ -679,12 +716,42 @@ void MoveCheck(SavedCheck& saved, int64_t lines, const Summary& now, const Summa
     entry.LastValue.LineNo += lines;
     entry.LastValue.LineStart += bytes;
     entry.LastValue.NextLineStart += bytes;
-    Summary& result = saved.Result;
-    result.Errors = result.Errors + now.Errors - old.Errors;
-    result.Warnings = result.Warnings + now.Warnings - old.Warnings;
-    result.Blocking = result.Blocking + now.Blocking - old.Blocking;
-    uint64_t listed = result.Listed + now.Listed - old.Listed;
-    result.Listed = listed < kMaxListedFindings ? listed : kMaxListedFindings;
+}
+
+// The counts of the findings told and listed, as they are in one reading
+// and another.
+struct Counts {
+    int64_t Errors = 0;
+    int64_t Warnings = 0;
+    int64_t Blocking = 0;
+    int64_t Listed = 0;
+};
+
+Counts CountsOf(const Summary& result) {
+    return {static_cast<int64_t>(result.Errors), static_cast<int64_t>(result.Warnings), static_cast<int64_t>(result.Blocking),
+            static_cast<int64_t>(result.Listed)};
+}
+
+Counts HeldCounts(const FindingOrder& order) {
+    Counts counts;
+    for (size_t at = 0; at < order.Count; ++at) {
+        Severity severity = SeverityOf(order.Held[at].What);
+        counts.Errors += severity == Severity::Error;
+        counts.Warnings += severity == Severity::Warning;
+        counts.Blocking += severity == Severity::Warning && Blocks(order.Held[at].What);
+        ++counts.Listed;
+    }
+    return counts;
+}
+
+// Counts of the last reading moved by as many as the counts now differ
+// from its own at the place they meet, less those it held there.
+void MoveCounts(Summary& result, const Counts& now, const Counts& then, const Counts& held) {
+    result.Errors = static_cast<uint64_t>(static_cast<int64_t>(result.Errors) + now.Errors - then.Errors - held.Errors);
+    result.Warnings = static_cast<uint64_t>(static_cast<int64_t>(result.Warnings) + now.Warnings - then.Warnings - held.Warnings);
+    result.Blocking = static_cast<uint64_t>(static_cast<int64_t>(result.Blocking) + now.Blocking - then.Blocking - held.Blocking);
+    int64_t listed = static_cast<int64_t>(result.Listed) + now.Listed - then.Listed - held.Listed;
+    result.Listed = static_cast<uint64_t>(listed < static_cast<int64_t>(kMaxListedFindings) ? listed : kMaxListedFindings);
 }
 
 void SaveCheck(size_t slot) {
@@ -698,31 +765,63 @@ void SaveCheck(size_t slot) {
 // Where the check after an edit meets the last check's copy at slot, the
 // findings that check listed after it are listed, moved, its counts added
 // and its later copies moved; false where they do not meet.
+//
+// The findings held back to sort may differ: they are all of lines before
+// here, and are handed before any finding of a later line comes, which
+// every finding to come is. So where the last check listed every finding
+// it told, the first it listed after the copy are those it held, and those
+// held now are handed in their place. Not in a file that is no text, whose
+// finding of no line comes last.
 bool Resynced(size_t slot) {
     SavedCheck& old = ChecksSaved[slot];
     const CheckResync& last = ChecksAgain;
     if (!SameCheck(*old.Room, Checking)) return false;
     int64_t lines = Checking.Check.Values.LineNo - old.Room->Check.Values.LineNo;
+    const FindingOrder& held = old.Room->Check.Order;
+    bool handHeld = !Checking.Check.File.Binary && last.Last.Listed < kMaxListedFindings;
+    if (!handHeld && !SameHeld(held, Checking.Check.Order, lines)) return false;
     // Every finding after the copy has to be listed, or as many before it.
     if (Result.Listed != old.Result.Listed && last.Last.Listed == kMaxListedFindings) return false;
-    size_t first = old.Result.Listed - last.ListedFrom, end = last.Last.Listed - last.ListedFrom;
+    size_t skipped = handHeld ? held.Count : 0;
+    size_t first = old.Result.Listed + skipped - last.ListedFrom, end = last.Last.Listed - last.ListedFrom;
     for (size_t at = first; at < end; ++at) {
         Finding moved = last.Listed[at];
         if (!MoveFinding(moved, lines)) return false;
     }
-    Summary now = Result, then = old.Result;
+    Counts then = CountsOf(old.Result), heldThen = handHeld ? HeldCounts(held) : Counts{};
+    int64_t lastLine = old.Room->Check.Values.LineNo;
     ReadAgain[1] = NextByteOffset(Checking.Text);
     SaveCheck(slot);
-    for (size_t at = slot + 1; at < last.Saved; ++at) MoveCheck(ChecksSaved[at], lines, now, then);
+    const SavedCheck& here = ChecksSaved[slot];
+    if (handHeld) FlushOrder(Checking.Check.Order);
+    Counts now = CountsOf(Result);
+    for (size_t at = slot + 1; at < last.Saved; ++at) {
+        SavedCheck& later = ChecksSaved[at];
+        const FindingOrder& order = later.Room->Check.Order;
+        // A later copy that holds no finding of a line past here was made
+        // with no finding told in between: it holds what is held here.
+        bool quiet = handHeld && (order.Count == 0 || order.Held[order.Count - 1].Range.Start.Line <= lastLine);
+        MoveCheck(later, lines);
+        if (!quiet) {
+            MoveCounts(later.Result, now, then, heldThen);
+            continue;
+        }
+        later.Room->Check.Order = here.Room->Check.Order;
+        Summary counts = here.Result;
+        counts.Entries = later.Result.Entries;
+        later.Result = counts;
+    }
     ChecksSavedCount = last.Saved;
     for (size_t at = first; at < end && Result.Listed < kMaxListedFindings; ++at) {
         Finding moved = last.Listed[at];
         MoveFinding(moved, lines);
         ListFinding(moved);
     }
-    Result.Errors = now.Errors + last.Last.Errors - then.Errors;
-    Result.Warnings = now.Warnings + last.Last.Warnings - then.Warnings;
-    Result.Blocking = now.Blocking + last.Last.Blocking - then.Blocking;
+    Summary total = last.Last;
+    MoveCounts(total, now, then, heldThen);
+    Result.Errors = total.Errors;
+    Result.Warnings = total.Warnings;
+    Result.Blocking = total.Blocking;
     return true;
 }
 

@@ -76,7 +76,7 @@ function openBytes(name, bytes, readAs) {
   note("");
   unreadFrom = -1;
   check();
-  doc.lines = lineStarts(doc.def);
+  doc.lines = lineStartsChecked();
   renderAll();
   say(t(cfg ? "openedCfg" : "openedDef", { name, size: bytes.length }));
 }

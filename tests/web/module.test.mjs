@@ -3,6 +3,7 @@
 // a CFG, what it says of a character, and the integers it reads as typed.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { outputs, startModule, outputOf } from "./node_module.mjs";
 
 const lang = { en: 0, ja: 1 };
@@ -271,5 +272,53 @@ test("edits as people make them: the reading after each stops where it meets the
       if (process.env.SHOW && !(exports.PageReadAgain(1) < def.length && exports.PageReadAgain(3) < def.length)) console.log(step, kind, field, row, JSON.stringify(def.subarray(start - 2, start + length + 4).toString("latin1")), exports.PageReadAgain(1) < def.length, exports.PageReadAgain(3) < def.length);
       }
   }
-  assert.ok(checked > 25 && met > checked * 0.4, `${met} of ${checked} edits inside a value met the last reading again`);
+  assert.ok(checked > 25 && met > checked * 0.8, `${met} of ${checked} edits inside a value met the last reading again`);
+});
+
+test("a file with few findings: a finding added or mended far from the others, then edits after it, each reading equal to a whole one", async () => {
+  // The check holds a finding back until one of a later line comes; here
+  // none comes for many entries, so the copies kept after an edit hold
+  // the finding it added or took away.
+  const whole = await startModule();
+  const parts = [];
+  for (let at = 0; at < 40000; ++at) parts.push(`Entry ${at}\r\n${at === 5 ? "1O" : at % 300}\r\nTRUE\r\nFALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
+  let def = Buffer.from(parts.join(""), "latin1");
+  const put = (module, bytes) => {
+    const at = module.PageInput(bytes.length);
+    new Uint8Array(module.memory.buffer).set(bytes, at);
+  };
+  for (const module of [exports, whole.module]) {
+    put(module, def);
+    module.PageReadDef(lang.en);
+  }
+  const edits = [[12000, 1, "1O"], [30000, 1, "77"], [12000, 1, "12"], [35000, 1, "1O"], [20000, 0, "Entry 20000x"], [30001, 4, "$10000"],
+    [35000, 1, "3"], [30001, 4, "$1"], [39999, 5, "5"]];
+  for (const [row, field, value] of edits) {
+    const rows = new Int32Array(new Uint8Array(outputOf(whole.module, 1)).buffer);
+    const [at, removed] = [rows[row * 20 + field], rows[row * 20 + 6 + field]];
+    const inserted = Buffer.from(value, "latin1");
+    def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
+    put(exports, def);
+    exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
+    put(whole.module, def);
+    whole.module.PageReadDef(lang.en);
+    for (const [which, name] of [[0, "findings"], [1, "rows"], [2, "cfg"], [4, "summary"]]) {
+      assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `entry ${row + 1}, field ${field} made ${value}: the ${name} differ`);
+    }
+    if (row < 32000) assert.ok(exports.PageReadAgain(1) < def.length, `entry ${row + 1}, field ${field} made ${value}: read to the end`);
+  }
+});
+
+test("the module finds a DEF's lines as the page's own line index does", () => {
+  const source = fs.readFileSync(new URL("../../web/lines.js", import.meta.url), "utf8");
+  const lineStarts = new Function(`${source}; return lineStarts;`)();
+  for (const text of ["", "A", "\r", "\r\n", "A\r\nB", "A\r\nB\r\n", "A\rB\r", "A\nB\r\n\n", "\r\r\n\r", "A\r\n\x1a\r\nB", "\n\r\nA\r"]) {
+    const bytes = Buffer.from(text, "latin1");
+    const at = exports.PageInput(bytes.length);
+    memory().set(bytes, at);
+    exports.PageLineStarts();
+    const found = new Uint32Array(new Uint8Array(outputOf(exports, 6)).buffer);
+    const { starts, count } = lineStarts(new Uint8Array(bytes));
+    assert.deepEqual([...found], [...starts.subarray(0, count)], JSON.stringify(text));
+  }
 });

@@ -25,7 +25,10 @@ function viewText(key, values = {}) {
 
 const doc = { kind: "def", def: new Uint8Array(0), rows: new Int32Array(0), findings: [], cfgFindings: [], summary: null, cfg: new Uint8Array(0) };
 let version = -1;
-let unreadFrom = -1;  // where the DEF first differs from the one the module read last
+// Where the DEF first differs from the one the module read last (-1: read
+// it whole), and how many of its last bytes are still those it read.
+let unreadFrom = -1;
+let unreadTail = 0;
 let table = null;
 
 function $(id) {
@@ -37,8 +40,8 @@ function note(text) {
 }
 
 function check() {
-  Object.assign(doc, checkDefBytes(doc.def, unreadFrom));
-  unreadFrom = doc.def.length;
+  Object.assign(doc, checkDefBytes(doc.def, unreadFrom, unreadTail));
+  unreadFrom = unreadTail = doc.def.length;
 }
 
 function render() {
@@ -151,13 +154,16 @@ function show(message) {
 
 function applyEdit(message) {
   const inserted = new Uint8Array(message.inserted);
+  if (unreadFrom >= 0) {
+    unreadFrom = Math.min(unreadFrom, message.start);
+    unreadTail = Math.min(unreadTail, doc.def.length - (message.start + message.removed));
+  }
   const def = new Uint8Array(doc.def.length - message.removed + inserted.length);
   def.set(doc.def.subarray(0, message.start));
   def.set(inserted, message.start);
   def.set(doc.def.subarray(message.start + message.removed), message.start + inserted.length);
   doc.def = def;
   version = message.version;
-  if (unreadFrom >= 0) unreadFrom = Math.min(unreadFrom, message.start);
   check();
   render();
 }

@@ -374,7 +374,7 @@ async function OpenWorkspace(t, settings, files = {}) {
     fs.rmSync(home, { recursive: true, force: true });
   });
   await page.goto(`${address}/?folder=${encodeURIComponent(folder)}`);
-  return { home, folder, page };
+  return { home, folder, page, address };
 }
 
 test('the extension in code-server, from its .vsix, as a user works with it', { skip: !process.env.VSIX && 'needs VSIX' }, async t => {
@@ -608,7 +608,7 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
 }, async t => {
   const cfg = Def2Cfg(fs.readFileSync(EXAMPLE));
   // Auto save off: the edits stay unsaved until Ctrl+S, and over the reload.
-  const { home, folder, page } = await OpenWorkspace(t, () => ({ 'files.autoSave': 'off' }), {
+  const { home, folder, page, address } = await OpenWorkspace(t, () => ({ 'files.autoSave': 'off' }), {
     'table/PELODRIN.CFG': cfg,
     'broken/PELODRIN.CFG': Buffer.concat([cfg, Buffer.from([1, 2, 3])]),
   });
@@ -645,6 +645,9 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
       return made;
     });
     assert.deepEqual(shown, theme);
+    // No network: the webview cannot even fetch from the code-server that serves it.
+    const fetched = await table.locator('body').evaluate((body, url) => fetch(url).then(() => 'fetched', error => error.name), address);
+    assert.equal(fetched, 'TypeError');
     await WaitForDirty(page, 'PELODRIN.CFG', false);
     await Shot(page, '13-cfg-table.png');
     // The editor alone, down to below the last entry, for the README.
@@ -767,7 +770,16 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
     await page.keyboard.press('Control+Shift+S');
     const where = page.locator('.quick-input-widget input:focus');
     await where.waitFor({ timeout: WAIT });
-    await where.fill(path.join(folder, 'example', 'PELODRIN.CFG'));
+    // The box first shows the file's own path; the new one is typed over
+    // it once it is there.
+    const target = path.join(folder, 'example', 'PELODRIN.CFG');
+    await WaitFor('the path in the Save As box', async () => {
+      const value = await where.inputValue().catch(() => '');
+      if (value.endsWith('PELODRIN.DEF')) {
+        await where.fill(target);
+      }
+      return { ok: value === target, value };
+    });
     await page.keyboard.press('Enter');
     await WaitForFile(path.join(folder, 'example', 'PELODRIN.CFG'), Def2Cfg(ExampleWith([[14, 'FALSE'], [25, '$32']])));
     await WaitFor('the CFG saved as, in its table', async () => {
