@@ -626,6 +626,10 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
   });
 
   await Step('the CFG opens as the table of its entries, in the theme\'s colours', async () => {
+    // The explorer can show the files before VS Code has read the
+    // extension's contributions; a CFG opened then gets the binary notice.
+    // The DEF's language icon tells the contributions are in.
+    await page.locator('.explorer-folders-view .pelodrindef-lang-file-icon').first().waitFor({ timeout: WAIT });
     await OpenFromExplorer(page, 'table/PELODRIN.CFG');
     await table.locator('body[data-ready="true"] [data-row="4"]').waitFor({ timeout: WAIT });
     const texts = await table.locator('.row:not(.head) .cell.text .value').allInnerTexts();
