@@ -1,6 +1,7 @@
 // Which bytes of a 64-byte run equal a given byte, as the bits of a word,
 // whether a block holds an LF without a CR before it, how long a run of
-// plain bytes is, and a JSON string's lines taken out of their escapes: the
+// plain bytes is, where two given bytes first stand side by side, and a JSON
+// string's lines taken out of their escapes: the
 // one place that uses the processor's vector compares (SSE2 on x86-64).
 // Elsewhere the same answers are put together a byte at a time.
 #pragma once
@@ -40,6 +41,14 @@ inline size_t AsciiRunPortable(const char* bytes, size_t size, char stop, char o
     size_t at = 0;
     while (at < size && static_cast<unsigned char>(bytes[at]) < 0x80 && bytes[at] != stop && bytes[at] != otherStop) ++at;
     return at;
+}
+
+// How many bytes from the start come before the first place where first
+// stands with second right after it (size where none does).
+inline size_t PairRunPortable(const char* bytes, size_t size, char first, char second) {
+    size_t at = 0;
+    while (at + 1 < size && !(bytes[at] == first && bytes[at + 1] == second)) ++at;
+    return at + 1 < size ? at : size;
 }
 
 // How many bytes from the start a JSON string holds as they are: no
@@ -99,6 +108,19 @@ inline size_t AsciiRun(const char* bytes, size_t size, char stop, char otherStop
         if (mask) return at + static_cast<size_t>(__builtin_ctz(mask));
     }
     return at + AsciiRunPortable(bytes + at, size - at, stop, otherStop);
+}
+
+inline size_t PairRun(const char* bytes, size_t size, char first, char second) {
+    const __m128i firsts = _mm_set1_epi8(first), seconds = _mm_set1_epi8(second);
+    size_t at = 0;
+    for (; at + 17 <= size; at += 16) {
+        __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 1));
+        __m128i pairs = _mm_and_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(next, seconds));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(pairs));
+        if (mask) return at + static_cast<size_t>(__builtin_ctz(mask));
+    }
+    return at + PairRunPortable(bytes + at, size - at, first, second);
 }
 
 inline size_t JsonPlainRun(const char* bytes, size_t size) {
@@ -177,6 +199,10 @@ inline uint64_t HighBitMask64(const char* from) {
 #else
 inline size_t AsciiRun(const char* bytes, size_t size, char stop, char otherStop) {
     return AsciiRunPortable(bytes, size, stop, otherStop);
+}
+
+inline size_t PairRun(const char* bytes, size_t size, char first, char second) {
+    return PairRunPortable(bytes, size, first, second);
 }
 
 inline size_t JsonPlainRun(const char* bytes, size_t size) {

@@ -205,24 +205,25 @@ bool IsSurrogate(int64_t unit, int64_t first) {
 
 }  // namespace
 
-// A backslash outside a string is no JSON anyway, so the escapes are found
-// without telling strings apart.
+// The escapes of a message are where its text is JSON: a backslash outside
+// a string is none anyway. A "\u" is an escape where an even number of
+// backslashes comes right before it; the escapes are found without telling
+// strings apart, and without a stop at each "\r\n" of a document's text.
 void ReplaceLoneSurrogates(std::string& body) {
     std::string_view view(body);
-    for (size_t at = view.find('\\'); at != std::string_view::npos; at = view.find('\\', at)) {
-        if (at + 1 >= view.size() || view[at + 1] != 'u') {
-            at += 2;
-            continue;
-        }
+    for (size_t at = PairRun(view.data(), view.size(), '\\', 'u'); at < view.size();
+         at += 1 + PairRun(view.data() + at + 1, view.size() - at - 1, '\\', 'u')) {
+        size_t backslashes = 0;
+        while (backslashes < at && view[at - 1 - backslashes] == '\\') ++backslashes;
+        if (backslashes % 2 != 0) continue;
         int64_t unit = HexUnit(view, at + 2);
         bool paired = IsSurrogate(unit, 0xD800) && at + 7 < view.size() && view[at + 6] == '\\' && view[at + 7] == 'u' &&
                       IsSurrogate(HexUnit(view, at + 8), 0xDC00);
         if (paired) {
-            at += 12;
+            at += 6;
             continue;
         }
         if (IsSurrogate(unit, 0xD800) || IsSurrogate(unit, 0xDC00)) body.replace(at + 2, 4, "FFFD");
-        at += 6;
     }
 }
 

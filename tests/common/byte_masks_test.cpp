@@ -150,4 +150,31 @@ TEST(JsonLines, SameBothWaysInPlaceAndBehind) {
     }
 }
 
+// Where first stands with second after it, by the plainest loop.
+size_t PlainPairRun(const std::string& bytes, char first, char second) {
+    for (size_t at = 0; at + 1 < bytes.size(); ++at) {
+        if (bytes[at] == first && bytes[at + 1] == second) return at;
+    }
+    return bytes.size();
+}
+
+// A pair, half of one, or the halves the wrong way round, at every place
+// about the 16-byte steps and the tail, among bytes of one of its halves.
+TEST(PairRun, EveryPlacing) {
+    for (size_t size = 0; size <= 40; ++size) {
+        for (size_t at = 0; at <= size; ++at) {
+            for (const char* put : {"\\u", "u\\", "\\\\", "\\", "u", "\\v"}) {
+                for (char around : {'x', 'u', '\\'}) {
+                    std::string bytes(size, around);
+                    bytes.replace(at, std::string(put).size(), put);
+                    bytes.resize(size);
+                    size_t plain = PlainPairRun(bytes, '\\', 'u');
+                    ASSERT_EQ(PairRun(bytes.data(), size, '\\', 'u'), plain) << size << " " << at << " " << put << around;
+                    ASSERT_EQ(PairRunPortable(bytes.data(), size, '\\', 'u'), plain) << size << " " << at << " " << put << around;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -457,8 +457,9 @@ test("after a chain of random edits, moves, adds, deletes and undos the page sho
 });
 
 test("on 20000 entries, a chain of edits near the start, in the middle and near the end shows what a full check of the bytes says", async () => {
-  // The page reads an edited file again only from before the edit: rows,
-  // findings and the CFG it then shows are compared with a whole reading.
+  // The page reads an edited file again only from before the edit, up to
+  // where its reading meets the last one: rows, findings and the CFG it
+  // then shows are compared with a whole reading.
   let seed = 3602;
   const random = (n) => {
     seed = (seed * 1103515245 + 12345) % 2147483648;
@@ -472,8 +473,12 @@ test("on 20000 entries, a chain of edits near the start, in the middle and near 
   const page = await openPage();
   await openFile(page, file);
   const values = ["0", "-1", "$7FFF", "3O", "70000", " 5", "12", "Row"];
+  // Of the values typed in the middle, past the first copy the page keeps
+  // of its reading and before the last, those whose reading stopped where
+  // it met the last reading again.
+  let middle = 0, met = 0;
   for (let step = 0; step < 48; ++step) {
-    await page.evaluate(([where, pick, kind, value]) => {
+    const stopped = await page.evaluate(([where, pick, kind, value]) => {
       const count = rowCount(doc);
       const row = Math.max(0, Math.min(count - 1, [pick % 60, (count >> 1) + pick % 60, count - 1 - pick % 60][where]));
       const { start, length } = rowValue(doc, row, 1 + pick % 5);
@@ -488,7 +493,10 @@ test("on 20000 entries, a chain of edits near the start, in the middle and near 
       // A Ctrl-Z only near the end, where it hides few entries.
       else if (kind === 6 && where === 2) replaceBytes(at, at, bytes("\x1a"), "a Ctrl-Z", row);
       else if (kind === 7) undo();
+      if (kind !== 0 || where !== 1) return null;
+      return wasm.PageReadAgain(1) < doc.def.length && wasm.PageReadAgain(3) < doc.def.length;
     }, [random(3), random(1000), random(8), values[random(values.length)]]);
+    if (stopped !== null) [middle, met] = [middle + 1, met + stopped];
     if (step % 8 === 7) {
       const def = await save(page, "#save-def");
       const edited = fileNamed("PELODRIN.DEF", def);
@@ -505,5 +513,6 @@ test("on 20000 entries, a chain of edits near the start, in the middle and near 
       }), `step ${step}`);
     }
   }
+  assert.ok(middle > 0 && met > 0, `${met} of ${middle} values typed in the middle met the last reading again`);
   await page.context().close();
 });

@@ -147,6 +147,62 @@ TEST(LspJsonTwin, ReadsSeededMessagesAsTheParser) {
     }
 }
 
+// The halves of surrogate pairs made U+FFFD by the plainest scan, an
+// escape after another from the first backslash on: a backslash and the
+// byte after it, or a "\u" and its four hex digits, or two of those.
+std::string PlainLoneSurrogatesReplaced(std::string body) {
+    auto unitAt = [&](size_t at) {
+        if (at + 4 > body.size()) return -1L;
+        long unit = 0;
+        for (size_t i = at; i < at + 4; ++i) {
+            char c = body[i];
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return -1L;
+            unit = unit * 16 + digit;
+        }
+        return unit;
+    };
+    auto high = [](long unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    auto low = [](long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    for (size_t at = 0; at < body.size();) {
+        if (body[at] != '\\') {
+            ++at;
+        } else if (at + 1 >= body.size() || body[at + 1] != 'u') {
+            at += 2;
+        } else if (high(unitAt(at + 2)) && body.compare(at + 6, 2, "\\u") == 0 && low(unitAt(at + 8))) {
+            at += 12;
+        } else {
+            if (high(unitAt(at + 2)) || low(unitAt(at + 2))) body.replace(at + 2, 4, "FFFD");
+            at += 6;
+        }
+    }
+    return body;
+}
+
+// Strings of escapes, runs of backslashes and the lines of a document's
+// text, over the 16-byte steps of the scan for "\u": where the plain scan
+// makes JSON, the same bytes; where it makes none (a "\u" without its four
+// digits tells no escape from the next), none either.
+TEST(LspJsonTwin, ReplacesLoneSurrogatesAsThePlainScan) {
+    static const char* const kPieces[] = {
+        "\\uD800", "\\uDBFF", "\\udc00", "\\uDFFF", "\\uD83D\\uDE00", "\\uD83D\\uD83D", "\\uDE00\\uD83D", "\\u3042", "\\u12G4",
+        "\\u", "\\", "\\\\", "\\\\\\", "\\r\\n", "\\r\\n", "\\r\\n", "\\n", "\\\"", "u", "D800", "x", "abcdefghijklmnopq",
+    };
+    std::mt19937 random(1202);
+    for (int round = 0; round < 20000; ++round) {
+        std::string inside;
+        for (size_t count = random() % 16; count > 0; --count) inside += kPieces[random() % std::size(kPieces)];
+        std::string body = OpenWith(inside);
+        std::string plain = PlainLoneSurrogatesReplaced(body);
+        ReplaceLoneSurrogates(body);
+        if (json::parse(plain, nullptr, false).is_discarded()) {
+            ASSERT_TRUE(json::parse(body, nullptr, false).is_discarded()) << testing::PrintToString(inside);
+        } else {
+            ASSERT_EQ(body, plain) << testing::PrintToString(inside);
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
