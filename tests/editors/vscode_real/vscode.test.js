@@ -747,6 +747,12 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
 
   await Step('PELODRIN.DEF opened as the table saves with only the edited bytes changed', async () => {
     await OpenFromExplorer(page, 'example/PELODRIN.DEF');
+    // The palette lists the command only while the DEF's editor is the
+    // active one: the click above may not have made it so yet.
+    await WaitFor('the DEF\'s editor active, in its language', async () => {
+      const mode = await page.locator('[id="status.editor.mode"]').innerText({ timeout: 1000 }).catch(() => null);
+      return { ok: mode === 'PELODRIN.DEF', value: mode };
+    });
     await page.keyboard.press('F1');
     const box = page.locator('.quick-input-widget input:focus');
     await box.waitFor({ timeout: WAIT });
