@@ -322,3 +322,37 @@ test("the module finds a DEF's lines as the page's own line index does", () => {
     assert.deepEqual([...found], [...starts.subarray(0, count)], JSON.stringify(text));
   }
 });
+
+test("a file with more findings than are listed: edits before and after the last one listed, each reading equal to a whole one", async () => {
+  // Every entry has a finding, 30000 of them, and 10000 are listed. Past
+  // the last one listed an edit lists nothing new; before it, one that
+  // adds or takes a finding changes which are listed after it, and the
+  // reading goes on past the last one listed.
+  const whole = await startModule();
+  const parts = [];
+  for (let at = 0; at < 30000; ++at) parts.push(`Entry ${at}\r\n1O\r\nTRUE\r\nFALSE\r\n${at % 300}\r\n${-at}\r\n`);
+  let def = Buffer.from(parts.join(""), "latin1");
+  const put = (module, bytes) => {
+    const at = module.PageInput(bytes.length);
+    new Uint8Array(module.memory.buffer).set(bytes, at);
+  };
+  for (const module of [exports, whole.module]) {
+    put(module, def);
+    module.PageReadDef(lang.en);
+  }
+  const edits = [[20000, 4, "77", true], [100, 4, "3O", true], [20001, 5, "5", true], [100, 4, "7", true], [12000, 5, "$1", true], [29999, 0, "X", false]];
+  for (const [row, field, value, stops] of edits) {
+    const rows = new Int32Array(new Uint8Array(outputOf(whole.module, 1)).buffer);
+    const [at, removed] = [rows[row * 20 + field], rows[row * 20 + 6 + field]];
+    const inserted = Buffer.from(value, "latin1");
+    def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
+    put(exports, def);
+    exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
+    put(whole.module, def);
+    whole.module.PageReadDef(lang.en);
+    for (const [which, name] of [[0, "findings"], [1, "rows"], [2, "cfg"], [4, "summary"]]) {
+      assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `entry ${row + 1}, field ${field} made ${value}: the ${name} differ`);
+    }
+    assert.equal(exports.PageReadAgain(1) < def.length, stops, `entry ${row + 1}, field ${field} made ${value}`);
+  }
+});
