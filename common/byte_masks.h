@@ -1,7 +1,7 @@
 // Which bytes of a 64-byte run equal a given byte, as the bits of a word,
 // whether a block holds an LF without a CR before it, how long a run of
 // plain bytes is, where two given bytes first stand side by side, and a JSON
-// string's lines taken out of their escapes: the
+// string's lines taken out of their escapes and moved down in place: the
 // one place that uses the processor's vector compares (SSE2 on x86-64).
 // Elsewhere the same answers are put together a byte at a time.
 #pragma once
@@ -59,12 +59,24 @@ inline size_t JsonPlainRunPortable(const char* bytes, size_t size) {
     return at;
 }
 
+// Bit i is set when from[i] ends what JsonPlainRun counts.
+inline uint64_t JsonStopMask64Portable(const char* from) {
+    uint64_t bits = 0;
+    for (unsigned at = 0; at < 64; ++at) bits |= uint64_t{JsonPlainRunPortable(from + at, 1) == 0} << at;
+    return bits;
+}
+
 // Copies the bytes JsonPlainRun counts from from to to, at or before it,
 // and returns how many.
 inline size_t CopyJsonPlainRunPortable(const char* from, size_t size, char* to) {
     size_t run = JsonPlainRunPortable(from, size);
     for (size_t at = 0; at < run; ++at) to[at] = from[at];
     return run;
+}
+
+// The bytes from in moved down to out, at or before in.
+inline void MoveBytesDownPortable(const char* in, size_t count, char* out) {
+    for (size_t at = 0; at < count; ++at) out[at] = in[at];
 }
 
 // Whether the bytes at from are the escapes of a CR and an LF, the line
@@ -136,35 +148,58 @@ inline size_t JsonPlainRun(const char* bytes, size_t size) {
     return at + JsonPlainRunPortable(bytes + at, size - at);
 }
 
-// Stores 16 bytes at a time, some past the run: only where they land on
-// bytes already read (to + 16 <= from) or on themselves (to == from); a
-// line of the text closer than that goes a byte at a time.
-inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& made) {
+inline uint64_t JsonStopMask16(const char* from) {
     const __m128i space = _mm_set1_epi8(0x20), backslash = _mm_set1_epi8('\\');
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash))));
+}
+
+inline uint64_t JsonStopMask64(const char* from) {
+    return JsonStopMask16(from) | JsonStopMask16(from + 16) << 16 | JsonStopMask16(from + 32) << 32 |
+           JsonStopMask16(from + 48) << 48;
+}
+
+// Stores 32 bytes at a time, some past the run: only where the bytes
+// before in are that many (they are read already) and the bytes read stay
+// within readable; else a byte at a time, and not at all onto themselves.
+inline void MoveBytesDown(const char* in, size_t count, char* out, size_t readable) {
+    if (out == in) return;
+    if (out + 32 > in || count + 32 > readable) {
+        for (size_t at = 0; at < count; ++at) out[at] = in[at];
+        return;
+    }
+    for (size_t at = 0; at < count; at += 32) {
+        __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+        __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 16), second);
+    }
+}
+
+// 64 bytes are looked at once and their lines moved one after another, so
+// that no line waits for the one before it to be looked at; the last bytes
+// go as CopyJsonLinesPortable takes them.
+inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& made) {
     size_t at = 0;
     made = 0;
-    for (;;) {
-        const char* in = from + at;
-        char* out = to + made;
-        size_t run;
-        if (at + 16 <= size && (out == in || out + 16 <= in)) {
-            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), here);
-            __m128i stops = _mm_or_si128(_mm_cmplt_epi8(here, space), _mm_cmpeq_epi8(here, backslash));
-            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-            if (!mask) {
-                at += 16;
-                made += 16;
-                continue;
-            }
-            run = static_cast<size_t>(__builtin_ctz(mask));
-        } else {
-            run = CopyJsonPlainRunPortable(in, size - at, out);
+    while (at + 64 <= size) {
+        size_t block = at;
+        uint64_t stops = JsonStopMask64(from + block);
+        for (;;) {
+            size_t stop = stops ? block + static_cast<size_t>(__builtin_ctzll(stops)) : block + 64;
+            MoveBytesDown(from + at, stop - at, to + made, size - at);
+            made += stop - at;
+            at = stop;
+            if (!stops) break;
+            if (!CopyJsonLineEnd(from, size, at, to, made)) return at;
+            if (at >= block + 64) break;
+            stops &= ~uint64_t{0} << (at - block);
         }
-        at += run;
-        made += run;
-        if (!CopyJsonLineEnd(from, size, at, to, made)) return at;
     }
+    size_t tailMade;
+    size_t read = CopyJsonLinesPortable(from + at, size - at, to + made, tailMade);
+    made += tailMade;
+    return at + read;
 }
 
 inline bool HasLoneLineFeed(const char* bytes, size_t size) {
@@ -209,8 +244,16 @@ inline size_t JsonPlainRun(const char* bytes, size_t size) {
     return JsonPlainRunPortable(bytes, size);
 }
 
+inline uint64_t JsonStopMask64(const char* from) {
+    return JsonStopMask64Portable(from);
+}
+
 inline size_t CopyJsonLines(const char* from, size_t size, char* to, size_t& made) {
     return CopyJsonLinesPortable(from, size, to, made);
+}
+
+inline void MoveBytesDown(const char* in, size_t count, char* out, size_t) {
+    MoveBytesDownPortable(in, count, out);
 }
 
 inline bool HasLoneLineFeed(const char* bytes, size_t size) {

@@ -22,7 +22,11 @@ void CountAndPrint(void* context, const Finding& finding) {
         run.ByTextFrom = fix.Range.Start.Offset;
         run.ByTextTo = fix.Range.End.Offset;
     }
-    run.ByCheck = run.ByCheck || (finding.FixCount == 1 && fix.Applies == Applicability::SafeByCheck);
+    if (!mendable && finding.FixCount == 1 && fix.Applies == Applicability::SafeByCheck) {
+        run.ByCheck = true;
+        run.ByCheckFrom = fix.Range.Start.Offset;
+        run.ByCheckTo = fix.Range.End.Offset;
+    }
     run.ConvertsFile = run.ConvertsFile || (mendable && finding.Fixes[0].Edit == WholeFileEdit::ShiftJis);
     PrintFinding(Printer, finding);
 }
@@ -87,6 +91,53 @@ bool HoldsComment(const char* name, uint64_t from, uint64_t to) {
     return comment;
 }
 
+// The file as read without bytes [From, To), as a source of blocks.
+struct FileWithout {
+    OsFile File;
+    uint64_t From;
+    uint64_t To;
+    uint64_t Read = 0;
+    bool Failed = false;
+};
+
+size_t FillWithout(void* context, char* buffer, size_t capacity) {
+    FileWithout& source = *static_cast<FileWithout*>(context);
+    for (;;) {
+        OsResult got = OsRead(source.File, buffer, capacity);
+        source.Failed = source.Failed || got.Error;
+        if (got.Error || got.Value == 0) return 0;
+        uint64_t start = source.Read, end = start + static_cast<uint64_t>(got.Value);
+        source.Read = end;
+        uint64_t cutFrom = std::max(start, source.From), cutTo = std::min(end, source.To);
+        size_t size = static_cast<size_t>(got.Value);
+        if (cutFrom < cutTo) {
+            std::memmove(buffer + (cutFrom - start), buffer + (cutTo - start), static_cast<size_t>(end - cutTo));
+            size -= static_cast<size_t>(cutTo - cutFrom);
+        }
+        if (size > 0) return size;
+    }
+}
+
+void CountInto(void* tally, const Finding& finding) {
+    Count(*static_cast<Tally*>(tally), finding);
+}
+
+// Whether a check of the file without bytes [from, to) finds no errors;
+// false where it cannot be read.
+bool ChecksWithout(const char* name, uint64_t from, uint64_t to) {
+    OsResult opened = OsOpenInput(name, false);
+    if (opened.Error) return false;
+    FileWithout source{OsFileOf(opened), from, to};
+    OsResult size = OsFileSize(source.File);
+    Tally tally;
+    DefCheckOutput output;
+    output.Findings = {CountInto, &tally};
+    int64_t left = size.Error ? -1 : size.Value - static_cast<int64_t>(to - from);
+    CheckDefFrom(Room, {FillWithout, &source}, left, output);
+    OsClose(source.File);
+    return !source.Failed && tally.Errors == 0 && tally.Blocking == 0;
+}
+
 }  // namespace
 
 FileRead CheckFile(const char* name, FormOption kind, Tally& tally) {
@@ -121,6 +172,7 @@ FileRead CheckFile(const char* name, FormOption kind, Tally& tally) {
     // Standard input cannot be read again: the fix is not promised there.
     bool named = std::string_view(name) != "-";
     if (run.ByText && !run.ByCheck && named && !HoldsComment(name, run.ByTextFrom, run.ByTextTo)) ++run.Mendable;
+    if (run.ByCheck && named && ChecksWithout(name, run.ByCheckFrom, run.ByCheckTo)) ++run.Mendable;
     // --fix refuses the whole file then: what it would mend else is not counted.
     if (run.ConvertsFile && std::string_view(name) != "-" && ConversionRefused(name, run.Convert)) run.Mendable = 0;
     PrintSummary(Printer, run.Counts, run.Mendable);

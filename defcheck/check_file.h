@@ -29,7 +29,12 @@ struct FileRun {
     bool ByText = false;
     uint64_t ByTextFrom = 0;
     uint64_t ByTextTo = 0;
-    bool ByCheck = false;  // a fix made by a check of the text without it, which holds that one back
+    // A fix that --fix makes where a check of the text without what it
+    // deletes finds no errors (a Ctrl-Z removed; one a file at most),
+    // which holds back the one above: checked on the file read again.
+    bool ByCheck = false;
+    uint64_t ByCheckFrom = 0;
+    uint64_t ByCheckTo = 0;
 };
 
 void CountAndPrint(void* context, const Finding& finding);

@@ -367,25 +367,30 @@ bool HasErrors(std::string_view text) {
     return tally.Errors > 0 || tally.Blocking > 0;
 }
 
+// A check of the text without what the fix deletes finds no errors.
+bool DeletesToNoErrors(const Fix& fix, std::string_view text) {
+    if (fix.Range.End.Offset > text.size()) return false;
+    std::string without(text.substr(0, fix.Range.Start.Offset));
+    without.append(text.substr(fix.Range.End.Offset));
+    return !HasErrors(without);
+}
+
 // A fix made where the text without what it deletes checks with no
 // errors (a Ctrl-Z that ends the text before value lines, where the text
 // fails there), else nothing is mended: deleting the lines before the
 // Ctrl-Z instead would let def2cfg complete without the entries after it.
 void MendByCheck(std::string_view text, const Finding& finding, const FindingSink& tell, MendResult& result, RoundEdits& round) {
     const Fix& fix = finding.Fixes[0];
-    uint64_t from = fix.Range.Start.Offset, to = fix.Range.End.Offset;
-    std::string without(text.substr(0, from));
-    without.append(text.substr(to));
     Finding said = finding;
     said.Numbers.Line = finding.Range.Start.Line;
     said.FixCount = 0;
-    if (HasErrors(without)) {
+    if (!DeletesToNoErrors(fix, text)) {
         said.What = Message::FixCtrlZ;
         result.Refusals.push_back(said);
         return;
     }
     said.What = fix.Fixed;
-    AddEdit(round, from, to, {});
+    AddEdit(round, fix.Range.Start.Offset, fix.Range.End.Offset, {});
     TellChange(said, tell, result);
 }
 
@@ -417,7 +422,7 @@ void TakeInSurvey(void* context, const Finding& finding) {
     Surveying& surveying = *static_cast<Surveying*>(context);
     RoundSurvey& survey = *surveying.Survey;
     bool wholeFile = HasWholeFileFix(finding);
-    bool fixed = !wholeFile && Mendable(finding, surveying.Convert, surveying.Text);
+    bool fixed = !wholeFile && !HasFixByCheck(finding) && Mendable(finding, surveying.Convert, surveying.Text);
     survey.WholeFile = survey.WholeFile || wholeFile;
     survey.Mends = survey.Mends || wholeFile || fixed;
     survey.Fixes += fixed;
@@ -464,7 +469,7 @@ void MakeOfFinding(void* context, const Finding& finding) {
         if (!WholeFileEdits(making.Text, change, making.Convert, *making.Result, round)) return;
         TellChange(change, making.Tell, *making.Result);
         if (change.Fixes[0].Edit != WholeFileEdit::CrLf) TellSharedForms(making.Text, round.Edits, first, making.Tell, *making.Result);
-    } else if ((!survey.WholeFile || finding.EntryNo == 0) && Mendable(finding, making.Convert, making.Text)) {
+    } else if ((!survey.WholeFile || finding.EntryNo == 0) && !HasFixByCheck(finding) && Mendable(finding, making.Convert, making.Text)) {
         const Fix& fix = finding.Fixes[0];
         AddEdit(round, fix.Range.Start.Offset, fix.Range.End.Offset, fix.Bytes.View());
         Finding change = finding;
@@ -527,7 +532,7 @@ bool Mendable(const Finding& finding, SjisConverter convert, std::string_view te
     case Applicability::SafeByText: return DropsNoComment(finding, text);
     case Applicability::EditorOnly: return false;
     case Applicability::WholeFile: return WholeFileEditWorks(finding, fix.Edit, convert);
-    case Applicability::SafeByCheck: return false;  // not promised: only a check of the text without it tells
+    case Applicability::SafeByCheck: return !text.empty() && DeletesToNoErrors(fix, text);
     }
     return false;
 }

@@ -78,22 +78,22 @@ FrameStatus ReadFrame(FrameReader& reader, std::string& body) {
     }
     if (length == -2) return FrameStatus::NoLength;
     if (static_cast<uint64_t>(length) > kMaxMessageBytes) return FrameStatus::TooLong;
-    // Appended a buffer at a time: a string made to its size first would
-    // be filled with zeros to no end.
+    // Read straight into the body, made larger as the bytes come (at most
+    // twice what came): a string made to its size first would be filled
+    // with zeros to no end.
     size_t size = static_cast<size_t>(length);
-    body.clear();
+    size_t have = std::min(reader.End - reader.Start, size);
     body.reserve(size);
-    for (;;) {
-        size_t take = std::min(reader.End - reader.Start, size - body.size());
-        body.append(reader.Buffer + reader.Start, take);
-        reader.Start += take;
-        if (body.size() == size) return FrameStatus::Message;
-        int64_t got = reader.Source.Read(reader.Source.Context, reader.Buffer, sizeof reader.Buffer);
+    body.assign(reader.Buffer + reader.Start, have);
+    reader.Start += have;
+    while (have < size) {
+        if (have == body.size()) body.resize(std::min(size, std::max(2 * have, sizeof reader.Buffer)));
+        int64_t got = reader.Source.Read(reader.Source.Context, body.data() + have, body.size() - have);
         if (got < 0) return FrameStatus::ReadFailed;
         if (got == 0) return FrameStatus::Truncated;
-        reader.Start = 0;
-        reader.End = static_cast<size_t>(got);
+        have += static_cast<size_t>(got);
     }
+    return FrameStatus::Message;
 }
 
 std::string_view FrameProblemText(FrameStatus status) {

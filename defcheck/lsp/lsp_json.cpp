@@ -108,7 +108,7 @@ size_t DecodeInPlace(char* room, size_t from, size_t size) {
                 if (length == 1) return std::string::npos;
                 at += length;
             } while (at < inside.size() && static_cast<unsigned char>(inside[at]) >= 0x80);
-            memmove(room + made, room + start, at - start);
+            MoveBytesDown(room + start, at - start, room + made, inside.size() - start);
             made += at - start;
             continue;
         }

@@ -63,9 +63,10 @@ size_t SjisFormOf(SjisTable& table, const char* utf8, size_t size, uint32_t code
 // The character at text[at] as the file holds it, with its size in the
 // text and its code point: its form at form and the form's size, or 0
 // where it has none and the file holds "?", which form then is.
-[[gnu::always_inline]] inline size_t FormAt(const SjisDocument& document, size_t at, char form[2], size_t& size, uint32_t& codePoint) {
-    size = Utf8CharacterAt(document.Utf8, at, codePoint);
-    size_t made = SjisFormOf(*document.Table, document.Utf8.data() + at, size, codePoint, form);
+[[gnu::always_inline]] inline size_t FormAt(SjisTable& table, std::string_view text, size_t at, char form[2], size_t& size,
+                                             uint32_t& codePoint) {
+    size = Utf8CharacterAt(text, at, codePoint);
+    size_t made = SjisFormOf(table, text.data() + at, size, codePoint, form);
     if (made == 0) form[0] = '?';
     return made;
 }
@@ -93,7 +94,7 @@ void Step(const SjisDocument& document, Cursor& cursor, PositionEncoding encodin
     size_t size;
     uint32_t codePoint;
     bool endsLine = EndsEditorLine(document.Utf8, cursor.Utf8);
-    cursor.Sjis += WrittenSize(FormAt(document, cursor.Utf8, form, size, codePoint));
+    cursor.Sjis += WrittenSize(FormAt(*document.Table, document.Utf8, cursor.Utf8, form, size, codePoint));
     cursor.Utf8 += size;
     cursor.Character += static_cast<int64_t>(UnitsOf(codePoint, size, encoding));
     if (endsLine) {
@@ -145,7 +146,7 @@ void AddProblem(SjisDocument& document, size_t at, size_t size, uint32_t codePoi
 
 // The line ends among the first ascii bytes of the 64 at text[at], which
 // are ASCII: LFs, and CRs without an LF right after.
-uint64_t LineEndsAmongAscii(const std::string& text, size_t at, unsigned ascii) {
+uint64_t LineEndsAmongAscii(std::string_view text, size_t at, unsigned ascii) {
     uint64_t lineFeeds = ByteMask64(text.data() + at, '\n');
     uint64_t returns = ByteMask64(text.data() + at, '\r');
     bool lineFeedAfter = ascii == 64 && at + 64 < text.size() && text[at + 64] == '\n';
@@ -154,10 +155,19 @@ uint64_t LineEndsAmongAscii(const std::string& text, size_t at, unsigned ascii) 
     return (lineFeeds | (returns & ~followed)) & among;
 }
 
+// A read's places, held in ReadSjis's own variables while it fills the
+// buffer and put back as it returns: to the compiler, a byte written to the
+// buffer could be any of the reader's or the document's, which it would
+// then store and load again around each byte.
+struct ReadPlace {
+    std::string_view Text;
+    size_t Utf8;    // the reader's
+    TextMade Made;  // the document's
+};
+
 // The line ends at text[at + i] for each bit i of ends, all in ASCII bytes
 // from at on: every kLinesPerMark-th marks the line after it.
-void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at) {
-    TextMade& count = document.Made;
+void CountLineEnds(std::vector<LineMark>& marks, TextMade& count, uint64_t ends, size_t at) {
     auto passed = static_cast<size_t>(std::popcount(ends));
     if (count.Lines % kLinesPerMark + passed < kLinesPerMark) {
         count.Lines += passed;
@@ -166,25 +176,25 @@ void CountLineEnds(SjisDocument& document, uint64_t ends, size_t at) {
     for (; ends; ends &= ends - 1) {
         if (++count.Lines % kLinesPerMark != 0) continue;
         auto after = static_cast<size_t>(std::countr_zero(ends)) + 1;
-        document.Marks.push_back({at + after, count.Sjis + after});
+        marks.push_back({at + after, count.Sjis + after});
     }
 }
 
 // The character past ASCII at the reader's place, its form ("?" where it
 // has none) put at out with room for at least one byte; how many bytes went.
-size_t ReadCharacter(SjisReader& reader, bool making, char* out, size_t room) {
+size_t ReadCharacter(SjisReader& reader, ReadPlace& place, bool making, char* out, size_t room) {
     SjisDocument& document = *reader.Document;
-    size_t at = reader.Utf8At;
+    size_t at = place.Utf8;
     char form[2];
     size_t size;
     uint32_t codePoint;
-    size_t formSize = FormAt(document, at, form, size, codePoint);
+    size_t formSize = FormAt(*document.Table, place.Text, at, form, size, codePoint);
     if (formSize == 0 && making) AddProblem(document, at, size, codePoint);
     formSize = WrittenSize(formSize);
-    reader.Utf8At += size;
+    place.Utf8 += size;
     if (making) {
-        document.Made.Utf8 = reader.Utf8At;
-        document.Made.Sjis += formSize;
+        place.Made.Utf8 = place.Utf8;
+        place.Made.Sjis += formSize;
     }
     out[0] = form[0];
     if (formSize == 1) return 1;
@@ -199,26 +209,25 @@ size_t ReadCharacter(SjisReader& reader, bool making, char* out, size_t room) {
 
 // The ASCII bytes at the reader's place, as many as room takes; with their
 // line ends counted where the reader is making marks.
-size_t ReadAscii(SjisReader& reader, bool making, char* out, size_t room) {
-    SjisDocument& document = *reader.Document;
-    const std::string& text = document.Utf8;
-    size_t at = reader.Utf8At;
+size_t ReadAscii(SjisDocument& document, ReadPlace& place, bool making, char* out, size_t room) {
+    std::string_view text = place.Text;
+    size_t at = place.Utf8;
     size_t count;
     if (at + 64 <= text.size()) {
         uint64_t high = HighBitMask64(text.data() + at);
         count = std::min(high ? static_cast<size_t>(std::countr_zero(high)) : size_t{64}, room);
-        if (making) CountLineEnds(document, LineEndsAmongAscii(text, at, static_cast<unsigned>(count)), at);
+        if (making) CountLineEnds(document.Marks, place.Made, LineEndsAmongAscii(text, at, static_cast<unsigned>(count)), at);
     } else {
         count = 1;
-        if (making && EndsEditorLine(text, at)) CountLineEnds(document, 1, at);
+        if (making && EndsEditorLine(text, at)) CountLineEnds(document.Marks, place.Made, 1, at);
     }
     // A copy of a size known beforehand is a few moves, not a call.
     if (room >= 64 && at + 64 <= text.size()) memcpy(out, text.data() + at, 64);
     else memcpy(out, text.data() + at, count);
-    reader.Utf8At += count;
+    place.Utf8 += count;
     if (making) {
-        document.Made.Utf8 = reader.Utf8At;
-        document.Made.Sjis += count;
+        place.Made.Utf8 = place.Utf8;
+        place.Made.Sjis += count;
     }
     return count;
 }
@@ -259,22 +268,24 @@ void BuildSjisDocument(std::string utf8, SjisTable& table, SjisDocument& documen
 size_t ReadSjis(void* context, char* buffer, size_t capacity) {
     SjisReader& reader = *static_cast<SjisReader*>(context);
     SjisDocument& document = *reader.Document;
-    const std::string& text = document.Utf8;
+    ReadPlace place{document.Utf8, reader.Utf8At, document.Made};
     size_t made = 0;
     if (reader.Holding && capacity > 0) {
         buffer[made++] = reader.Held;
         reader.Holding = false;
     }
-    while (made < capacity && reader.Utf8At < text.size()) {
+    while (made < capacity && place.Utf8 < place.Text.size()) {
         // A reader at the place the text was last gone over to goes on
         // making its marks; what others pass over, FinishSjisDocument makes.
-        bool making = reader.Utf8At == document.Made.Utf8;
-        if (static_cast<unsigned char>(text[reader.Utf8At]) >= 0x80) {
-            made += ReadCharacter(reader, making, buffer + made, capacity - made);
+        bool making = place.Utf8 == place.Made.Utf8;
+        if (static_cast<unsigned char>(place.Text[place.Utf8]) >= 0x80) {
+            made += ReadCharacter(reader, place, making, buffer + made, capacity - made);
         } else {
-            made += ReadAscii(reader, making, buffer + made, capacity - made);
+            made += ReadAscii(document, place, making, buffer + made, capacity - made);
         }
     }
+    reader.Utf8At = place.Utf8;
+    document.Made = place.Made;
     return made;
 }
 
@@ -285,7 +296,7 @@ std::string SjisBytes(const SjisDocument& document, uint64_t sjisStart, uint64_t
         char form[2];
         size_t size;
         uint32_t codePoint;
-        size_t formSize = WrittenSize(FormAt(document, cursor.Utf8, form, size, codePoint));
+        size_t formSize = WrittenSize(FormAt(*document.Table, document.Utf8, cursor.Utf8, form, size, codePoint));
         bytes.append(form, formSize);
         Step(document, cursor, PositionEncoding::Utf8);
     }

@@ -19,6 +19,7 @@ TEST(ByteMask64, SameBitsBothWays) {
             char wanted = static_cast<char>(byte);
             ASSERT_EQ(ByteMask64(run, wanted), ByteMask64Portable(run, wanted)) << "byte " << byte;
             ASSERT_EQ(HighBitMask64(run), HighBitMask64Portable(run)) << "byte " << byte;
+            ASSERT_EQ(JsonStopMask64(run), JsonStopMask64Portable(run)) << "byte " << byte;
         }
     }
 }
@@ -126,19 +127,22 @@ TEST(PlainRuns, EveryStopAtEveryPlace) {
 
 // Strings of plain bytes with the escapes of line ends and what ends the
 // run (another escape, half of a line end, a control byte, one past ASCII),
-// their lines short and long about the 16-byte steps: copied in place and
-// to some bytes before, both ways give the same bytes, read and made.
+// their lines short and long about the 16-byte steps and the 64-byte
+// blocks: copied in place and to some bytes before, both ways give the same
+// bytes, read and made.
 TEST(JsonLines, SameBothWaysInPlaceAndBehind) {
-    const char* runs[] = {"a", "abcdefghijklmnop"};
+    const char* runs[] = {"a", "abcdefghijklmnop", "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ!"};
     const char* ends[] = {"\\r", "\\n", "\\t", "\\\\", "\x01", "\xe6", "\\r\\"};
     std::mt19937 random(1221);
     for (int round = 0; round < 20000; ++round) {
         std::string text;
-        for (size_t count = random() % 12; count > 0; --count) {
-            unsigned pick = random() % 20;
-            text += pick < 8 ? runs[pick % 2] : pick < 16 ? "\\r\\n" : ends[random() % 7];
+        // Every other text of many lines, over several 64-byte blocks.
+        unsigned odds = round % 2 ? 20 : 80;
+        for (size_t count = random() % (odds / 2); count > 0; --count) {
+            unsigned pick = random() % odds;
+            text += pick < odds * 2 / 5 ? runs[pick % 3] : pick < odds - 4 ? "\\r\\n" : ends[random() % 7];
         }
-        for (size_t gap : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{40}}) {
+        for (size_t gap : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{31}, size_t{32}, size_t{40}, size_t{100}}) {
             std::string quick = std::string(gap, '.') + text, plain = quick;
             size_t quickMade, plainMade;
             size_t quickRead = CopyJsonLines(quick.data() + gap, text.size(), quick.data(), quickMade);

@@ -142,7 +142,7 @@ class DefcheckTest(ProgramTest):
             ("a ctrl-z inside an entry", definition(values(1), values(2)[:3]) + b"\x1a" + definition(values(2)[3:], values(3)), 1, [
                 b'9:1: error: a Ctrl-Z on line 10 ends the text inside entry 2, after its Bool1 value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
                 b'10:1: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 50 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
-             ], b'1 entry, 1 error, 1 warning'),
+             ], b'1 entry, 1 error, 1 warning; 1 can be mended with --fix'),
             ("a byte-order mark before a text", b"\xef\xbb\xbf" + definition(values(1), values(2)), 0, [
                 b'1:1: warning: the file starts with a UTF-8 byte-order mark (EF BB BF), which def2cfg reads as part of line 1; remove it: defcheck --fix PELODRIN.DEF [byte-order-mark]',
              ], b'2 entries, 0 errors, 1 warning; 1 can be mended with --fix'),
@@ -257,7 +257,7 @@ class DefcheckTest(ProgramTest):
             ("a ctrl-z inside a text", definition(values(1), [b"Ent\x1ary 2"], values(2)[1:], values(3)), 1, [
                 b'7:1: error: a Ctrl-Z on line 7 ends the text inside entry 2, after its Text value, and def2cfg reads nothing after it; remove the Ctrl-Z if what follows belongs to the file [ends-inside-entry]',
                 b'7:4: warning: a Ctrl-Z (1A) ends the text here, and def2cfg ignores the 65 bytes after it, which hold value lines: the CFG file would lack their entries; remove the Ctrl-Z if they belong to the file [ctrl-z-before-end]',
-             ], b'1 entry, 1 error, 1 warning'),
+             ], b'1 entry, 1 error, 1 warning; 1 can be mended with --fix'),
             # Quoted as UTF-8, measured as Shift-JIS: the 84-byte line is 56 bytes once converted.
             ("a utf-8 file with full-width digits and long texts", definition(values(1, "ああああああああああああああああああああaa".encode()),
                                                                    values(2, "ああああああああああああああああああああああああああああ".encode()), changed(3, 1, "８０".encode())), 1, [

@@ -115,8 +115,9 @@ PELODRIN.DEF: not mended; the file is left as it is
     def test_the_summary_counts_what_fix_then_mends(self):
         """Before --fix, "N can be mended" counts what --fix then mends: none of a UTF-8 file it refuses whole for a
         character without a Shift-JIS form, wherever that character is (past the first block too, or cut by its end),
-        all of one whose other characters all convert, and the fixes of lines off their finding's value (a # line, the
-        lines after the last entry) where they drop no comment."""
+        all of one whose other characters all convert, the fixes of lines off their finding's value (a # line, the
+        lines after the last entry) where they drop no comment, and the removal of a Ctrl-Z before value lines where
+        the file checks without it."""
         entry = lf(["音楽".encode(), *GOOD[1:]])
 
         def at_offset(offset, character):
@@ -140,6 +141,10 @@ PELODRIN.DEF: not mended; the file is left as it is
             ("a blank line after the last entry", def_lines(*GOOD) + b"\r\n", 1),
             ("a # line before the first entry", def_lines(b"# the menu", *GOOD), 1),
             ("a # line and a blank line after the last entry", def_lines(b"# the menu", *GOOD, b""), 2),
+            # The removal of a Ctrl-Z before value lines, counted on a check of the file read again without it.
+            ("a Ctrl-Z before value lines", def_lines(*GOOD, b"") + b"\x1a" + def_lines(*GOOD), 1),
+            ("a Ctrl-Z before value lines past the first block", def_lines(*GOOD) * 3000 + def_lines(b"") + b"\x1a" + def_lines(*GOOD), 1),
+            ("a Ctrl-Z before value lines that fail without it", def_lines(*GOOD, b"") + b"\x1a" + def_lines(*GOOD[:3]), 0),
         ]
         for name, data, count in rows:
             with self.subTest(name):

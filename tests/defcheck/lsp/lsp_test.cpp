@@ -44,19 +44,29 @@ std::vector<FrameStatus> ReadAll(const std::string& bytes, size_t chunk, std::ve
     }
 }
 
+// A body longer than the reader's buffer, of bytes that tell their places.
+std::string LongBody() {
+    std::string body;
+    for (size_t line = 0; body.size() < 300000; ++line) body += std::to_string(line) + ",";
+    return body;
+}
+
 TEST(LspFraming, ReadsMessagesWhateverTheChunks) {
+    const std::string longBody = LongBody();
     std::string stream = FrameOf("{\"a\":1}") +
                          "content-length: 2\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n[]" +
-                         FrameOf("") + FrameOf(std::string(5000, 'x'));
-    for (size_t chunk : {size_t{1}, size_t{7}, size_t{1} << 20}) {
+                         FrameOf("") + FrameOf(std::string(5000, 'x')) + FrameOf(longBody) + FrameOf("[1]");
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{70000}, size_t{1} << 20}) {
         std::vector<std::string> bodies;
         auto statuses = ReadAll(stream, chunk, bodies);
         EXPECT_EQ(statuses.back(), FrameStatus::EndOfInput) << chunk;
-        ASSERT_EQ(bodies.size(), 4u) << chunk;
+        ASSERT_EQ(bodies.size(), 6u) << chunk;
         EXPECT_EQ(bodies[0], "{\"a\":1}");
         EXPECT_EQ(bodies[1], "[]");
         EXPECT_EQ(bodies[2], "");
         EXPECT_EQ(bodies[3], std::string(5000, 'x'));
+        EXPECT_TRUE(bodies[4] == longBody) << chunk;
+        EXPECT_EQ(bodies[5], "[1]");
     }
 }
 

@@ -626,6 +626,10 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
   });
 
   await Step('the CFG opens as the table of its entries, in the theme\'s colours', async () => {
+    // The explorer can show the files before VS Code has read the
+    // extension's contributions; a CFG opened then gets the binary notice.
+    // The DEF's language icon tells the contributions are in.
+    await page.locator('.explorer-folders-view .pelodrindef-lang-file-icon').first().waitFor({ timeout: WAIT });
     await OpenFromExplorer(page, 'table/PELODRIN.CFG');
     await table.locator('body[data-ready="true"] [data-row="4"]').waitFor({ timeout: WAIT });
     const texts = await table.locator('.row:not(.head) .cell.text .value').allInnerTexts();
@@ -743,6 +747,12 @@ test('PELODRIN.CFG opens as the table: a flag toggled, undone, redone and saved 
 
   await Step('PELODRIN.DEF opened as the table saves with only the edited bytes changed', async () => {
     await OpenFromExplorer(page, 'example/PELODRIN.DEF');
+    // The palette lists the command only while the DEF's editor is the
+    // active one: the click above may not have made it so yet.
+    await WaitFor('the DEF\'s editor active, in its language', async () => {
+      const mode = await page.locator('[id="status.editor.mode"]').innerText({ timeout: 1000 }).catch(() => null);
+      return { ok: mode === 'PELODRIN.DEF', value: mode };
+    });
     await page.keyboard.press('F1');
     const box = page.locator('.quick-input-widget input:focus');
     await box.waitFor({ timeout: WAIT });
