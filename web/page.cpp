@@ -349,9 +349,13 @@ bool RowsResynced(const int32_t* row) {
     int64_t lines = row[kRowLine] - old[kRowLine];
     if (!SameRow(old, row, lines)) return false;
     // Where the old reading still wrote the CFG after the row, it had
-    // written one entry a row.
+    // written one entry a row. def2cfg keeps one entry for the run, whose
+    // text storage holds what longer texts before left there: the entry
+    // written last has to be the old one.
     bool writing = !(row[kRowBad] & kRowPastStop);
     size_t after = RowsAgain.Next + 1;
+    const char* entry = Cfg.data() + RowsAgain.Next * kStoredEntrySize;
+    if (writing && memcmp(ReadCfg.data() + ReadCfg.size() - kStoredEntrySize, entry, kStoredEntrySize) != 0) return false;
     SpliceRows(after, writing ? after * kStoredEntrySize : Cfg.size(), lines);
     ReadAgain[3] = static_cast<uint64_t>(row[kRowEnd]);
     if (writing) Result.StopLine = RowsAgain.StopLine < 0 ? -1 : RowsAgain.StopLine + lines;
@@ -399,6 +403,8 @@ void ReadAllRows(bool edited) {
         CfgKept = writing ? from * kStoredEntrySize : Cfg.size();
         const int32_t* at = RowAt(from);
         StartRows(static_cast<uint64_t>(at[kRowStart]), at[kRowLine] - 1, writing);
+        // def2cfg's entry as the row before left it, with its text storage.
+        if (writing) DecodeEntry(reinterpret_cast<const unsigned char*>(Cfg.data()) + CfgKept - kStoredEntrySize, Reading.Entry);
     }
     if (!edited) {
         Rows.clear();

@@ -281,7 +281,9 @@ test("a file with few findings: a finding added or mended far from the others, t
   // the finding it added or took away.
   const whole = await startModule();
   const parts = [];
-  for (let at = 0; at < 40000; ++at) parts.push(`Entry ${at}\r\n${at === 5 ? "1O" : at % 300}\r\nTRUE\r\nFALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
+  // One warning near the start, which def2cfg passes: it writes the CFG
+  // on until an edit adds a value it stops at.
+  for (let at = 0; at < 40000; ++at) parts.push(`Entry ${at}\r\n${at === 5 ? "70000" : at % 300}\r\nTRUE\r\nFALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
   let def = Buffer.from(parts.join(""), "latin1");
   const put = (module, bytes) => {
     const at = module.PageInput(bytes.length);
@@ -291,8 +293,10 @@ test("a file with few findings: a finding added or mended far from the others, t
     put(module, def);
     module.PageReadDef(lang.en);
   }
-  const edits = [[12000, 1, "1O"], [30000, 1, "77"], [12000, 1, "12"], [35000, 1, "1O"], [20000, 0, "Entry 20000x"], [30001, 4, "$10000"],
-    [35000, 1, "3"], [30001, 4, "$1"], [39999, 5, "5"]];
+  // A longer text first, whose last byte def2cfg carries on in the
+  // entries after it; a stop near the end, then a line added before it.
+  const edits = [[20000, 0, "Entry 20000x"], [25000, 5, "9"], [39000, 1, "1O"], [20000, 1, "; c\r\n7"], [12000, 1, "1O"], [30000, 1, "77"],
+    [12000, 1, "12"], [35000, 1, "1O"], [20000, 0, "Entry 2"], [30001, 4, "$10000"], [35000, 1, "3"], [30001, 4, "$1"], [39999, 5, "5"]];
   for (const [row, field, value] of edits) {
     const rows = new Int32Array(new Uint8Array(outputOf(whole.module, 1)).buffer);
     const [at, removed] = [rows[row * 20 + field], rows[row * 20 + 6 + field]];
