@@ -16,7 +16,10 @@ int16_t GetInt16(const unsigned char* at) {
 
 }  // namespace
 
+// The loops are unrolled, so each field's kind and place are constants and
+// the switch goes: a loop over the table costs more than the stores.
 void EncodeEntry(const ConfigEntry& entry, unsigned char* stored) {
+#pragma GCC unroll kFieldCount
     for (const EntryField& field : kEntryFields) {
         unsigned char* at = stored + field.StoredAt;
         switch (field.Kind) {
@@ -31,6 +34,7 @@ void EncodeEntry(const ConfigEntry& entry, unsigned char* stored) {
 }
 
 void DecodeEntry(const unsigned char* stored, ConfigEntry& entry) {
+#pragma GCC unroll kFieldCount
     for (const EntryField& field : kEntryFields) {
         const unsigned char* at = stored + field.StoredAt;
         switch (field.Kind) {

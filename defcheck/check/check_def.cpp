@@ -112,8 +112,8 @@ inline void EndEntry(DefCheck& check);
     const EntryState& entry = check.Entry;
     if (ReadFailed(check)) return;
     const ValueLine& last = entry.LastValue;
-    EntrySpan span{entry.EntryNo, entry.Start, {last.NextLineStart, last.LineNo + 1, 1}, {}};
-    span.Text.Assign(entry.Text.View());
+    std::string_view text = entry.Text.View().substr(0, kMaxTextBytes);
+    EntrySpan span{entry.EntryNo, entry.Start, {last.NextLineStart, last.LineNo + 1, 1}, text};
     check.Output->EntryRead(check.Output->Context, span);
 }
 

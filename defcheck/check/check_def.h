@@ -10,13 +10,16 @@
 #include "realign.h"
 
 #include <cstdint>
+#include <string_view>
 
 // An entry as it stands in the file, for outlines.
 struct EntrySpan {
     int64_t EntryNo;
     FilePlace Start;  // the start of its first value line
     FilePlace End;    // the end of its last value line
-    CountedString<kMaxTextBytes> Text;
+    // Its text as def2cfg stores it (kMaxTextBytes at most), while the call
+    // lasts: most entries are told for their places only.
+    std::string_view Text;
 };
 
 // How the check read a value line: as which field of which entry, or as

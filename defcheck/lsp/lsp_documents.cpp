@@ -53,7 +53,7 @@ void TakeEntry(void* context, const EntrySpan& entry) {
     CheckRun& run = *static_cast<CheckRun*>(context);
     run.Doc->EntryStarts.push_back(entry.Start.Offset);
     if (run.Doc->Symbols.size() < kMaxSymbols) {
-        run.Doc->Symbols.push_back({entry.Start.Offset, entry.End.Offset, std::string(entry.Text.View())});
+        run.Doc->Symbols.push_back({entry.Start.Offset, entry.End.Offset, std::string(entry.Text)});
     }
 }
 
