@@ -283,7 +283,11 @@ test("a file with few findings: a finding added or mended far from the others, t
   const parts = [];
   // One warning near the start, which def2cfg passes: it writes the CFG
   // on until an edit adds a value it stops at.
-  for (let at = 0; at < 40000; ++at) parts.push(`Entry ${at}\r\n${at === 5 ? "70000" : at % 300}\r\nTRUE\r\nFALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
+  // And a line meant as a comment before entry 30006, whose finding names
+  // its line.
+  for (let at = 0; at < 40000; ++at) {
+    parts.push(`${at === 30005 ? "#note\r\n" : ""}Entry ${at}\r\n${at === 5 ? "70000" : at % 300}\r\nTRUE\r\nFALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
+  }
   let def = Buffer.from(parts.join(""), "latin1");
   const put = (module, bytes) => {
     const at = module.PageInput(bytes.length);
