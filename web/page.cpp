@@ -685,7 +685,12 @@ bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
         g.CtrlZHidesValues != h.CtrlZHidesValues || g.LinesHoldValues != h.LinesHoldValues) {
         return false;
     }
+    // A Ctrl-Z in the first block, told at the end: the same, not moved.
+    if (g.CtrlZWhat != h.CtrlZWhat || !EqualRanges(g.CtrlZRange, h.CtrlZRange) || g.CtrlZBytesAfter != h.CtrlZBytesAfter || g.EndFails != h.EndFails) {
+        return false;
+    }
     const DefText &i = old.Text, &j = now.Text;
+    if (i.Block.Failure.Error != 0 || j.Block.Failure.Error != 0) return false;
     return !i.Ended && !j.Ended && i.CtrlZOffset < 0 && j.CtrlZOffset < 0 && SameOffset(NextByteOffset(i), NextByteOffset(j));
 }
 
