@@ -19,6 +19,7 @@
 #include "os.h"
 #include "page_printer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -564,7 +565,9 @@ bool EndedAtCtrlZ = false;  // the text the last check read ended at a Ctrl-Z
 // listed from there on.
 struct CheckResync {
     bool On = false;
-    size_t Saved = 0;  // copies of the last check
+    size_t Saved = 0;  // copies of the last check, the copies of this one before them
+    size_t Next = 0;  // the first of them this check has not passed
+    int64_t Entries = 0;  // as many entries as the edit added, where they met
     Summary Last;  // its counts at its end
     std::vector<Finding> Listed;  // those it listed from ListedFrom on
     size_t ListedFrom = 0;
@@ -591,21 +594,44 @@ bool EqualRanges(const FileRange& a, const FileRange& b) {
     return EqualPlaces(a.Start, b.Start) && EqualPlaces(a.End, b.End);
 }
 
+// How far the check past the edit stands from where the last check stood:
+// by as many lines, and entries, as the edit added (or took away).
+struct Moves {
+    int64_t Lines = 0;
+    int64_t Entries = 0;
+};
+
+// The numbers of a finding or note past the edit moved by moves: the lines
+// and entries they name. Where the edit added or took away entries, false
+// for one before the edit that names an entry, and for a count of entries:
+// those are not moved safely.
+bool MoveNumbers(MessageNumbers& numbers, int64_t& entryNo, bool moved, Moves moves) {
+    bool named = entryNo != 0 || numbers.ShiftedEntry != 0 || numbers.ResumeEntry != 0 || numbers.Entries != 0;
+    if (moves.Entries != 0 && named && (!moved || numbers.Entries != 0)) return false;
+    if (!moved) return true;
+    if (numbers.Line) numbers.Line += moves.Lines;
+    if (numbers.OtherLine) numbers.OtherLine += moves.Lines;
+    if (entryNo) entryNo += moves.Entries;
+    if (numbers.ShiftedEntry) numbers.ShiftedEntry += moves.Entries;
+    if (numbers.ResumeEntry) numbers.ResumeEntry += moves.Entries;
+    return true;
+}
+
 // A finding of the DEF read last as it is in the input: its places, and
-// the line numbers its message names where it is past the edit.
-bool MoveFinding(Finding& finding, int64_t lines) {
+// the line and entry numbers its message names where it is past the edit.
+bool MoveFinding(Finding& finding, Moves moves) {
+    int64_t lines = moves.Lines;
     bool moved = finding.Range.Start.Line != 0 && finding.Range.Start.Offset >= Edit.OldEnd;
-    if (moved && finding.Numbers.Line) finding.Numbers.Line += lines;
-    if (moved && finding.Numbers.OtherLine) finding.Numbers.OtherLine += lines;
-    bool kept = MovePlace(finding.Range.Start, lines) && MovePlace(finding.Range.End, lines);
+    bool kept = MoveNumbers(finding.Numbers, finding.EntryNo, moved, moves);
+    kept = MovePlace(finding.Range.Start, lines) && MovePlace(finding.Range.End, lines) && kept;
     for (uint8_t at = 0; at < finding.FixCount; ++at) {
         kept = kept && MovePlace(finding.Fixes[at].Range.Start, lines) && MovePlace(finding.Fixes[at].Range.End, lines);
     }
     for (uint8_t at = 0; at < finding.NoteCount; ++at) {
         AttachedNote& note = finding.Notes[at];
         bool noteMoved = note.Range.Start.Line != 0 && note.Range.Start.Offset >= Edit.OldEnd;
-        if (noteMoved && note.Numbers.Line) note.Numbers.Line += lines;
-        if (noteMoved && note.Numbers.OtherLine) note.Numbers.OtherLine += lines;
+        int64_t noEntry = 0;
+        kept = MoveNumbers(note.Numbers, noEntry, noteMoved, moves) && kept;
         kept = kept && MovePlace(note.Range.Start, lines) && MovePlace(note.Range.End, lines);
     }
     return kept;
@@ -615,8 +641,8 @@ bool SameNumbers(const MessageNumbers& old, const MessageNumbers& now) {
     return memcmp(&old, &now, sizeof old) == 0;  // integers alone, no padding
 }
 
-bool SameFinding(Finding old, const Finding& now, int64_t lines) {
-    if (!MoveFinding(old, lines)) return false;
+bool SameFinding(Finding old, const Finding& now, Moves moves) {
+    if (!MoveFinding(old, moves)) return false;
     if (old.What != now.What || !EqualRanges(old.Range, now.Range) || old.EntryNo != now.EntryNo || old.Field != now.Field) return false;
     if (old.Value.View() != now.Value.View() || old.Other.View() != now.Other.View() || old.ValueForm != now.ValueForm) return false;
     if (!SameNumbers(old.Numbers, now.Numbers) || old.FixCount != now.FixCount || old.NoteCount != now.NoteCount) return false;
@@ -633,10 +659,10 @@ bool SameFinding(Finding old, const Finding& now, int64_t lines) {
 
 // Whether the findings the check holds back to sort are those the last
 // check held, moved.
-bool SameHeld(const FindingOrder& old, const FindingOrder& now, int64_t lines) {
+bool SameHeld(const FindingOrder& old, const FindingOrder& now, Moves moves) {
     if (old.Count != now.Count) return false;
     for (size_t at = 0; at < old.Count; ++at) {
-        if (!SameFinding(old.Held[at], now.Held[at], lines)) return false;
+        if (!SameFinding(old.Held[at], now.Held[at], moves)) return false;
     }
     return true;
 }
@@ -654,7 +680,8 @@ bool SameLineRead(const LineFacts& old, const char* oldBytes, const LineFacts& n
 // Whether the check now, between two entries past the edit, is where the
 // last check was at its copy old, moved by the edit: every part of its
 // state that later findings depend on but the findings it holds back to
-// sort, the lines moved by as many as its line count moved. The block the bytes are read in is not compared: the
+// sort, the lines moved by as many as its line count moved, the entries
+// by as many as its entry count moved. The block the bytes are read in is not compared: the
 // findings do not depend on where blocks start, but at a Ctrl-Z, which
 // the caller rules out.
 bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
@@ -669,7 +696,10 @@ bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
     if (a.LineFeedsTold != b.LineFeedsTold || a.Utf8Told != b.Utf8Told) return false;
     if (!SameOffset(a.LastLineStart, b.LastLineStart)) return false;
     const EntryState &c = old.Check.Entry, &d = now.Check.Entry;
-    if (c.EntryNo != d.EntryNo || c.Field != d.Field || c.SkipValues != d.SkipValues || !SamePlace(c.Start, d.Start, lines)) return false;
+    // The entry numbers are only named in findings to come, but for the
+    // first entry's, which neither is.
+    int64_t entries = d.EntryNo - c.EntryNo;
+    if (c.EntryNo < 2 || d.EntryNo < 2 || c.Field != d.Field || c.SkipValues != d.SkipValues || !SamePlace(c.Start, d.Start, lines)) return false;
     if (!SameLine(c.FirstLines[0], d.FirstLines[0], lines) || !SameLine(c.FirstLines[1], d.FirstLines[1], lines)) return false;
     // The last line with an LF alone is compared with the lines of entries
     // to come, and with the first line of the last entry: before that, any
@@ -679,7 +709,7 @@ bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
     if (c.Text.View() != d.Text.View() || c.LastValueMalformed != d.LastValueMalformed || c.MergeTold != d.MergeTold) return false;
     const ValueLine &e = c.LastValue, &f = d.LastValue;
     if (!SameLine(e.LineNo, f.LineNo, lines) || !SameOffset(e.LineStart, f.LineStart) || !SameOffset(e.NextLineStart, f.NextLineStart)) return false;
-    if (old.Check.Result.Entries != now.Check.Result.Entries) return false;
+    if (now.Check.Result.Entries - old.Check.Result.Entries != static_cast<uint64_t>(entries)) return false;
     const WholeFile &g = old.Check.File, &h = now.Check.File;
     if (g.Utf8Told != h.Utf8Told || g.Binary != h.Binary || g.ErrorTold != h.ErrorTold || g.CtrlZLine != h.CtrlZLine ||
         g.CtrlZHidesValues != h.CtrlZHidesValues || g.LinesHoldValues != h.LinesHoldValues) {
@@ -696,10 +726,12 @@ bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
 
 // A copy of the last check past the one compared, moved to stand where it
 // is in the input.
-void MoveCheck(SavedCheck& saved, int64_t lines) {
+void MoveCheck(SavedCheck& saved, Moves moves) {
+    int64_t lines = moves.Lines;
     uint64_t bytes = static_cast<uint64_t>(Edit.Bytes);
     CheckRoom& room = *saved.Room;
     saved.Read += bytes;
+    room.Check.Result.Entries += static_cast<uint64_t>(moves.Entries);
     room.Text.BlockOffset += bytes;
     room.Text.Block.Offset += bytes;
     ValueStream& values = room.Check.Values;
@@ -720,8 +752,9 @@ void MoveCheck(SavedCheck& saved, int64_t lines) {
     if (values.ScannedBlock != ~uint64_t{0}) values.ScannedBlock += bytes;
     if (values.QuietBlock != ~uint64_t{0}) values.QuietBlock += bytes;
     FindingOrder& order = room.Check.Order;
-    for (size_t at = 0; at < order.Count; ++at) MoveFinding(order.Held[at], lines);
+    for (size_t at = 0; at < order.Count; ++at) MoveFinding(order.Held[at], moves);
     EntryState& entry = room.Check.Entry;
+    entry.EntryNo += moves.Entries;
     MovePlace(entry.Start, lines);
     for (int64_t& line : entry.FirstLines) line += line ? lines : 0;
     entry.LastValue.LineNo += lines;
@@ -773,6 +806,26 @@ void SaveCheck(size_t slot) {
     saved.Result = Result;
 }
 
+bool Holds(const FindingOrder& order, const Finding& finding) {
+    for (size_t at = 0; at < order.Count; ++at) {
+        const Finding& held = order.Held[at];
+        if (held.What == finding.What && EqualRanges(held.Range, finding.Range)) return true;
+    }
+    return false;
+}
+
+// How a later copy of the last check stands to the one met: quiet, made
+// with no finding told in between, so that it holds what that one held;
+// or made after what that one held was handed on (1); or neither (0).
+int LaterCopyKind(const SavedCheck& later, const SavedCheck& met) {
+    const FindingOrder &was = met.Room->Check.Order, &is = later.Room->Check.Order;
+    size_t kept = 0;
+    for (size_t at = 0; at < was.Count; ++at) kept += Holds(is, was.Held[at]);
+    Counts a = CountsOf(later.Result), b = CountsOf(met.Result);
+    bool same = a.Errors == b.Errors && a.Warnings == b.Warnings && a.Blocking == b.Blocking && a.Listed == b.Listed;
+    return kept == was.Count && is.Count == was.Count && same ? 2 : kept == 0 ? 1 : 0;
+}
+
 // Where the check after an edit meets the last check's copy at slot, the
 // findings that check listed after it are listed, moved, its counts added
 // and its later copies moved; false where they do not meet.
@@ -783,36 +836,48 @@ void SaveCheck(size_t slot) {
 // it told, the first it listed after the copy are those it held, and those
 // held now are handed in their place. Not in a file that is no text, whose
 // finding of no line comes last.
-bool Resynced(size_t slot) {
-    SavedCheck& old = ChecksSaved[slot];
-    const CheckResync& last = ChecksAgain;
+bool Resynced(size_t oldSlot, size_t slot) {
+    SavedCheck& old = ChecksSaved[oldSlot];
+    CheckResync& last = ChecksAgain;
     if (!SameCheck(*old.Room, Checking)) return false;
-    int64_t lines = Checking.Check.Values.LineNo - old.Room->Check.Values.LineNo;
+    Moves moves{Checking.Check.Values.LineNo - old.Room->Check.Values.LineNo,
+                Checking.Check.Entry.EntryNo - old.Room->Check.Entry.EntryNo};
     const FindingOrder& held = old.Room->Check.Order;
     bool handHeld = !Checking.Check.File.Binary && last.Last.Listed < kMaxListedFindings;
-    if (!handHeld && !SameHeld(held, Checking.Check.Order, lines)) return false;
+    if (!handHeld && !SameHeld(held, Checking.Check.Order, moves)) return false;
     // Every finding after the copy has to be listed, or as many before it.
     if (Result.Listed != old.Result.Listed && last.Last.Listed == kMaxListedFindings) return false;
     size_t skipped = handHeld ? held.Count : 0;
     size_t first = old.Result.Listed + skipped - last.ListedFrom, end = last.Last.Listed - last.ListedFrom;
     for (size_t at = first; at < end; ++at) {
         Finding moved = last.Listed[at];
-        if (!MoveFinding(moved, lines)) return false;
+        if (!MoveFinding(moved, moves)) return false;
+    }
+    // The later copies made with no finding told since this one come
+    // first; those after hold none of what it held.
+    size_t quietEnd = oldSlot + 1;
+    for (size_t at = oldSlot + 1; handHeld && at < last.Saved; ++at) {
+        int kind = LaterCopyKind(ChecksSaved[at], old);
+        if (kind == 2 && quietEnd == at) ++quietEnd;
+        else if (kind == 0 || (kind == 2 && old.Room->Check.Order.Count > 0)) return false;
     }
     Counts then = CountsOf(old.Result), heldThen = handHeld ? HeldCounts(held) : Counts{};
-    int64_t lastLine = old.Room->Check.Values.LineNo;
     ReadAgain[1] = NextByteOffset(Checking.Text);
+    last.Entries = moves.Entries;
+    // The copies of the last check from here on follow this check's; those
+    // passed before are rooms to use again.
+    std::rotate(ChecksSaved.begin() + static_cast<ptrdiff_t>(slot), ChecksSaved.begin() + static_cast<ptrdiff_t>(oldSlot),
+                ChecksSaved.begin() + static_cast<ptrdiff_t>(last.Saved));
+    size_t saved = slot + last.Saved - oldSlot;
+    quietEnd = quietEnd - oldSlot + slot;
     SaveCheck(slot);
     const SavedCheck& here = ChecksSaved[slot];
     if (handHeld) FlushOrder(Checking.Check.Order);
     Counts now = CountsOf(Result);
-    for (size_t at = slot + 1; at < last.Saved; ++at) {
+    for (size_t at = slot + 1; at < saved; ++at) {
         SavedCheck& later = ChecksSaved[at];
-        const FindingOrder& order = later.Room->Check.Order;
-        // A later copy that holds no finding of a line past here was made
-        // with no finding told in between: it holds what is held here.
-        bool quiet = handHeld && (order.Count == 0 || order.Held[order.Count - 1].Range.Start.Line <= lastLine);
-        MoveCheck(later, lines);
+        bool quiet = handHeld && at < quietEnd;
+        MoveCheck(later, moves);
         if (!quiet) {
             MoveCounts(later.Result, now, then, heldThen);
             continue;
@@ -822,10 +887,10 @@ bool Resynced(size_t slot) {
         counts.Entries = later.Result.Entries;
         later.Result = counts;
     }
-    ChecksSavedCount = last.Saved;
+    ChecksSavedCount = saved;
     for (size_t at = first; at < end && Result.Listed < kMaxListedFindings; ++at) {
         Finding moved = last.Listed[at];
-        MoveFinding(moved, lines);
+        MoveFinding(moved, moves);
         ListFinding(moved);
     }
     Summary total = last.Last;
@@ -836,12 +901,41 @@ bool Resynced(size_t slot) {
     return true;
 }
 
-bool BetweenEntries(void*, const DefCheck& check) {
-    if (check.Result.Entries % kSaveEvery != 0) return true;
-    size_t slot = ChecksSavedCount;
-    bool past = NextByteOffset(Checking.Text) >= Edit.NewEnd;
-    if (ChecksAgain.On && slot < ChecksAgain.Saved && past && Resynced(slot)) return false;
+// Whether the check after an edit, past it, meets the copy of the last
+// check that stands where it does, moved: it is looked for at every entry,
+// since entries added or taken away move the copies off every kSaveEvery.
+bool MeetsLastCheck(size_t slot) {
+    CheckResync& last = ChecksAgain;
+    uint64_t here = NextByteOffset(Checking.Text);
+    if (!last.On || here < Edit.NewEnd) return false;
+    for (; last.Next < last.Saved; ++last.Next) {
+        uint64_t there = NextByteOffset(ChecksSaved[last.Next].Room->Text);
+        if (MoveOffset(there) && there >= here) break;
+    }
+    if (last.Next == last.Saved) return last.On = false;
+    return NextByteOffset(ChecksSaved[last.Next].Room->Text) + static_cast<uint64_t>(Edit.Bytes) == here && Resynced(last.Next, slot);
+}
+
+// A copy of the check where it stands, at slot: where the copies of the
+// last check not passed start there, before them, in a room of one
+// passed or a new one.
+void SaveCheckAt(size_t slot) {
+    CheckResync& last = ChecksAgain;
+    if (last.On && slot >= last.Next && last.Next < last.Saved) {
+        if (last.Saved == ChecksSaved.size()) ChecksSaved.emplace_back();
+        std::rotate(ChecksSaved.begin() + static_cast<ptrdiff_t>(slot), ChecksSaved.begin() + static_cast<ptrdiff_t>(last.Saved),
+                    ChecksSaved.begin() + static_cast<ptrdiff_t>(last.Saved) + 1);
+        ++last.Saved;
+        ++last.Next;
+    }
     SaveCheck(slot);
+}
+
+bool BetweenEntries(void*, const DefCheck& check) {
+    size_t slot = ChecksSavedCount;
+    if (MeetsLastCheck(slot)) return false;
+    if (check.Result.Entries % kSaveEvery != 0) return true;
+    SaveCheckAt(slot);
     ++ChecksSavedCount;
     return true;
 }
@@ -880,8 +974,10 @@ bool ResumeCheck(uint64_t from) {
 uint64_t CheckAll(bool edited) {
     ChecksAgain.On = edited && !EndedAtCtrlZ;
     ChecksAgain.Saved = ChecksSavedCount;
+    ChecksAgain.Entries = 0;
     ChecksAgain.Last = Result;
     bool resumed = edited && ResumeCheck(Edit.Start);
+    ChecksAgain.Next = ChecksSavedCount;
     if (ChecksAgain.On) {
         ChecksAgain.ListedFrom = resumed ? Result.Listed : 0;
         ChecksAgain.Listed.assign(Listed.begin() + static_cast<ptrdiff_t>(ChecksAgain.ListedFrom), Listed.end());
@@ -892,7 +988,7 @@ uint64_t CheckAll(bool edited) {
     DefCheckResult checked = resumed ? ResumeDef(Checking.Check, static_cast<int64_t>(InputSize)) : CheckInput();
     ChecksAgain.On = false;
     EndFindings();
-    if (checked.Stopped) return ChecksAgain.Last.Entries;
+    if (checked.Stopped) return ChecksAgain.Last.Entries + static_cast<uint64_t>(ChecksAgain.Entries);
     EndedAtCtrlZ = Checking.Text.CtrlZOffset >= 0 && static_cast<uint64_t>(Checking.Text.CtrlZOffset) + 1 < InputSize;
     return checked.Entries;
 }

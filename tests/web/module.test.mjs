@@ -317,6 +317,53 @@ test("a file with few findings: a finding added or mended far from the others, t
   }
 });
 
+test("entries added and deleted near the start of a large file: the reading stops at the next copy, the later findings' entry numbers moved", async () => {
+  // Findings past the edit name entries by number: a value that is no
+  // integer, a text too long, an entry a line short whose notes name the
+  // entry shifted and the one the check goes on with, a line too many.
+  const whole = await startModule();
+  const parts = [];
+  for (let at = 0; at < 40000; ++at) {
+    const int1 = at % 997 === 5 ? "1O" : String(at % 300);
+    const text = at % 4001 === 7 ? "T".repeat(50) : `Entry ${at}`;
+    const extra = at === 21000 ? "99\r\n" : "";
+    parts.push(`${text}\r\n${int1}\r\n${extra}${at === 30500 ? "" : "TRUE\r\n"}FALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
+  }
+  let def = Buffer.from(parts.join(""), "latin1");
+  const put = (module, bytes) => {
+    const at = module.PageInput(bytes.length);
+    new Uint8Array(module.memory.buffer).set(bytes, at);
+  };
+  for (const module of [exports, whole.module]) {
+    put(module, def);
+    module.PageReadDef(lang.en);
+  }
+  const entry = "New\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n";
+  // [row, what]: an entry added before the row, the row deleted, two
+  // entries added, a value line deleted and put back.
+  const edits = [[100, "add"], [50, "delete"], [10, "add2"], [3000, "delete"], [200, "line"], [200, "unline"], [9000, "add"]];
+  for (const [row, what] of edits) {
+    const rows = new Int32Array(new Uint8Array(outputOf(whole.module, 1)).buffer);
+    const [start, end] = [rows[row * 20 + 19], rows[row * 20 + 18]];
+    const [at, removed, value] = {
+      add: [start, 0, entry], add2: [start, 0, entry + entry], delete: [start, end - start, ""],
+      line: [rows[row * 20 + 2], rows[row * 20 + 8] + 2, ""], unline: [rows[row * 20 + 2], 0, "TRUE\r\n"],
+    }[what];
+    const inserted = Buffer.from(value, "latin1");
+    def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
+    put(exports, def);
+    exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
+    put(whole.module, def);
+    whole.module.PageReadDef(lang.en);
+    for (const [which, name] of [[0, "findings"], [1, "rows"], [2, "cfg"], [4, "summary"]]) {
+      assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `${what} at entry ${row + 1}: the ${name} differ`);
+    }
+    // At the first copy past the edit, 8192 entries a copy.
+    const copy = rows[Math.min(rows.length / 20 - 1, (Math.floor(row / 8192) + 2) * 8192) * 20 + 19];
+    assert.ok(exports.PageReadAgain(1) < copy, `${what} at entry ${row + 1}: read to ${exports.PageReadAgain(1)} of ${def.length}`);
+  }
+});
+
 test("the module finds a DEF's lines as the page's own line index does", () => {
   const source = fs.readFileSync(new URL("../../web/lines.js", import.meta.url), "utf8");
   const lineStarts = new Function(`${source}; return lineStarts;`)();
