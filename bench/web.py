@@ -2,7 +2,8 @@
 """Times the page in the browser on DEF files of 100 thousand and a million
 entries (the benchmark's data): from the file picked to its findings listed
 and its first rows drawn, and from an edit of the last, the middle and the
-first entry (each reached by "Go to entry") to the table and the findings
+first entry (each reached by "Go to entry"), and from an entry added after
+the tenth, to the table and the findings
 drawn again, as the page
 measures them, run after run in Debian's chromium (playwright-core from
 tests/web), beside defcheck on the same file. Needs the built page
@@ -45,12 +46,13 @@ def main():
                 seconds, _ = run([defcheck, "PELODRIN.DEF"], folder)
                 checks.append(seconds * 1000)
         shown = statistics.median(time[0] for time in times)
-        edits = [statistics.median(time[at] for time in times) for at in (1, 2, 3)]
+        edits = [statistics.median(time[at] for time in times) for at in (1, 2, 3, 4)]
         size = len(def_bytes) / 1e6
         rows = [("the page: picked to findings and first rows shown", shown, 1000),
                 ("the page: an edit of the last entry shown", edits[0], 50),
                 ("the page: an edit of the middle entry shown", edits[1], 50),
                 ("the page: an edit of the first entry shown", edits[2], 50),
+                ("the page: an entry added after the tenth shown", edits[3], 50),
                 ("defcheck on the same file", statistics.median(checks), None)]
         for what, ms, goal in rows:
             verdict = "" if goal is None else ("met" if ms < goal else "MISSED") + f" (< {goal} ms)"

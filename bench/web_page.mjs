@@ -2,7 +2,7 @@
 // one line a run: the page's own time from the file picked to its first
 // rows drawn, then from an edit of Int1 (reached by "Go to entry") to the
 // table and findings drawn again: of the last entry, one in the middle and
-// the first.
+// the first; then from an entry added after the tenth.
 import { createRequire } from "node:module";
 import { execSync } from "node:child_process";
 import { pathToFileURL } from "node:url";
@@ -37,6 +37,14 @@ for (let run = 0; run < Number(runs); ++run) {
       [row, value]);
     edits.push(await page.evaluate(() => window.pageTiming.editMs));
   }
+  // An entry added after the tenth ("Add entry"), which moves every entry
+  // after it by one.
+  await page.fill("#go-to", "10");
+  await page.press("#go-to", "Enter");
+  await page.waitForSelector('#table-body [data-row="9"]');
+  await page.click("#add-entry");
+  await page.waitForFunction(() => document.querySelector('#table-body [data-row="10"] [data-col="0"] .value')?.textContent === "NEW ENTRY");
+  edits.push(await page.evaluate(() => window.pageTiming.editMs));
   console.log([shown, ...edits].map((ms) => ms.toFixed(1)).join(" "));
   await page.close();
 }

@@ -696,8 +696,8 @@ bool SameCheck(const CheckRoom& old, const CheckRoom& now) {
     if (a.LineFeedsTold != b.LineFeedsTold || a.Utf8Told != b.Utf8Told) return false;
     if (!SameOffset(a.LastLineStart, b.LastLineStart)) return false;
     const EntryState &c = old.Check.Entry, &d = now.Check.Entry;
-    // The entry numbers are only named in findings to come, but for the
-    // first entry's, which neither is.
+    // Entry numbers are only named in the findings to come, which are
+    // moved; the check treats none apart but the first, which neither is.
     int64_t entries = d.EntryNo - c.EntryNo;
     if (c.EntryNo < 2 || d.EntryNo < 2 || c.Field != d.Field || c.SkipValues != d.SkipValues || !SamePlace(c.Start, d.Start, lines)) return false;
     if (!SameLine(c.FirstLines[0], d.FirstLines[0], lines) || !SameLine(c.FirstLines[1], d.FirstLines[1], lines)) return false;
