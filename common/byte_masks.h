@@ -1,9 +1,10 @@
 // Which bytes of a 64-byte run equal a given byte, as the bits of a word,
 // whether a block holds an LF without a CR before it, how long a run of
-// plain bytes is, where two given bytes first stand side by side, and a JSON
-// string's lines taken out of their escapes and moved down in place: the
-// one place that uses the processor's vector compares (SSE2 on x86-64).
-// Elsewhere the same answers are put together a byte at a time.
+// plain bytes is, where two given bytes first stand side by side, how many
+// bits of a word are set, and a JSON string's lines taken out of their
+// escapes and moved down in place: the one place that uses the processor's
+// vector compares (SSE2 on x86-64). Elsewhere the same answers are put
+// together a byte at a time.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+// How many bits of the word are set, in a few operations: std::popcount
+// is a call into the compiler's library where the build may not assume the
+// processor's instruction for it.
+inline unsigned BitCount(uint64_t bits) {
+    bits -= bits >> 1 & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + (bits >> 2 & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<unsigned>(bits * 0x0101010101010101u >> 56);
+}
 
 // Bit i is set when from[i] == byte.
 inline uint64_t ByteMask64Portable(const char* from, char byte) {

@@ -53,7 +53,7 @@ add_custom_command(OUTPUT ${module}
   DEPENDS ${sources} ${headers} ${message_table} VERBATIM)
 set(page ${PROJECT_BINARY_DIR}/web/index.html)
 # The page's scripts, one job each, in the order they are put together.
-set(scripts texts.js sjis.js module.js lines.js list.js table.js cell_edit.js save_report.js history.js page.js)
+set(scripts texts.js sjis.js module.js lines.js list.js table.js cell_edit.js row_edits.js save_report.js history.js page.js)
 list(TRANSFORM scripts PREPEND ${PROJECT_SOURCE_DIR}/web/)
 add_custom_command(OUTPUT ${page}
   COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/web/build_page.py

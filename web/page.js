@@ -5,7 +5,6 @@
 "use strict";
 
 const kLineHeight = 20;
-const kLineEnd = Uint8Array.of(13, 10);
 
 const $ = (id) => document.getElementById(id);
 
@@ -178,52 +177,26 @@ function showEditPlace(edit) {
   if (row >= 0) goToCell(table, row, table.col);
 }
 
+function replaceBy(edit, row) {
+  replaceBytes(edit.start, edit.end, edit.bytes, edit.what, row);
+}
+
 function commitValue(row, field, old, text) {
-  const refusal = valueRefusal(field, text);
-  if (refusal) {
-    note(refusal);
+  const edit = valueEdit(doc, row, field, old, text);
+  note(edit && edit.refusal ? edit.refusal : "");
+  if (!edit || edit.refusal) {
     renderTable(table);
     return false;
   }
-  note("");
-  const { start } = rowValue(doc, row, field);
-  const edit = encodeEdit(old, text);
-  if (start < 0 || !edit.bytes) {
-    renderTable(table);
-    return false;
-  }
-  replaceBytes(start + edit.start, start + edit.end, edit.bytes, t("whatEdit", { field: kFields[field], n: row + 1 }), row);
+  replaceBy(edit, row);
   return true;
 }
 
 function toggleFlag(row, field) {
-  const bit = field === 2 ? 0 : 1;
-  const on = !rowBad(doc, row, field) && (rowAt(doc, row, "flags") & (1 << bit)) !== 0;
-  const { start, length } = rowValue(doc, row, field);
-  if (start < 0) return;
-  const old = sjisText(valueBytes(doc, row, field));
-  replaceBytes(start, start + length, utf8Encoder.encode(flagWord(old, !on)), t("whatFlag", { field: kFields[field], n: row + 1 }), row);
+  const edit = flagEdit(doc, row, field);
+  if (!edit) return;
+  replaceBy(edit, row);
   goToCell(table, row, field);
-}
-
-function endsLine(bytes) {
-  return bytes.length === 0 || bytes[bytes.length - 1] === 13 || bytes[bytes.length - 1] === 10;
-}
-
-function joined(...parts) {
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
-}
-
-function entryBytes(row) {
-  const [start, end] = entrySpan(doc, row);
-  const bytes = doc.def.subarray(start, end);
-  return endsLine(bytes) ? bytes : joined(bytes, kLineEnd);
 }
 
 // Entries' lines put in after the entry in focus (or at the end).
@@ -241,20 +214,14 @@ function addEntry() {
 }
 
 function deleteEntry(row) {
-  const [start, end] = entrySpan(doc, row);
-  replaceBytes(start, end, new Uint8Array(0), t("whatDelete", { n: row + 1 }), row);
+  replaceBy(deleteEdit(doc, row), row);
   goToCell(table, Math.min(row, rowCount(doc) - 1), kColumns - 1);
 }
 
-// Swaps the entry with its neighbour; what stands between them stays.
 function moveEntry(row, step) {
-  const first = step < 0 ? row - 1 : row;
-  const second = first + 1;
-  if (first < 0 || second >= rowCount(doc)) return;
-  const a = entryBytes(first), b = entryBytes(second);
-  const [aStart, aEnd] = entrySpan(doc, first);
-  const [bStart, bEnd] = entrySpan(doc, second);
-  replaceBytes(aStart, bEnd, joined(b, doc.def.subarray(aEnd, bStart), a), t("whatMove", { n: row + 1 }), row);
+  const edit = moveEdit(doc, row, step);
+  if (!edit) return;
+  replaceBy(edit, row);
   goToCell(table, row + step, table.col);
 }
 
@@ -265,17 +232,12 @@ function tableAction(row, col) {
   else if (action === 2) deleteEntry(row);
 }
 
-// Entries as spreadsheet rows: six values a row, tab-separated.
 function copyRows(first, last) {
   const count = rowCount(doc);
   if (first >= count) return "";
   last = Math.min(last, count - 1);
   say(first === last ? t("copied", { n: first + 1 }) : t("copiedRows", { first: first + 1, last: last + 1 }));
-  let text = "";
-  for (let row = first; row <= last; ++row) {
-    text += kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
-  }
-  return text;
+  return rowsText(doc, first, last);
 }
 
 // Rows pasted from a spreadsheet, one entry a row, each value checked as

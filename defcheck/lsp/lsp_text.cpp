@@ -168,7 +168,7 @@ struct ReadPlace {
 // The line ends at text[at + i] for each bit i of ends, all in ASCII bytes
 // from at on: every kLinesPerMark-th marks the line after it.
 void CountLineEnds(std::vector<LineMark>& marks, TextMade& count, uint64_t ends, size_t at) {
-    auto passed = static_cast<size_t>(std::popcount(ends));
+    size_t passed = BitCount(ends);
     if (count.Lines % kLinesPerMark + passed < kLinesPerMark) {
         count.Lines += passed;
         return;

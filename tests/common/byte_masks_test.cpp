@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <random>
 #include <string>
 
@@ -178,6 +179,20 @@ TEST(PairRun, EveryPlacing) {
                 }
             }
         }
+    }
+}
+
+// The count of set bits as the standard library counts them: each single
+// bit, all bits, none, and seeded words of every density.
+TEST(BitCount, SameAsTheLibrary) {
+    for (unsigned at = 0; at < 64; ++at) ASSERT_EQ(BitCount(uint64_t{1} << at), 1u) << at;
+    EXPECT_EQ(BitCount(0), 0u);
+    EXPECT_EQ(BitCount(~uint64_t{0}), 64u);
+    std::mt19937_64 random(64);
+    for (int round = 0; round < 100000; ++round) {
+        uint64_t bits = random();
+        for (int thin = round % 4; thin > 0; --thin) bits &= random();
+        ASSERT_EQ(BitCount(bits), static_cast<unsigned>(std::popcount(bits))) << bits;
     }
 }
 

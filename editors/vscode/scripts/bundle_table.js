@@ -33,6 +33,6 @@ fs.writeFileSync(path.join(outdir, 'table_module.js'),
   ' lossesOfCfg, lossesOfDef, entriesText, t, kEntryBytes };\n};\n');
 fs.writeFileSync(path.join(outdir, 'table_view.js'),
   `(function () {\n'use strict';\nconst PAGE_WASM = ${wasm};\n` +
-  scripts(['texts.js', 'sjis.js', 'module.js', 'lines.js', 'list.js', 'table.js', 'cell_edit.js']) +
+  scripts(['texts.js', 'sjis.js', 'module.js', 'lines.js', 'list.js', 'table.js', 'cell_edit.js', 'row_edits.js']) +
   '\n' + read(path.join(own, 'table_view.js')) + '\n})();\n');
 fs.writeFileSync(path.join(outdir, 'table_view.css'), read(path.join(web, 'page.css')) + '\n' + read(path.join(own, 'table_view.css')));

@@ -62,80 +62,42 @@ function render() {
 
 // --- edits, sent to the extension ---------------------------------------------
 
-function sendEdit(start, end, bytes, label) {
-  vscodeApi.postMessage({ type: "edit", version, start, end, inserted: Array.from(bytes), label });
+function sendEdit(edit) {
+  const { start, end, bytes, what } = edit;
+  vscodeApi.postMessage({ type: "edit", version, start, end, inserted: Array.from(bytes), label: what });
 }
 
 function toggleFlag(row, field) {
-  const bit = field === 2 ? 0 : 1;
-  const on = !rowBad(doc, row, field) && (rowAt(doc, row, "flags") & (1 << bit)) !== 0;
-  const { start, length } = rowValue(doc, row, field);
-  if (start < 0) return;
-  const old = sjisText(valueBytes(doc, row, field));
+  const edit = flagEdit(doc, row, field);
+  if (!edit) return;
   table.row = row;
   table.col = field;
-  sendEdit(start, start + length, utf8Encoder.encode(flagWord(old, !on)), t("whatFlag", { field: kFields[field], n: row + 1 }));
+  sendEdit(edit);
 }
 
 function commitValue(row, field, old, text) {
-  const refusal = valueRefusal(field, text);
-  if (refusal) {
-    note(refusal);
+  const edit = valueEdit(doc, row, field, old, text);
+  note(edit && edit.refusal ? edit.refusal : "");
+  if (!edit || edit.refusal) {
     renderTable(table);
     return false;
   }
-  note("");
-  const { start } = rowValue(doc, row, field);
-  const edit = encodeEdit(old, text);
-  if (start < 0 || !edit.bytes) {
-    renderTable(table);
-    return false;
-  }
-  sendEdit(start + edit.start, start + edit.end, edit.bytes, t("whatEdit", { field: kFields[field], n: row + 1 }));
+  sendEdit(edit);
   return true;
 }
 
-function entryBytes(row) {
-  const [start, end] = entrySpan(doc, row);
-  const bytes = doc.def.subarray(start, end);
-  const ends = bytes.length === 0 || bytes[bytes.length - 1] === 13 || bytes[bytes.length - 1] === 10;
-  return ends ? [bytes] : [bytes, Uint8Array.of(13, 10)];
-}
-
-// Swaps the entry with its neighbour; what stands between them stays.
 function moveEntry(row, step) {
-  const first = step < 0 ? row - 1 : row;
-  const second = first + 1;
-  if (first < 0 || second >= rowCount(doc)) return;
-  const [aStart, aEnd] = entrySpan(doc, first);
-  const [bStart, bEnd] = entrySpan(doc, second);
-  const parts = [...entryBytes(second), doc.def.subarray(aEnd, bStart), ...entryBytes(first)];
-  const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    bytes.set(part, at);
-    at += part.length;
-  }
+  const edit = moveEdit(doc, row, step);
+  if (!edit) return;
   table.row = row + step;
-  sendEdit(aStart, bEnd, bytes, t("whatMove", { n: row + 1 }));
+  sendEdit(edit);
 }
 
 function tableAction(row, col) {
   const action = col - kFields.length;
   if (action === 0) moveEntry(row, -1);
   else if (action === 1) moveEntry(row, 1);
-  else if (action === 2) {
-    const [start, end] = entrySpan(doc, row);
-    sendEdit(start, end, new Uint8Array(0), t("whatDelete", { n: row + 1 }));
-  }
-}
-
-function copyRows(first, last) {
-  let text = "";
-  for (let row = first; row <= Math.min(last, rowCount(doc) - 1); ++row) {
-    text += kFields.map((_, field) => sjisText(valueBytes(doc, row, field))).join("\t") + "\r\n";
-  }
-  return text;
+  else if (action === 2) sendEdit(deleteEdit(doc, row));
 }
 
 // --- what the extension sends ---------------------------------------------------
@@ -189,7 +151,7 @@ window.addEventListener("message", (event) => {
     commit: commitValue,
     flag: toggleFlag,
     action: tableAction,
-    copy: copyRows,
+    copy: (first, last) => rowsText(doc, first, last),
     paste: () => note(viewText("noPaste")),
     focusRow: () => {},
   });
