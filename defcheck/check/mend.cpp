@@ -453,6 +453,16 @@ struct RoundMaking {
     RoundEdits* Round;
 };
 
+// A fix that reaches the bytes of the one made by a check waits a round
+// for it: the lines the fix of the text's end deletes end at the Ctrl-Z
+// that one removes.
+bool WaitsForFixByCheck(const Finding& finding, const RoundSurvey& survey) {
+    if (!survey.ByCheck || finding.FixCount == 0 || HasFixByCheck(finding)) return false;
+    const FileRange& checked = survey.Checked.Fixes[0].Range;
+    const FileRange& own = finding.Fixes[0].Range;
+    return own.End.Offset >= checked.Start.Offset && own.Start.Offset <= checked.End.Offset;
+}
+
 // The finding's fix as edits, told: the whole file's changes if it needs
 // any (the value fixes then wait for a check of the converted text), else
 // every safe fix.
@@ -460,9 +470,7 @@ void MakeOfFinding(void* context, const Finding& finding) {
     RoundMaking& making = *static_cast<RoundMaking*>(context);
     const RoundSurvey& survey = *making.Survey;
     RoundEdits& round = *making.Round;
-    // The fix of the text's end waits for the one made by a check: the
-    // lines it deletes end at the Ctrl-Z that one removes.
-    if (survey.ByCheck && finding.What == Message::AfterLastEntry) return;
+    if (WaitsForFixByCheck(finding, survey)) return;
     if (HasWholeFileFix(finding)) {
         Finding change = finding;
         size_t first = round.Edits.size();
