@@ -4,7 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
-import { outputs, startModule, outputOf } from "./node_module.mjs";
+import { outputs, startModule, outputOf, putInput, seededRandom } from "./node_module.mjs";
 
 const lang = { en: 0, ja: 1 };
 
@@ -129,11 +129,7 @@ test("a DEF edited again and again: read again from before each edit, every outp
   // A second module reads each DEF whole; the first reads each edited DEF
   // again only from before the edit, from the state it kept of the last.
   const whole = await startModule();
-  let seed = 3601;
-  const random = (n) => {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    return Math.floor(seed / 65536) % n;
-  };
+  const random = seededRandom(3601);
   // 40000 entries over many blocks, with findings all along: a letter O, a
   // long line, a comment, blank lines, an LF alone, a value too large.
   const parts = [];
@@ -144,13 +140,9 @@ test("a DEF edited again and again: read again from before each edit, every outp
   }
   let def = Buffer.from(parts.join(""), "latin1");
   const inserts = ["\r\n", "\r", "\n", "\x1a", "X", "3O", "\r\nEntry\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n", "; c\r\n", "\r\n\r\n", "\x82\xa0", "\xe3\x81\x82", "\xef\xbb\xbf"];
-  const put = (module, bytes) => {
-    const at = module.PageInput(bytes.length);
-    new Uint8Array(module.memory.buffer).set(bytes, at);
-  };
   const outputsOf = (module) => [0, 1, 2, 4].map((which) => outputOf(module, which));
   for (const module of [exports, whole.module]) {
-    put(module, def);
+    putInput(module, def);
     module.PageReadDef(lang.en);
   }
   const undos = [];
@@ -178,9 +170,9 @@ test("a DEF edited again and again: read again from before each edit, every outp
     }
     def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
     const language = step % 20 === 19 ? lang.ja : lang.en;
-    put(exports, def);
+    putInput(exports, def);
     exports.PageReadEditedDef(language, at, def.length - at - inserted.length);
-    put(whole.module, def);
+    putInput(whole.module, def);
     whole.module.PageReadDef(language);
     const [edited, read] = [outputsOf(exports), outputsOf(whole.module)];
     for (const [which, name] of ["findings", "rows", "cfg", "summary"].entries()) {
@@ -195,11 +187,7 @@ test("edits as people make them: the reading after each stops where it meets the
   // deleted, next to the copies kept every 8192 entries and at the end,
   // where the findings about the whole file change.
   const whole = await startModule();
-  let seed = 3602;
-  const random = (n) => {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    return Math.floor(seed / 65536) % n;
-  };
+  const random = seededRandom(3602);
   const parts = [];
   for (let at = 0; at < 40000; ++at) {
     const int1 = at % 4999 === 7 ? "1O" : at % 7919 === 3 ? "70000" : String(at % 300);
@@ -210,12 +198,8 @@ test("edits as people make them: the reading after each stops where it meets the
     parts.push(`${at % 8009 === 9 ? "#note\r\n" : ""}${text}\r\n${int1}\r\n${extra}${at % 7001 === 6 ? "" : "TRUE\r\n"}${at % 5003 === 2 ? "\r\n" : ""}false\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}${at % 9001 === 4 ? "\n" : ""}\r\n`);
   }
   let def = Buffer.from(parts.join(""), "latin1");
-  const put = (module, bytes) => {
-    const at = module.PageInput(bytes.length);
-    new Uint8Array(module.memory.buffer).set(bytes, at);
-  };
   for (const module of [exports, whole.module]) {
-    put(module, def);
+    putInput(module, def);
     module.PageReadDef(lang.en);
   }
   const values = ["7", "-3", "$7FFF", "70000", "1O", "TRUE", "x", "Entry", "", "; c", "\u0082\u00a0"];
@@ -254,9 +238,9 @@ test("edits as people make them: the reading after each stops where it meets the
     }
     inserted = Buffer.from(inserted, "latin1");
     def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
-    put(exports, def);
+    putInput(exports, def);
     exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
-    put(whole.module, def);
+    putInput(whole.module, def);
     whole.module.PageReadDef(lang.en);
     const [edited, read] = [[0, 1, 2, 4].map((which) => outputOf(exports, which)), [0, 1, 2, 4].map((which) => outputOf(whole.module, which))];
     for (const [which, name] of ["findings", "rows", "cfg", "summary"].entries()) {
@@ -289,12 +273,8 @@ test("a file with few findings: a finding added or mended far from the others, t
     parts.push(`${at === 30005 ? "#note\r\n" : ""}Entry ${at}\r\n${at === 5 ? "70000" : at % 300}\r\nTRUE\r\nFALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
   }
   let def = Buffer.from(parts.join(""), "latin1");
-  const put = (module, bytes) => {
-    const at = module.PageInput(bytes.length);
-    new Uint8Array(module.memory.buffer).set(bytes, at);
-  };
   for (const module of [exports, whole.module]) {
-    put(module, def);
+    putInput(module, def);
     module.PageReadDef(lang.en);
   }
   // A longer text first, whose last byte def2cfg carries on in the
@@ -306,9 +286,9 @@ test("a file with few findings: a finding added or mended far from the others, t
     const [at, removed] = [rows[row * 20 + field], rows[row * 20 + 6 + field]];
     const inserted = Buffer.from(value, "latin1");
     def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
-    put(exports, def);
+    putInput(exports, def);
     exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
-    put(whole.module, def);
+    putInput(whole.module, def);
     whole.module.PageReadDef(lang.en);
     for (const [which, name] of [[0, "findings"], [1, "rows"], [2, "cfg"], [4, "summary"]]) {
       assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `entry ${row + 1}, field ${field} made ${value}: the ${name} differ`);
@@ -330,12 +310,8 @@ test("entries added and deleted near the start of a large file: the reading stop
     parts.push(`${text}\r\n${int1}\r\n${extra}${at === 30500 ? "" : "TRUE\r\n"}FALSE\r\n$${(at * 7 % 65536).toString(16)}\r\n${-at}\r\n`);
   }
   let def = Buffer.from(parts.join(""), "latin1");
-  const put = (module, bytes) => {
-    const at = module.PageInput(bytes.length);
-    new Uint8Array(module.memory.buffer).set(bytes, at);
-  };
   for (const module of [exports, whole.module]) {
-    put(module, def);
+    putInput(module, def);
     module.PageReadDef(lang.en);
   }
   const entry = "New\r\n1\r\nTRUE\r\nFALSE\r\n2\r\n3\r\n";
@@ -351,9 +327,9 @@ test("entries added and deleted near the start of a large file: the reading stop
     }[what];
     const inserted = Buffer.from(value, "latin1");
     def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
-    put(exports, def);
+    putInput(exports, def);
     exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
-    put(whole.module, def);
+    putInput(whole.module, def);
     whole.module.PageReadDef(lang.en);
     for (const [which, name] of [[0, "findings"], [1, "rows"], [2, "cfg"], [4, "summary"]]) {
       assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `${what} at entry ${row + 1}: the ${name} differ`);
@@ -387,12 +363,8 @@ test("a file with more findings than are listed: edits before and after the last
   const parts = [];
   for (let at = 0; at < 30000; ++at) parts.push(`Entry ${at}\r\n1O\r\nTRUE\r\nFALSE\r\n${at % 300}\r\n${-at}\r\n`);
   let def = Buffer.from(parts.join(""), "latin1");
-  const put = (module, bytes) => {
-    const at = module.PageInput(bytes.length);
-    new Uint8Array(module.memory.buffer).set(bytes, at);
-  };
   for (const module of [exports, whole.module]) {
-    put(module, def);
+    putInput(module, def);
     module.PageReadDef(lang.en);
   }
   const edits = [[20000, 4, "77", true], [100, 4, "3O", true], [20001, 5, "5", true], [100, 4, "7", true], [12000, 5, "$1", true], [29999, 0, "X", false]];
@@ -401,9 +373,9 @@ test("a file with more findings than are listed: edits before and after the last
     const [at, removed] = [rows[row * 20 + field], rows[row * 20 + 6 + field]];
     const inserted = Buffer.from(value, "latin1");
     def = Buffer.concat([def.subarray(0, at), inserted, def.subarray(at + removed)]);
-    put(exports, def);
+    putInput(exports, def);
     exports.PageReadEditedDef(lang.en, at, def.length - at - inserted.length);
-    put(whole.module, def);
+    putInput(whole.module, def);
     whole.module.PageReadDef(lang.en);
     for (const [which, name] of [[0, "findings"], [1, "rows"], [2, "cfg"], [4, "summary"]]) {
       assert.ok(outputOf(exports, which).equals(outputOf(whole.module, which)), `entry ${row + 1}, field ${field} made ${value}: the ${name} differ`);

@@ -32,3 +32,17 @@ export function outputOf(module, which) {
   const at = module.PageOutput(which);
   return Buffer.from(new Uint8Array(module.memory.buffer).slice(at, at + module.PageOutputSize(which)));
 }
+
+// Bytes put where the module reads its input.
+export function putInput(module, bytes) {
+  const at = module.PageInput(bytes.length);
+  new Uint8Array(module.memory.buffer).set(bytes, at);
+}
+
+// A run of numbers, each below n, the same for the same seed.
+export function seededRandom(seed) {
+  return (n) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return Math.floor(seed / 65536) % n;
+  };
+}

@@ -12,6 +12,7 @@ import {
   PAGE, EXAMPLE, FIXTURES, useBrowser, openPage, openFile, shot, save, scratch, def2cfg, defcheckFindings,
   pageFindings, rowTexts, cell, editCell, startEditing, onlyLocalRequests,
 } from "./page_helpers.mjs";
+import { seededRandom } from "./node_module.mjs";
 
 useBrowser();
 
@@ -460,11 +461,7 @@ test("on 20000 entries, a chain of edits near the start, in the middle and near 
   // The page reads an edited file again only from before the edit, up to
   // where its reading meets the last one: rows, findings and the CFG it
   // then shows are compared with a whole reading.
-  let seed = 3602;
-  const random = (n) => {
-    seed = (seed * 1103515245 + 12345) % 2147483648;
-    return Math.floor(seed / 65536) % n;
-  };
+  const random = seededRandom(3602);
   const entries = [];
   for (let at = 0; at < 20000; ++at) {
     entries.push([at % 1999 === 5 ? "T".repeat(45) : `Entry ${at}`, at % 2503 === 7 ? "1O" : String(at % 300), "TRUE", "FALSE", String(at % 77), String(-at)]);
