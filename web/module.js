@@ -14,6 +14,17 @@ const utf8Encoder = new TextEncoder();
 let wasm = null;
 let rowLayout = null;  // where a row of PageReadDef keeps what, as the module says
 
+// Byte arrays one after another, in an array of their own.
+function joined(...parts) {
+  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
 function memory() {
   return new Uint8Array(wasm.memory.buffer);
 }

@@ -8,16 +8,6 @@ function endsLine(bytes) {
   return bytes.length === 0 || bytes[bytes.length - 1] === 13 || bytes[bytes.length - 1] === 10;
 }
 
-function joined(...parts) {
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
-}
-
 // An entry's lines, the last one ended.
 function entryBytes(doc, row) {
   const [start, end] = entrySpan(doc, row);

@@ -29,7 +29,7 @@ fs.mkdirSync(outdir, { recursive: true });
 fs.writeFileSync(path.join(outdir, 'table_module.js'),
   `'use strict';\nmodule.exports = function (navigator) {\nconst PAGE_WASM = ${wasm};\n` +
   scripts(['texts.js', 'sjis.js', 'module.js', 'save_report.js']) +
-  '\nreturn { PAGE_WASM, startModule, buildSjisTables, readsAsCfg, checkDefBytes, checkCfgBytes, sjisText,' +
+  '\nreturn { PAGE_WASM, joined, startModule, buildSjisTables, readsAsCfg, checkDefBytes, checkCfgBytes, sjisText,' +
   ' lossesOfCfg, lossesOfDef, entriesText, t, kEntryBytes };\n};\n');
 fs.writeFileSync(path.join(outdir, 'table_view.js'),
   `(function () {\n'use strict';\nconst PAGE_WASM = ${wasm};\n` +

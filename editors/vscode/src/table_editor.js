@@ -36,16 +36,6 @@ async function ReadBytes(uri, given) {
   return Uint8Array.from(given || await vscode.workspace.fs.readFile(uri));
 }
 
-function Joined(...parts) {
-  const out = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    out.set(part, at);
-    at += part.length;
-  }
-  return out;
-}
-
 class TableDocument {
   constructor(uri, page, kind, opened, def) {
     this.uri = uri;
@@ -150,7 +140,7 @@ class TableEditorProvider {
 
   Apply(document, start, removedSize, inserted) {
     const def = document.def;
-    document.def = Joined(def.subarray(0, start), inserted, def.subarray(start + removedSize));
+    document.def = document.page.joined(def.subarray(0, start), inserted, def.subarray(start + removedSize));
     document.version++;
     this.Check(document);
     for (const view of document.views) {
